@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test against a throwaway PostgreSQL server.
+# Returns CTest's result.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+top="$(dirname "$here")"
+
+bash "$here/setup.sh"
+
+build="${STELVARODNIK_BUILD_DIR:-$top/build}"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+server="$(mktemp -d /tmp/stelvarodnik-pg.XXXXXX)"
+chmod 755 "$server"
+cleanup() {
+    bash "$here/testserver.sh" stop "$server/pg" || true
+    rm -rf "$server"
+}
+trap cleanup EXIT
+bash "$here/testserver.sh" start "$server/pg"
+
+export STELVARODNIK_TEST_PGHOST="$server/pg"
+export STELVARODNIK_TEST_PGUSER=kvteszt
+export STELVARODNIK_TEST_PGPASSWORD=kvteszt-jelszo
+export STELVARODNIK_TEST_TMP="$server"
+
+set +e
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+rc=$?
+set -e
+exit $rc

@@ -1,0 +1,41 @@
+#include "datamodule.h"
+
+#include "session.h"
+
+namespace {
+TDataModule1 g_default;
+TDataModule1* g_current = nullptr;
+} // namespace
+
+TDataModule1::TDataModule1(const QString& prefix)
+    : m_prefix(prefix)
+{}
+
+db::ConnectionParams TDataModule1::paramsFor(const Session& s, const QString& database, const QString& password)
+{
+    db::ConnectionParams p;
+    p.host = s.SzerverCim;
+    p.port = s.SzerverPort;
+    p.user = s.SqlFelhasznalo;
+    p.password = password;
+    p.database = database;
+    p.applicationName = s.GepNev;
+    return p;
+}
+
+void TDataModule1::closeAll()
+{
+    db::closeConnection(mainName());
+    db::closeConnection(rendszerName());
+    db::closeConnection(szerverName());
+}
+
+TDataModule1& dataModule()
+{
+    return g_current ? *g_current : g_default;
+}
+
+void setDataModule(TDataModule1* dm)
+{
+    g_current = dm;
+}

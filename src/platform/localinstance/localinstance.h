@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The program's own PostgreSQL cluster on this computer: created once (initdb) in a
+// folder of the program and started (pg_ctl) when it is not running, as the original
+// started its local database service. It listens on a Unix socket in its folder only.
+// PostgreSQL refuses to run as root; then the cluster belongs to the postgres account.
+class LocalInstance
+{
+public:
+    LocalInstance(const QString& baseFolder, const QString& instanceName);
+
+    // Machine setting "Adatmappa", else a folder of the program's own.
+    static QString defaultBaseFolder();
+    // The folder of PostgreSQL's server programs (STELVARODNIK_PG_BINDIR, else the newest installed).
+    static QString serverBinFolder();
+
+    QString instanceFolder() const;
+    QString dataFolder() const;
+    QString socketFolder() const { return instanceFolder(); }
+    int port() const { return 5432; }
+
+    bool exists() const;
+    bool isRunning() const;
+    // initdb with the installation's login and password (password authentication on).
+    bool create(const QString& superUser, const QString& password, QString* error = nullptr);
+    // Starts the server and waits until it accepts connections, at most timeoutSeconds.
+    bool start(int timeoutSeconds, QString* error = nullptr);
+    bool stop(int timeoutSeconds = 30);
+
+private:
+    // Runs a server program (as postgres when we are root) with a bounded wait that keeps
+    // the event loop turning. Returns the exit code, -1 when it could not run or timed out.
+    int run(const QString& program, const QStringList& args, int timeoutSeconds, QString* output) const;
+    bool runningAsRoot() const;
+
+    QString m_base;
+    QString m_name;
+};
+
+} // namespace platform
