@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace core {
+
+// The protected form of a password: the empty password stays empty; any other becomes
+// "$pbkdf2-sha256$i=<iterations>$<salt>$<hash>" (base64, 16 random bytes of salt,
+// PBKDF2-HMAC-SHA-256), longer than any password an older database held in clear.
+QString JelszoKodolas(const QString& password);
+// A protected form is recomputed and compared in constant time; an empty stored text
+// matches only an empty entry; any other text is an older clear password, compared
+// without regard to letter case and trailing blanks.
+bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassword);
+// True for a stored text that carries the scheme marker.
+bool vedettJelszo(const QString& storedPassword);
+
+inline constexpr int jelszoIteraciok = 210000;
+
+inline const QString BejelentkezesHiba = QStringLiteral("A felhasználónév és jelszó páros nem megfelelő!");
+
+struct LoggedInUser
+{
+    int id = 0;
+    QString fullName;
+};
+
+// Active users: login names without "-DELETED-".
+struct ActiveUser
+{
+    int id = 0;
+    QString fullName;
+    QString password;
+};
+QList<ActiveUser> aktivFelhasznalok(const QSqlDatabase& sys);
+
+// The login check of the login dialog. The login is compared without regard to letter
+// case; an unknown login and a wrong password both give nothing. A clear password of an
+// older database is replaced at once by its protected form (BUILDNO unchanged).
+std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString& login, const QString& password);
+
+struct CompanyChoice
+{
+    int id = 0;
+    QString name;
+};
+// The companies the user may enter: every company not denied by "CEG_BELEPES", by name.
+QList<CompanyChoice> belephetoCegek(const QSqlDatabase& sys, int felhasznaloId);
+
+// The user editor's values.
+struct UserEdit
+{
+    int id = 0; // 0 = new user
+    QString login;
+    QString fullName;
+    int buildNo = 0;          // the row version read when the editor opened
+    bool passwordEdited = false;
+    QString password;
+    QString passwordRepeat;
+    bool jelszoModVisible = false; // the check box for the password right is offered
+    bool jelszoMod = true;         // the user may change his or her own password
+};
+
+enum class UserField { None, Login, FullName, Password, PasswordRepeat };
+
+struct RuleFailure
+{
+    QString text;
+    UserField field = UserField::None;
+    explicit operator bool() const { return !text.isEmpty(); }
+};
+
+// EllenorzesOK of the user editor, in its order; the first failing rule. On success a
+// new row version is returned through newBuildNo.
+RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, int* newBuildNo = nullptr);
+
+struct UserSaveResult
+{
+    int mentettId = 0;     // 0 = nothing saved
+    QString message;       // the failure's message (warning)
+    bool rightsFailed = false; // the row is saved, the password right is not
+};
+// Adatmentes: validates, stores the row and, when the check box is offered, the
+// company-independent "JELSZO_MODOSITAS" right. actingUserId is the logged-in user.
+UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& u, int actingUserId);
+
+// The soft delete: the login becomes "-DELETED-<id>" and every rights row of the user
+// goes, in one transaction. Returns the message of a refusal or failure, empty on success.
+QString FelhasznaloTorles(const QSqlDatabase& sys, int id, int actingUserId);
+
+inline const QString AdminLogin = QStringLiteral("Rendszergazda");
+inline const QString CsakRendszergazda = QStringLiteral("Ezt a funkciót csak a Rendszergazda használhatja!");
+
+} // namespace core

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The windows of the later subsystems register their entries here when the program
+// starts, so that the core's windows open them without including them. An entry that
+// nobody registered leaves its button or menu item disabled.
+namespace launchers {
+
+using Launcher = std::function<void(QWidget* parent)>;
+
+void regisztral(const QString& key, Launcher launcher);
+bool van(const QString& key);
+// Runs the entry; false when none is registered.
+bool indit(const QString& key, QWidget* parent);
+void torles(const QString& key);
+
+// Entries of the main window and the core windows.
+inline const QString Partnerek = QStringLiteral("Partnerek");
+inline const QString Jogcimek = QStringLiteral("Jogcimek");
+inline const QString KimenoSzamlaRogzites = QStringLiteral("KimenoSzamlaRogzites");
+inline const QString BejovoSzamlaRogzites = QStringLiteral("BejovoSzamlaRogzites");
+inline const QString KonyvelesRogzites = QStringLiteral("KonyvelesRogzites");
+inline const QString KimenoSzamlak = QStringLiteral("KimenoSzamlak");
+inline const QString BejovoSzamlak = QStringLiteral("BejovoSzamlak");
+inline const QString KonyvelesAttekintes = QStringLiteral("KonyvelesAttekintes");
+inline const QString AfaAnalitika = QStringLiteral("AfaAnalitika");
+inline const QString A60Nyilatkozat = QStringLiteral("A60Nyilatkozat");
+inline const QString KontirsorosLista = QStringLiteral("KontirsorosLista");
+inline const QString PenzforgalmiLista = QStringLiteral("PenzforgalmiLista");
+inline const QString PartnerforgalomKimeno = QStringLiteral("PartnerforgalomKimeno");
+inline const QString PartnerforgalomBejovo = QStringLiteral("PartnerforgalomBejovo");
+inline const QString CsoportOsszesito = QStringLiteral("CsoportOsszesito");
+inline const QString JogcimOsszesito = QStringLiteral("JogcimOsszesito");
+inline const QString EvesOsszesito = QStringLiteral("EvesOsszesito");
+inline const QString Eredmenykimutatas = QStringLiteral("Eredmenykimutatas");
+inline const QString Torzsadatok = QStringLiteral("Torzsadatok");
+inline const QString Beallitasok = QStringLiteral("Beallitasok");
+inline const QString VerzioMenu = QStringLiteral("VerzioMenu");
+inline const QString HatterkepValasztas = QStringLiteral("HatterkepValasztas");
+// The rights editor of the users window.
+inline const QString Jogosultsagok = QStringLiteral("Jogosultsagok");
+// The four backup and restore commands of the companies window.
+inline const QString CegMentes = QStringLiteral("CegMentes");
+inline const QString RendszerMentes = QStringLiteral("RendszerMentes");
+inline const QString CegVisszatoltes = QStringLiteral("CegVisszatoltes");
+inline const QString RendszerVisszatoltes = QStringLiteral("RendszerVisszatoltes");
+// The automatic backup before a company switch.
+inline const QString Automatamentes = QStringLiteral("Automatamentes");
+
+} // namespace launchers
+

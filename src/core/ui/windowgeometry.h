@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QTableView;
+class QWidget;
+
+// Header role under which a grid's model names the field of a column.
+inline constexpr int FieldNameRole = 0x0100 + 41;
+
+// Sizes of resizable windows between runs ("AblakMeret", by the window's objectName).
+void AblakMeretBetoltes(QWidget* form);
+void AblakMeretMentes(QWidget* form);
+// Positions of dialogs for the rest of the run (the session's AblakPoziciok).
+void AblakPozicioRogzites(QWidget* form);
+void AblakPozicioVisszaallitas(QWidget* form);
+void AblakPozicioIgazitas(QWidget* form);
+// Centres form over other; without one over the main window when it is visible, else on the screen.
+void AblakKozepre(QWidget* form, QWidget* other = nullptr);
+
+// Column order and widths of a grid between runs ("GridParameter", under key).
+void RacsOszlopokMentese(QTableView* grid, const QString& key);
+void RacsOszlopokBetoltese(QTableView* grid, const QString& key, QString* storedText = nullptr);
+// A grid column's width in characters and back.
+int karakterSzelesseg(const QTableView* grid, int pixels);
+int pixelSzelesseg(const QTableView* grid, int characters);
+
+// The main window, for centring and for windows that read its labels.
+void setMainWindow(QWidget* w);
+QWidget* mainWindow();
