@@ -243,7 +243,7 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
 
     int newBuildNo = 0;
     if (const RuleFailure f = FelhasznaloEllenorzes(sys, u, &newBuildNo)) {
-        return {0, f.text};
+        return {0, f.text, f.field};
     }
 
     int id = u.id;
@@ -273,12 +273,12 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
         }
     } catch (const db::DbError& e) {
         if (e.sqlState() == QLatin1String("23505")) {
-            return {0, QStringLiteral("Ilyen felhasználónév már szerepel a nyilvántartásban!")};
+            return {0, QStringLiteral("Ilyen felhasználónév már szerepel a nyilvántartásban!"), UserField::Login};
         }
         return {0, saveFailed};
     }
 
-    UserSaveResult result{id, QString()};
+    UserSaveResult result{id, QString(), UserField::None};
     if (u.jelszoModVisible) {
         try {
             db::Transaction tx(sys);

@@ -82,6 +82,7 @@ struct UserSaveResult
 {
     int mentettId = 0;     // 0 = nothing saved
     QString message;       // the failure's message (warning)
+    UserField field = UserField::None; // where the failing rule puts the focus
     bool rightsFailed = false; // the row is saved, the password right is not
 };
 // Adatmentes: validates, stores the row and, when the check box is offered, the

@@ -1,0 +1,211 @@
+#include "companyentry.h"
+
+#include "common_amounts.h"
+#include "common_settings.h"
+#include "datamodule.h"
+#include "db/db.h"
+#include "dbopen.h"
+#include "messages/messages.h"
+#include "schemaupgrade.h"
+#include "session.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <cmath>
+
+namespace core {
+namespace {
+
+const QString lastCheck = QStringLiteral("Index last check");
+const QString rebuildNow = QStringLiteral("Index rebuild now");
+// Two-key advisory lock of the index maintenance of one company database.
+constexpr int lockClass = 0x4B56;
+constexpr int lockObject = 2;
+
+void say(platform::StatusLine* label, const QString& text)
+{
+    if (label) {
+        label->setText(text);
+    }
+}
+
+double storedTime(const QSqlDatabase& company, const QString& key)
+{
+    return common::ValosSzamOlvasas(common::CegBeallitasOlvas(company, key, QStringLiteral("0")));
+}
+
+bool due(double stored, double now)
+{
+    return stored == 0 || std::fabs(now - stored) > 30;
+}
+
+} // namespace
+
+double datumIdoSzam(const QDateTime& t)
+{
+    const QDate epoch(1899, 12, 30);
+    return double(epoch.daysTo(t.date())) + double(t.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+QString datumIdoSzoveg(const QDateTime& t)
+{
+    return QString::number(datumIdoSzam(t), 'f', 8);
+}
+
+QDateTime szerverIdo(const QSqlDatabase& conn)
+{
+    const QVariant v = db::scalar(conn, QStringLiteral("select localtimestamp"));
+    return v.toDateTime();
+}
+
+int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
+{
+    say(label, QStringLiteral("Adatoptimalizálás vizsgálat"));
+    try {
+        db::execText(company, QStringLiteral("set statement_timeout = 0"));
+    } catch (const db::DbError&) {
+    }
+    common::CegBeallitasIr(company, lastCheck, datumIdoSzoveg(szerverIdo(company)));
+
+    QStringList indexes;
+    try {
+        // The leaf fragmentation comes from pgstattuple; without it nothing is listed.
+        try {
+            db::execText(company, QStringLiteral("create extension if not exists pgstattuple"));
+        } catch (const db::DbError&) {
+        }
+        if (db::scalar(company, QStringLiteral("select count(*) from pg_extension where extname = 'pgstattuple'")).toInt()
+            > 0) {
+            QSqlQuery q = db::exec(
+                company,
+                QStringLiteral("with big as materialized ("
+                               " select c.oid, c.relname as indexname, t.relname as tablename"
+                               " from pg_index i join pg_class c on c.oid = i.indexrelid"
+                               " join pg_class t on t.oid = i.indrelid"
+                               " join pg_namespace n on n.oid = c.relnamespace"
+                               " join pg_am am on am.oid = c.relam"
+                               " where n.nspname = current_schema() and am.amname = 'btree' and c.relpages >= 100) "
+                               "select b.indexname, b.tablename, s.leaf_fragmentation from big b, "
+                               "lateral pgstatindex(b.oid) s "
+                               "where s.leaf_pages >= 100 and s.leaf_fragmentation >= 30 "
+                               "order by s.leaf_fragmentation desc, b.tablename, b.indexname"));
+            while (q.next()) {
+                indexes << q.value(0).toString();
+            }
+        }
+    } catch (const db::DbError&) {
+        indexes.clear();
+    }
+    for (const QString& index : indexes) {
+        common::CegBeallitasIr(company, rebuildNow, datumIdoSzoveg(szerverIdo(company)));
+        try {
+            db::execText(company, QStringLiteral("REINDEX INDEX ") + db::quoteIdentifier(index));
+        } catch (const db::DbError&) {
+        }
+    }
+    try {
+        db::execText(company, QStringLiteral("reset statement_timeout"));
+    } catch (const db::DbError&) {
+    }
+    if (!indexes.isEmpty()) {
+        common::CegBeallitasIr(company, rebuildNow, QStringLiteral("0"));
+    }
+    return int(indexes.size());
+}
+
+bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
+{
+    say(label, QStringLiteral("Adatbázis optimalizálás"));
+    if (!due(storedTime(company, lastCheck), datumIdoSzam(szerverIdo(company)))) {
+        return true;
+    }
+    const bool locked = db::scalar(company, QStringLiteral("select pg_try_advisory_lock(?, ?)"), {lockClass, lockObject})
+                            .toBool();
+    if (!locked) {
+        platform::messages().warning(MasikOptimalizal);
+        return false;
+    }
+    struct Unlock
+    {
+        const QSqlDatabase& db;
+        ~Unlock()
+        {
+            try {
+                db::exec(db, QStringLiteral("select pg_advisory_unlock(?, ?)"), {lockClass, lockObject});
+            } catch (const db::DbError&) {
+            }
+        }
+    } unlock{company};
+
+    // Another workstation may have finished while this one waited for the lock.
+    const double now = datumIdoSzam(szerverIdo(company));
+    if (!due(storedTime(company, lastCheck), now)) {
+        return true;
+    }
+    const double mark = storedTime(company, rebuildNow);
+    if (mark != 0) {
+        say(label, QStringLiteral("Várakozás más felhasználó tevékenységére"));
+        if (std::fabs(now - mark) <= 1.0 / 288) {
+            platform::messages().warning(MasikOptimalizal);
+            return false;
+        }
+    }
+    IndexOptimalizalas(company, label);
+    return true;
+}
+
+bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info)
+{
+    TDataModule1& dm = dataModule();
+    QString cegnev;
+    QString adatbazis;
+    try {
+        QSqlQuery q = db::exec(dm.RendszerConnection(),
+                               QStringLiteral("select cegnev, adatbazis from cegek where id = ?"),
+                               {s.CegID});
+        if (q.next()) {
+            cegnev = q.value(0).toString();
+            adatbazis = q.value(1).toString();
+        }
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
+        return false;
+    }
+    if (adatbazis.isEmpty()) {
+        platform::messages().warning(QStringLiteral("A céges adatbázis nem található!"));
+        return false;
+    }
+    if (!dm::AdatbazisMegnyitasVagyLetrehozas(dm.mainName(), adatbazis, label, s)) {
+        return false;
+    }
+    const QSqlDatabase company = dm.MainConnection();
+    if (!CegesAdatbazisEllenorzes(company, label, true, s)) {
+        return false;
+    }
+    try {
+        if (!IndexKarbantartas(company, label)) {
+            return false;
+        }
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
+        return false;
+    }
+
+    const QDate today = QDate::currentDate();
+    s.UtolsoKonyvelesDatum = today;
+    s.UtolsoKimenoSzamlaKelt = today;
+    s.UtolsoBejovoSzamlaKelt = today;
+    s.SzamlaIdoszakTol = s.KonyvelesIdoszakTol = QDate(today.year(), 1, 1);
+    s.SzamlaIdoszakIg = s.KonyvelesIdoszakIg = QDate(today.year(), 12, 31);
+    if (info) {
+        info->cegnev = cegnev;
+        info->felirat = s.isAdministrator() ? cegnev : cegnev + QStringLiteral(" (") + s.FelhasznaloNev + u')';
+        info->elsoIndulasFigyelmeztetes =
+            common::CegBeallitasOlvas(company, QStringLiteral("Elso indulas figyelmeztetes"), QStringLiteral("1"))
+            == QLatin1String("1");
+    }
+    return true;
+}
+
+} // namespace core
