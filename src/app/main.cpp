@@ -1,5 +1,9 @@
+#include "bejelentkezes.h"
+#include "cegekmod.h"
+#include "colorscheme.h"
 #include "common_settings.h"
 #include "datamodule.h"
+#include "mainform.h"
 #include "settings/settings.h"
 #include "session.h"
 #include "splash.h"
@@ -47,14 +51,42 @@ int main(int argc, char* argv[])
     splash->repaint();
     QApplication::processEvents();
 
+    // The main window exists while start-up runs, as start-up fills its company line and links.
+    auto* mainForm = new TMainForm;
     core::StartupHooks hooks;
+    hooks.loadPicturesAndColours = [mainForm](Session& session) {
+        core::SzinekBetoltese(session);
+        mainForm->SzinekBeallitasa();
+    };
+    hooks.loginDialog = [](Session&) {
+        TBejelentkezesForm dialog;
+        dialog.BelepesMod = QStringLiteral("FELHASZNALOK");
+        return dialog.exec() == QDialog::Accepted;
+    };
+    hooks.companyDialog = [](Session&) {
+        TBejelentkezesForm dialog;
+        dialog.BelepesMod = QStringLiteral("CEGEK");
+        return dialog.exec() == QDialog::Accepted;
+    };
+    hooks.firstCompanyEditor = [](Session&) {
+        TCegekModForm editor;
+        editor.ModositandoID = 0;
+        return editor.exec() == QDialog::Accepted ? editor.MentettID : 0;
+    };
+    hooks.companyEntry = [mainForm](Session&) { return mainForm->Cegbelepes(); };
+    hooks.links = [mainForm](bool adminLinks, bool companyChoiceLink) {
+        mainForm->setLinks(adminLinks, companyChoiceLink);
+    };
     const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, hooks, splash);
     delete splash;
     if (result == core::StartupResult::Stop) {
+        delete mainForm;
         dm.closeAll();
         return 1;
     }
+    mainForm->showMaximized();
     const int rc = app.exec();
+    delete mainForm;
     dm.closeAll();
     return rc;
 }

@@ -41,3 +41,31 @@ void torles(const QString& key)
 
 } // namespace launchers
 
+
+namespace launchers {
+namespace {
+KonyvelesRogzit g_konyveles;
+SzamlaRogzit g_szamla;
+} // namespace
+
+void setKonyvelesRogzit(KonyvelesRogzit f)
+{
+    g_konyveles = std::move(f);
+}
+
+void setSzamlaRogzit(SzamlaRogzit f)
+{
+    g_szamla = std::move(f);
+}
+
+const KonyvelesRogzit& konyvelesRogzit()
+{
+    return g_konyveles;
+}
+
+const SzamlaRogzit& szamlaRogzit()
+{
+    return g_szamla;
+}
+
+} // namespace launchers

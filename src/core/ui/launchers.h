@@ -54,3 +54,15 @@ inline const QString Automatamentes = QStringLiteral("Automatamentes");
 
 } // namespace launchers
 
+
+namespace launchers {
+
+// Posting entry and invoice entry, which other subsystems call through the main window.
+using KonyvelesRogzit = std::function<void(int id, int source, const QString& mode, const QString& caller)>;
+using SzamlaRogzit = std::function<void(int id, int source, const QString& type, const QString& caller)>;
+void setKonyvelesRogzit(KonyvelesRogzit f);
+void setSzamlaRogzit(SzamlaRogzit f);
+const KonyvelesRogzit& konyvelesRogzit();
+const SzamlaRogzit& szamlaRogzit();
+
+} // namespace launchers
