@@ -1,6 +1,3 @@
-#include "bejelentkezes.h"
-#include "cegekmod.h"
-#include "colorscheme.h"
 #include "common_settings.h"
 #include "datamodule.h"
 #include "mainform.h"
@@ -8,6 +5,7 @@
 #include "session.h"
 #include "splash.h"
 #include "startup.h"
+#include "startupwindows.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -56,30 +54,7 @@ int main(int argc, char* argv[])
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
-    core::StartupHooks hooks;
-    hooks.loadPicturesAndColours = [mainForm](Session& session) {
-        core::SzinekBetoltese(session);
-        mainForm->SzinekBeallitasa();
-    };
-    hooks.loginDialog = [](Session&) {
-        TBejelentkezesForm dialog;
-        dialog.BelepesMod = QStringLiteral("FELHASZNALOK");
-        return dialog.exec() == QDialog::Accepted;
-    };
-    hooks.companyDialog = [](Session&) {
-        TBejelentkezesForm dialog;
-        dialog.BelepesMod = QStringLiteral("CEGEK");
-        return dialog.exec() == QDialog::Accepted;
-    };
-    hooks.firstCompanyEditor = [](Session&) {
-        TCegekModForm editor;
-        editor.ModositandoID = 0;
-        return editor.exec() == QDialog::Accepted ? editor.MentettID : 0;
-    };
-    hooks.companyEntry = [mainForm](Session&) { return mainForm->Cegbelepes(); };
-    hooks.links = [mainForm](bool adminLinks, bool companyChoiceLink) {
-        mainForm->setLinks(adminLinks, companyChoiceLink);
-    };
+    const core::StartupHooks hooks = inditasiAblakok(mainForm);
     const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, hooks, splash);
     delete splash;
     if (result == core::StartupResult::Stop) {

@@ -295,11 +295,12 @@ void BrowseController::open(int positionId)
         m_grid->setCurrentIndex(m_model->index(m_grid->currentIndex().row(), focusedColumn));
     }
     m_model->setMarkedId(currentId());
-    connect(m_grid->selectionModel(),
-            &QItemSelectionModel::currentRowChanged,
-            this,
-            [this] { m_model->setMarkedId(currentId()); },
-            Qt::UniqueConnection);
+    if (m_watchedSelection != m_grid->selectionModel()) {
+        m_watchedSelection = m_grid->selectionModel();
+        connect(m_watchedSelection.data(), &QItemSelectionModel::currentRowChanged, this, [this] {
+            m_model->setMarkedId(currentId());
+        });
+    }
 }
 
 void BrowseController::refresh()

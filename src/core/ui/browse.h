@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QList>
 #include <QObject>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
@@ -117,5 +118,6 @@ private:
     QLabel* m_info;
     QString m_layoutKey;
     int m_searchColumn = -1;
+    QPointer<QItemSelectionModel> m_watchedSelection;
     bool m_restoring = false;
 };

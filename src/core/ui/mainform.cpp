@@ -479,18 +479,22 @@ void TMainForm::FeliratCegnevKiirasFrissites()
     // The caption may reach up to 20 pixels from the header label.
     const int available = Shape1->width() - (AblakFejFelirat->geometry().right() + 20) - 14;
     QString shown = full;
-    while (shown.size() > 1 && fm.horizontalAdvance(shown) > available) {
-        shown = full.left(shown.endsWith(QLatin1String("...")) ? shown.size() - 4 : shown.size() - 1)
-            + QStringLiteral("...");
+    if (Shape1->width() > 0 && available > 0) {
+        qsizetype kept = full.size();
+        while (kept > 0 && fm.horizontalAdvance(shown) > available) {
+            --kept;
+            shown = full.left(kept) + QStringLiteral("...");
+        }
     }
     FeliratCegnev->setText(shown);
 }
 
 void TMainForm::ModulFuggoEljaras()
 {
-    LabelUserKarb->setVisible(LabelCegKarb->isVisible());
+    // isHidden: the window itself may not be shown yet.
+    LabelUserKarb->setVisible(!LabelCegKarb->isHidden());
     LabelJelszoMod->setVisible(
-        !LabelCegKarb->isVisible()
+        LabelCegKarb->isHidden()
         && dm::JogosultsagCsendes(QStringLiteral("JELSZO_MODOSITAS"), 0, session().FelhasznaloID, true));
     CegesLinkekIgazitasa();
 }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// Acts on the next modal window of type T once it is shown (the test's code runs inside
+// that window's own event loop). Gives up after a bound so a missing window fails the test
+// rather than hanging it; setting the returned flag stops the watch.
+template <typename T>
+std::shared_ptr<bool> whenModal(std::function<void(T*)> action, int attempts = 400,
+                                std::shared_ptr<bool> stop = std::make_shared<bool>(false))
+{
+    QTimer::singleShot(10, [action, attempts, stop] {
+        if (*stop) {
+            return;
+        }
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            // Keys reach a window's shortcuts only while it is the active one.
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w)) {
+                QTest::qFail("the modal window never became active", __FILE__, __LINE__);
+            }
+            action(w);
+            return;
+        }
+        if (attempts > 0) {
+            whenModal<T>(action, attempts - 1, stop);
+        }
+    });
+    return stop;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+// The environment of the window tests: the start-up fixture (temporary settings, the
+// test server as this computer's local instance, a system database of the test's own),
+// the checks of the main window's first show switched off, the program folder on the
+// repository's data, and every company database the test made dropped at the end.
+
+#include "db/db.h"
+#include "dbopen.h"
+#include "settings/settings.h"
+#include "startup.h"
+#include "startupfixture.h"
+#include "systemschema.h"
+
+#include <QDir>
+#include <QTest>
+
+class WindowFixture : public StartupFixture
+{
+public:
+    WindowFixture()
+    {
+        const QString b = QStringLiteral("Beállítások");
+        platform::Settings::write(true, b, QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("0"));
+        platform::Settings::write(true, b, QStringLiteral("DPI ellenőrzés"), QStringLiteral("0"));
+        platform::Settings::write(true, b, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
+        platform::Settings::write(false, QString(), QStringLiteral("Program útvonala"),
+                                  QDir(testserver::sourceDir()).filePath(QStringLiteral("data")));
+    }
+    ~WindowFixture()
+    {
+        dropCompanies();
+    }
+
+    // The system database with its tables and the administrator, without start-up's dialogs.
+    bool openSystem()
+    {
+        Session& s = session();
+        core::BeallitasokOlvasasa(s);
+        core::AdatforrasLevezetes(s);
+        core::SzerverCimBeallitas(s);
+        if (!dm::AdatbazisMegnyitasVagyLetrehozas(dm().rendszerName(), rendszerNev(), nullptr, s)) {
+            return false;
+        }
+        for (const core::SystemTable& t : core::rendszerTablak()) {
+            if (!db::ScriptFuttatas(rendszer(), t.script, true)) {
+                return false;
+            }
+        }
+        if (!db::ScriptFuttatas(rendszer(), core::rendszergazdaScript(), true)) {
+            return false;
+        }
+        s.FelhasznaloID = 1;
+        s.FelhasznaloNev = QStringLiteral("Rendszergazda");
+        return true;
+    }
+
+    void dropCompanies()
+    {
+        if (!rendszer().isOpen()) {
+            return;
+        }
+        QStringList names;
+        try {
+            QSqlQuery q = db::exec(rendszer(), QStringLiteral("select adatbazis from cegek"));
+            while (q.next()) {
+                names << q.value(0).toString();
+            }
+        } catch (const db::DbError&) {
+        }
+        db::removeConnection(dm().mainName());
+        for (const QString& n : names + m_extra) {
+            try {
+                db::dropDatabase(testserver::maintenance(), n);
+            } catch (const db::DbError&) {
+            }
+        }
+    }
+    void alsoDrop(const QString& database) { m_extra << database; }
+
+private:
+    QStringList m_extra;
+};
