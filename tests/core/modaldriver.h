@@ -26,6 +26,10 @@ std::shared_ptr<bool> whenModal(std::function<void(T*)> action, int attempts = 4
                 QTest::qFail("the modal window never became active", __FILE__, __LINE__);
             }
             action(w);
+            // A failed check inside the action must not leave the window waiting forever.
+            if (QTest::currentTestFailed() && w->isVisible()) {
+                w->close();
+            }
             return;
         }
         if (attempts > 0) {

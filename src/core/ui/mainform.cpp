@@ -61,7 +61,11 @@ QToolButton* bottomButton(QWidget* panel, QHBoxLayout* row, const QString& capti
     b->setIcon(TKepTarForm::instance().icon(glyph));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(75, 70);
+    // 75 x 70 in the original's font; the wider faces of Linux need a little more room.
+    b->setFixedSize(88, 70);
+    QFont bf = b->font();
+    bf.setPointSize(qMax(7, bf.pointSize() - 1));
+    b->setFont(bf);
     b->setProperty("shapeButton", true);
     b->setProperty("bottomBar", true);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -222,7 +226,8 @@ TMainForm::TMainForm(QWidget* parent)
     noteFont.setBold(true);
     FigyelemLabel->setFont(noteFont);
     noteLayout->addWidget(FigyelemLabel);
-    FigyelemShape->setMaximumWidth(520);
+    FigyelemShape->setFixedWidth(460);
+    FigyelemLabel->setMinimumHeight(QFontMetrics(noteFont).lineSpacing() * 2 + 6);
     FigyelemShape->hide();
     pictureLayout->addWidget(FigyelemShape, 0, Qt::AlignLeft | Qt::AlignTop);
     pictureLayout->addStretch(1);
