@@ -1,13 +1,13 @@
 #include "navunit.h"
 
-#include "datamodule.h"
+#include "common_settings.h"
+#include "db/db.h"
 #include "messages/messages.h"
 #include "navanswer.h"
 #include "navcrypto.h"
 #include "navsecrets.h"
 #include "navtransport.h"
 #include "session.h"
-#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +27,7 @@ const QString fileSection = u"NAVONLINESZAMLA"_s;
 QString readCompanySettingFromDatabase(const QString& key, const QString& defaultValue)
 {
     try {
-        const QVariant v =
-            db::scalar(dataModule().MainConnection(), u"select ertek from beallitasok where cim = ?"_s, {key});
-        return v.isValid() && !v.isNull() ? v.toString() : defaultValue;
+        return common::CegBeallitasOlvas(key, defaultValue);
     } catch (const db::DbError&) {
         return defaultValue;
     }
@@ -82,7 +80,7 @@ void TNavUnit::setCompanySettingsReader(std::function<QString(const QString&, co
 
 QString TNavUnit::serviceHost()
 {
-    return platform::Settings::read(false, fileSection, u"API host"_s, u"api.onlineszamla.nav.gov.hu"_s).trimmed();
+    return common::RegBeallitasOlvas(false, fileSection, u"API host"_s, u"api.onlineszamla.nav.gov.hu"_s).trimmed();
 }
 
 QString TNavUnit::defaultXmlFolder()
@@ -102,8 +100,8 @@ QString TNavUnit::programVersion() const
 
 void TNavUnit::loadFileSettings()
 {
-    XmlHelye = platform::Settings::read(true, fileSection, u"XML helye"_s, defaultXmlFolder());
-    XmlTorles = platform::Settings::read(true, fileSection, u"XML delete"_s, u"1"_s) == u"1"_s;
+    XmlHelye = common::RegBeallitasOlvas(true, fileSection, u"XML helye"_s, defaultXmlFolder());
+    XmlTorles = common::RegBeallitasOlvas(true, fileSection, u"XML delete"_s, u"1"_s) == u"1"_s;
 }
 
 bool TNavUnit::FuncTAXPOSTInit(bool silent)
