@@ -195,7 +195,8 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
         TransferRunner& runner = m_runner ? *m_runner : processTransferRunner();
         const auto outcome = runner.run(
             taxpostProgram(), {u"charset:UTF-8"_s, u"file:"_s + requestPath, u"url:"_s + url}, m_waitLimitMs);
-        if (outcome == TransferRunner::Outcome::FailedToStart) {
+        // A program that is not there simply does not run; the missing answer tells.
+        if (outcome == TransferRunner::Outcome::FailedToStart && QFileInfo::exists(taxpostProgram())) {
             result = communicationError;
             ok = false;
             m_message = u"taxpost alkalmazás indítása nem sikerült"_s;
