@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,7 @@ private slots:
     void communicationFailures_data();
     void communicationFailures();
     void filesAreRemovedOrMasked();
+    void defaultFolderIsPrivate();
     void digestPages();
     void invoiceData_data();
     void invoiceData();
@@ -421,6 +423,24 @@ void TestNavUnit::filesAreRemovedOrMasked()
     m_service->queue(NavServiceStandIn::error(400, u"INVALID_REQUEST"_s));
     QCOMPARE(m_unit->FuncTAXPOST(u"queryTaxpayer"_s, u"12345676"_s, u"12345676"_s, 0, true), QString());
     QCOMPARE(QDir(m_xmlDir->path()).entryList(QDir::Files).size(), 2); // only the two kept before
+}
+
+void TestNavUnit::defaultFolderIsPrivate()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(platform::Settings::remove(true, u"NAVONLINESZAMLA"_s, u"XML helye"_s));
+    m_unit->loadFileSettings();
+    QCOMPARE(m_unit->XmlHelye, TNavUnit::defaultXmlFolder());
+    QDir(m_unit->XmlHelye).removeRecursively();
+    QVERIFY(QDir().mkpath(m_unit->XmlHelye));
+    QFile::setPermissions(m_unit->XmlHelye, QFileDevice::Permissions(0x7755)); // as a loose umask leaves it
+
+    QCOMPARE(m_unit->FuncTAXPOST(u"tokenExchange"_s, QString(), u"TESZTBEALL"_s, 0, true),
+             QString::fromLatin1(NavServiceStandIn::clearToken()));
+    QCOMPARE(QFileInfo(m_unit->XmlHelye).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                 | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QDir(m_unit->XmlHelye).removeRecursively();
 }
 
 void TestNavUnit::digestPages()
