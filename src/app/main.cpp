@@ -4,11 +4,14 @@
 #include "session.h"
 #include "splash.h"
 #include "startup.h"
+#include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QTextStream>
+
+STELVARODNIK_VERSION_BLOCK("KALVORINTA Stelvarodnik", "stelvarodnik", "stelvarodnik")
 
 namespace {
 

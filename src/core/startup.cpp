@@ -8,7 +8,9 @@
 #include "localinstance/localinstance.h"
 #include "messages/messages.h"
 #include "session.h"
+#include "settings/settings.h"
 #include "systemschema.h"
+#include "versioninfo/versioninfo.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -120,7 +122,14 @@ void BeallitasokOlvasasa(Session& s)
     while (s.ProgramUtvonal.endsWith(u'/') || s.ProgramUtvonal.endsWith(u'\\')) {
         s.ProgramUtvonal.chop(1);
     }
-    s.ProgramVerzio = QStringLiteral(STELVARODNIK_VERSION_TEXT);
+    // The version block of the running program; a program without one still knows the
+    // version it was built as, so that its build never reads as 0 to the schema upgrade.
+    TGetVersionInfoFromFile version;
+    version.setFileName(QCoreApplication::applicationFilePath());
+    s.ProgramVerzio = version.VersionStringOlvas(QStringLiteral("FileVersion"));
+    if (s.ProgramVerzio.isEmpty()) {
+        s.ProgramVerzio = QStringLiteral(STELVARODNIK_VERSION_TEXT);
+    }
     s.GepNev = QSysInfo::machineHostName().toUpper();
     s.SqlFelhasznalo = common::RegBeallitasOlvas(false, QString(), QStringLiteral("SQLUSER"), QStringLiteral("sa"));
     const bool tartalek
@@ -155,9 +164,14 @@ void helyiPeldanyInditas(Session& s, platform::StatusLine* l)
     platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), s.SqlPeldany);
     if (!li.exists() && s.SqlJelszo.isEmpty()) {
         const QString pw = UjJelszo();
-        if (common::RegTitokIr(false, QString(), QStringLiteral("SQLPASS"), pw)) {
-            s.SqlJelszo = pw;
+        if (!common::RegTitokIr(false, QString(), QStringLiteral("SQLPASS"), pw)) {
+            // Without a stored password the new instance could never be reached again.
+            platform::messages().warning(QStringLiteral("A program beállításait tartalmazó fájl (")
+                                         + platform::Settings::machineIniPath()
+                                         + QStringLiteral(") nem írható, a helyi adatbázis-kiszolgáló nem hozható létre!"));
+            return;
         }
+        s.SqlJelszo = pw;
     }
     dm::SqlSzolgaltatasInditas(s.GepNev, QStringLiteral("MSSQL$") + s.SqlPeldany, l, s);
 }

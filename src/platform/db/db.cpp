@@ -64,6 +64,7 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
     if (ok) {
         QSqlQuery q(d);
         q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+        q.exec(QStringLiteral("set client_min_messages = warning"));
     }
     return ok;
 }
