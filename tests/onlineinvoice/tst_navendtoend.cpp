@@ -29,7 +29,8 @@ public:
         }
         return true;
     }
-    bool SzamlaFeldolgozas(const QByteArray& invoiceXml, const QString&, const QString& compressed, const QString&) override
+    bool
+    SzamlaFeldolgozas(const QByteArray& invoiceXml, const QString&, const QString& compressed, const QString&) override
     {
         this->compressed = compressed;
         invoice = invoiceXml;
@@ -86,15 +87,13 @@ void TestNavEndToEnd::init()
     m_settings = std::make_unique<TempSettings>();
     m_xmlDir = std::make_unique<QTemporaryDir>();
     platform::Settings::write(true, u"NAVONLINESZAMLA"_s, u"XML helye"_s, m_xmlDir->path());
-    platform::Settings::write(false,
-                              u"NAVONLINESZAMLA"_s,
-                              u"API host"_s,
-                              u"127.0.0.1:"_s + QString::number(m_server->port()));
+    platform::Settings::write(
+        false, u"NAVONLINESZAMLA"_s, u"API host"_s, u"127.0.0.1:"_s + QString::number(m_server->port()));
     m_handler = Handler();
     m_unit = std::make_unique<TNavUnit>();
     m_unit->setAnswerHandler(&m_handler);
     m_unit->setProgramVersion(u"2.6.0.2650"_s);
-    m_unit->setTaxpostProgram(qEnvironmentVariable("STELVARODNIK_TEST_BINARY_DIR") + u"/src/transferprograms/taxpost"_s);
+    m_unit->setTaxpostProgram(QString::fromUtf8(TAXPOST_TEST));
     m_unit->CegAdoszam = u"12345676-2-42"_s;
     m_unit->TechFelhasznalo = u"tesztuser01"_s;
     m_unit->TechJelszo = u"Jelszó&<123>"_s;
@@ -120,7 +119,8 @@ void TestNavEndToEnd::tokenExchange()
     QVERIFY(msgs.shown().isEmpty());
     const QJsonObject sent = m_server->requests().constLast();
     QCOMPARE(sent.value(u"path"_s).toString(), u"/invoiceService/v3/tokenExchange"_s);
-    QCOMPARE(HttpsTestServer::header(sent, u"Content-Type"_s).remove(u' ').toLower(), u"application/xml;charset=utf-8"_s);
+    QCOMPARE(HttpsTestServer::header(sent, u"Content-Type"_s).remove(u' ').toLower(),
+             u"application/xml;charset=utf-8"_s);
     QVERIFY(HttpsTestServer::body(sent).contains("<common:login>tesztuser01</common:login>"));
 }
 
@@ -129,8 +129,7 @@ void TestNavEndToEnd::wrongPassword()
     m_unit->TechJelszo = u"Jelszó&<124>"_s;
     ScriptedMessages msgs;
     QCOMPARE(m_unit->FuncTAXPOST(u"tokenExchange"_s, QString(), u"TESZTBEALL"_s, 0, false), QString());
-    QCOMPARE(msgs.texts(),
-             QStringList{box + u"tokenExchange):\n"_s + navErrorMessage(u"INVALID_SECURITY_USER"_s)});
+    QCOMPARE(msgs.texts(), QStringList{box + u"tokenExchange):\n"_s + navErrorMessage(u"INVALID_SECURITY_USER"_s)});
 }
 
 void TestNavEndToEnd::taxpayerAnswers_data()
@@ -181,7 +180,8 @@ void TestNavEndToEnd::gzipInvoice()
     QCOMPARE(m_unit->FuncTAXPOST(u"queryInvoiceData"_s, u"GZIP-2024/7"_s, u"KIMSZLAIMP"_s, 0, true), u"1"_s);
     QCOMPARE(m_handler.compressed, u"true"_s);
     QVERIFY(m_handler.invoice.contains("<invoiceNumber>GZIP-2024/7</invoiceNumber>"));
-    QVERIFY(m_handler.invoice.contains("<supplierName>\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 &lt;Kft.&gt;</supplierName>"));
+    QVERIFY(
+        m_handler.invoice.contains("<supplierName>\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 &lt;Kft.&gt;</supplierName>"));
 }
 
 void TestNavEndToEnd::timeOut()
