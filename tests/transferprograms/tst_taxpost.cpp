@@ -50,6 +50,7 @@ private slots:
     void wrongCertificateLeavesNoAnswer();
     void installedProgramTrustsOnlyTheSystemRoots();
     void answerCutShortLeavesNoAnswer();
+    void answerFileCannotBeWritten();
     void proxyFromTheSettingsFile();
     void proxyWithoutBasicAuthSendsNoClearPassword();
     void environmentProxyIsIgnored();
@@ -276,6 +277,16 @@ void TestTaxpost::answerCutShortLeavesNoAnswer()
     const auto r = taxpost(standardArguments(QStringLiteral("/cut")));
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{QFileInfo(requestPath()).fileName()});
+}
+
+void TestTaxpost::answerFileCannotBeWritten()
+{
+    QVERIFY(QDir().mkdir(answerPath())); // a folder stands where the answer should go
+    const auto r = taxpost(standardArguments(QStringLiteral("/ok")));
+    QCOMPARE(r.exitCode, 3);
+    QCOMPARE(QString::fromUtf8(r.standardError),
+             QStringLiteral("Figyelem: Fájl létrehozása nem sikerült: ") + answerPath() + u'\n');
+    QVERIFY(QFileInfo(answerPath()).isDir());
 }
 
 void TestTaxpost::writeProxySettings(int port, const QString& user, const QString& password, const QString& basic)

@@ -48,6 +48,12 @@ ProcessRunner& processRunner();
 // Installs the next runner; returns the one it replaces (nullptr restores the real one).
 ProcessRunner* setProcessRunner(ProcessRunner* next);
 
+// Bounds for waiting on the transfer programs: each gives up by itself within its overall
+// limit (taxpost 120 s, pullvane 600 s) and still writes its files; the margin covers
+// its start and end.
+inline constexpr std::chrono::milliseconds taxpostWaitBound{150'000};
+inline constexpr std::chrono::milliseconds pullvaneWaitBound{630'000};
+
 // The transfer programs live in the "SSL" folder under the program folder
 // (ProgramUtvonal): "<programFolder>/SSL/<name>".
 QString transferProgramPath(const QString& programFolder, const QString& name);

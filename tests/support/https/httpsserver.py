@@ -37,6 +37,7 @@ import ssl
 import sys
 import threading
 import time
+import warnings
 
 
 class Response:
@@ -169,6 +170,7 @@ def main():
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         if args.tls_max in ("1.0", "1.1"):
             # Old versions only for the test that shows that clients refuse them.
+            warnings.simplefilter("ignore", DeprecationWarning)
             context.set_ciphers("DEFAULT:@SECLEVEL=0")
             context.minimum_version = ssl.TLSVersion.TLSv1
         if args.tls_max:
