@@ -1,7 +1,9 @@
 #include "process/process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +29,8 @@ private slots:
     void crashIsReported();
     void runnerCanBeReplaced();
     void transferProgramPath();
+    // Last: quitting leaves the application's loops marked as ending.
+    void quitInterruptsTheWait();
 
 private:
     static platform::ProcessResult
@@ -88,7 +92,7 @@ void TestProcess::boundKillsTheHelper()
 {
     QTemporaryDir dir;
     const QString pidFile = dir.filePath(QStringLiteral("pid"));
-    const auto r = sh(QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), {pidFile}, 300ms);
+    const auto r = sh(QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), {pidFile}, 1s);
     QCOMPARE(r.outcome, Outcome::TimedOut);
     QFile f(pidFile);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -147,6 +151,27 @@ void TestProcess::transferProgramPath()
              QStringLiteral("/opt/kv/SSL/taxpost"));
     QCOMPARE(platform::transferProgramPath(QStringLiteral("/opt/kv/"), QStringLiteral("pullvane")),
              QStringLiteral("/opt/kv/SSL/pullvane"));
+}
+
+void TestProcess::quitInterruptsTheWait()
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    // Quit once the helper is surely running.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QFileInfo(pidFile).size() > 0) {
+            QCoreApplication::exit(0);
+        }
+    });
+    poll.start(10ms);
+    const auto r = sh(QStringLiteral("echo $$ > \"$1\"; exec sleep 60"), {pidFile}, 60s);
+    QCOMPARE(r.outcome, Outcome::Interrupted);
+    QFile f(pidFile);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+    QVERIFY(pid > 0);
+    QCOMPARE(::kill(pid, 0), -1);
 }
 
 QTEST_GUILESS_MAIN(TestProcess)

@@ -1,6 +1,5 @@
 #include "process.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
@@ -25,7 +24,6 @@ public:
         process.setProcessChannelMode(QProcess::SeparateChannels);
 
         QEventLoop loop;
-        bool interrupted = false;
         bool startFailed = false;
 
         QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -44,12 +42,6 @@ public:
         QTimer timer;
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QObject::connect(app, &QCoreApplication::aboutToQuit, &loop, [&] {
-                interrupted = true;
-                loop.quit();
-            });
-        }
 
         process.start(QIODevice::ReadOnly);
         // A program that cannot be found fails at once; one that cannot be executed or
@@ -58,6 +50,8 @@ public:
             timer.start(bound);
             loop.exec(QEventLoop::AllEvents);
         }
+        // The loop also ends when the program quits (QCoreApplication::exit ends every loop).
+        const bool interrupted = timer.isActive();
         timer.stop();
 
         if (startFailed) {
