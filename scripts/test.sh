@@ -14,13 +14,15 @@ cmake --build "$build" -j"$(nproc)"
 server="$(mktemp -d /tmp/stelvarodnik-pg.XXXXXX)"
 chmod 755 "$server"
 cleanup() {
-    bash "$here/testserver.sh" stop "$server/pg" || true
+    bash "$here/testserver.sh" stop "$server/KALVORINTA" || true
     rm -rf "$server"
 }
 trap cleanup EXIT
-bash "$here/testserver.sh" start "$server/pg"
+# The folder is named like the program's default instance, so that start-up tests can
+# reach it as the local instance of a data folder ("Adatmappa") pointing at $server.
+bash "$here/testserver.sh" start "$server/KALVORINTA"
 
-export STELVARODNIK_TEST_PGHOST="$server/pg"
+export STELVARODNIK_TEST_PGHOST="$server/KALVORINTA"
 export STELVARODNIK_TEST_PGUSER=kvteszt
 export STELVARODNIK_TEST_PGPASSWORD=kvteszt-jelszo
 export STELVARODNIK_TEST_TMP="$server"

@@ -5,7 +5,18 @@
 namespace {
 TDataModule1 g_default;
 TDataModule1* g_current = nullptr;
+QString g_rendszerNev = QStringLiteral("kv_qv_rendszer");
 } // namespace
+
+QString RendszerAdatbazisNev()
+{
+    return g_rendszerNev;
+}
+
+void setRendszerAdatbazisNev(const QString& name)
+{
+    g_rendszerNev = name;
+}
 
 TDataModule1::TDataModule1(const QString& prefix)
     : m_prefix(prefix)

@@ -37,5 +37,6 @@ private:
 TDataModule1& dataModule();
 void setDataModule(TDataModule1* dm);
 
-// The name of the system database.
-inline const QString RendszerAdatbazisNev = QStringLiteral("kv_qv_rendszer");
+// The name of the system database, "kv_qv_rendszer". Tests give each process its own.
+QString RendszerAdatbazisNev();
+void setRendszerAdatbazisNev(const QString& name);

@@ -64,6 +64,7 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
     if (ok) {
         QSqlQuery q(d);
         q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+        q.exec(QStringLiteral("set client_min_messages = warning"));
     }
     return ok;
 }
@@ -105,7 +106,13 @@ QSqlQuery exec(const QSqlDatabase& d, const QString& sql, const QVariantList& va
         throw DbError(errorText(e), e.nativeErrorCode(), sql);
     }
     for (const QVariant& v : values) {
-        q.addBindValue(v);
+        // A null QString is Qt's way of saying "empty" as often as "nothing"; only an
+        // untyped QVariant() binds as NULL, so an empty password never becomes NULL.
+        if (v.metaType().id() == QMetaType::QString && v.toString().isNull()) {
+            q.addBindValue(QStringLiteral(""));
+        } else {
+            q.addBindValue(v);
+        }
     }
     execOrThrow(q);
     return q;

@@ -50,6 +50,7 @@ QSqlDatabase connection(const QString& name);
 // Runs a prepared query and throws DbError when the server rejects it.
 void execOrThrow(QSqlQuery& q);
 // prepare + addBindValue for each value + exec; numeric columns arrive as exact text.
+// A QString value always binds as text (a null QString as ""); QVariant() binds NULL.
 QSqlQuery exec(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 // The first column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});

@@ -1,0 +1,63 @@
+#include "common_settings.h"
+#include "datamodule.h"
+#include "settings/settings.h"
+#include "session.h"
+#include "splash.h"
+#include "startup.h"
+#include "versioninfo/versioninfo.h"
+#include "widgets/messageboxes.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTextStream>
+
+STELVARODNIK_VERSION_BLOCK("KALVORINTA Stelvarodnik", "stelvarodnik", "stelvarodnik")
+
+namespace {
+
+// "--telepites <folder>": the installation step records the program folder.
+int installation(const QString& folder)
+{
+    if (!common::RegBeallitasIr(false, QString(), QStringLiteral("Program útvonala"), folder)) {
+        QTextStream(stderr) << "A beállítások nem írhatók: " << platform::Settings::machineIniPath() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 3 && QByteArray(argv[1]) == "--telepites") {
+        QCoreApplication core(argc, argv);
+        return installation(QString::fromLocal8Bit(argv[2]));
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KALVORINTA Stelvarodnik"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KALVORINTA Stelvarodnik"));
+
+    platform::MessageBoxes boxes;
+    platform::setMessageService(&boxes);
+
+    Session s;
+    setSession(&s);
+    TDataModule1 dm;
+    setDataModule(&dm);
+
+    auto* splash = new TSplashForm;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    core::StartupHooks hooks;
+    const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, hooks, splash);
+    delete splash;
+    if (result == core::StartupResult::Stop) {
+        dm.closeAll();
+        return 1;
+    }
+    const int rc = app.exec();
+    dm.closeAll();
+    return rc;
+}

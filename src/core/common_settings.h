@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace common {
+
+// Machine-wide (perUser false) and per-user settings, all strings.
+QString RegBeallitasOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue);
+bool RegBeallitasIr(bool perUser, const QString& section, const QString& valueName, const QString& value);
+
+// Company settings, rows of BEALLITASOK in the company database. A NULL value reads as
+// the empty text; a missing row gives the default.
+QString CegBeallitasOlvas(const QString& key, const QString& defaultValue);
+QString CegBeallitasOlvas(const QSqlDatabase& company, const QString& key, const QString& defaultValue);
+// Writes one key; a failure shows "A beállítást (<key>) nem sikerült elmenteni!" and returns false.
+bool CegBeallitasIr(const QString& key, const QString& value);
+bool CegBeallitasIr(const QSqlDatabase& company, const QString& key, const QString& value);
+
+// A secret of the machine-wide or per-user store, kept there in protected form.
+QString RegTitokOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue);
+bool RegTitokIr(bool perUser, const QString& section, const QString& valueName, const QString& value);
+
+} // namespace common

@@ -1,0 +1,355 @@
+#include "startup.h"
+
+#include "common_amounts.h"
+#include "common_settings.h"
+#include "datamodule.h"
+#include "dbopen.h"
+#include "dmunit.h"
+#include "localinstance/localinstance.h"
+#include "messages/messages.h"
+#include "session.h"
+#include "settings/settings.h"
+#include "systemschema.h"
+#include "versioninfo/versioninfo.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <QSysInfo>
+
+namespace core {
+
+namespace {
+const QString alapPeldany = QStringLiteral("KALVORINTA");
+
+void label(platform::StatusLine* l, const QString& text)
+{
+    if (l) {
+        l->setText(text);
+    }
+    QCoreApplication::processEvents();
+}
+
+bool stop(const QString& message)
+{
+    if (!message.isEmpty()) {
+        platform::messages().warning(message);
+    }
+    return false;
+}
+} // namespace
+
+void ParancssorErtelmezes(const QStringList& arguments, Session& s)
+{
+    for (const QString& a : arguments) {
+        if (a.left(6).compare(QLatin1String("-RESET"), Qt::CaseInsensitive) == 0) {
+            s.ResetMod = true;
+        } else if (a.left(2).compare(QLatin1String("-U"), Qt::CaseInsensitive) == 0) {
+            s.SqlFelhasznalo = a.mid(2);
+        } else if (a.left(2).compare(QLatin1String("-P"), Qt::CaseInsensitive) == 0) {
+            s.SqlJelszo = a.mid(2);
+        } else if (a.left(2).compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {
+            s.Adatforras = a.mid(2).toUpper().trimmed();
+        }
+    }
+}
+
+void AdatforrasLevezetes(Session& s)
+{
+    if (s.Adatforras.trimmed().isEmpty()) {
+        s.Adatforras = s.GepNev + u'\\' + alapPeldany;
+    } else if (!s.Adatforras.contains(u'\\')) {
+        s.Adatforras += u'\\' + alapPeldany;
+    }
+    if (s.Adatforras.endsWith(QLatin1String("\\\\"))) {
+        s.Adatforras.chop(2);
+        s.SzerverGep = s.Adatforras;
+        s.SqlPeldany.clear();
+    } else {
+        const int bs = s.Adatforras.indexOf(u'\\');
+        s.SzerverGep = s.Adatforras.left(bs);
+        s.SqlPeldany = s.Adatforras.mid(bs + 1);
+    }
+}
+
+bool HelyiGep(const QString& host, const QString& computerName)
+{
+    const QString h = host.trimmed().toUpper();
+    return h == computerName.trimmed().toUpper() || h == QLatin1String("LOCALHOST") || h == QLatin1String("127.0.0.1")
+        || h == QLatin1String(".") || h == QLatin1String("(LOCAL)") || h == QLatin1String("::1");
+}
+
+void SzerverCimBeallitas(Session& s)
+{
+    s.HelyiSzerver = HelyiGep(s.SzerverGep, s.GepNev);
+    if (s.HelyiSzerver) {
+        if (s.SqlPeldany.isEmpty()) {
+            s.SzerverCim = QStringLiteral("/var/run/postgresql");
+            s.SzerverPort = 5432;
+        } else {
+            platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), s.SqlPeldany);
+            s.SzerverCim = li.socketFolder();
+            s.SzerverPort = li.port();
+        }
+        return;
+    }
+    s.SzerverCim = s.SzerverGep.toLower();
+    bool ok = false;
+    const int port = s.SqlPeldany.toInt(&ok);
+    s.SzerverPort = ok && port > 0 && port < 65536 ? port : 5432;
+}
+
+bool FrissitesEsedekes(int today, const QString& stored)
+{
+    bool ok = false;
+    const int last = stored.trimmed().toInt(&ok);
+    return today > (ok ? last : 0);
+}
+
+QString UjJelszo()
+{
+    static const char alphabet[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    QString p;
+    for (int i = 0; i < 20; ++i) {
+        p += QLatin1Char(alphabet[QRandomGenerator::system()->bounded(int(sizeof(alphabet) - 1))]);
+    }
+    return p;
+}
+
+void BeallitasokOlvasasa(Session& s)
+{
+    s.ProgramUtvonal = common::RegBeallitasOlvas(false, QString(), QStringLiteral("Program útvonala"), QString());
+    while (s.ProgramUtvonal.endsWith(u'/') || s.ProgramUtvonal.endsWith(u'\\')) {
+        s.ProgramUtvonal.chop(1);
+    }
+    // The version block of the running program; a program without one still knows the
+    // version it was built as, so that its build never reads as 0 to the schema upgrade.
+    TGetVersionInfoFromFile version;
+    version.setFileName(QCoreApplication::applicationFilePath());
+    s.ProgramVerzio = version.VersionStringOlvas(QStringLiteral("FileVersion"));
+    if (s.ProgramVerzio.isEmpty()) {
+        s.ProgramVerzio = QStringLiteral(STELVARODNIK_VERSION_TEXT);
+    }
+    s.GepNev = QSysInfo::machineHostName().toUpper();
+    s.SqlFelhasznalo = common::RegBeallitasOlvas(false, QString(), QStringLiteral("SQLUSER"), QStringLiteral("sa"));
+    const bool tartalek
+        = common::RegBeallitasOlvas(false, QString(), QStringLiteral("OLDSQLPASS"), QString()).trimmed() == u"1";
+    s.SqlJelszo = common::RegTitokOlvas(false,
+                                        QString(),
+                                        QStringLiteral("SQLPASS"),
+                                        tartalek ? dm::TartalekJelszo() : dm::AlapJelszo());
+    s.Adatforras = common::RegBeallitasOlvas(false, QString(), QStringLiteral("Adatforrás"), QString()).toUpper();
+    s.ResetMod = false;
+    s.EnterNavigacio = common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("Navigálás"), QStringLiteral("Enter"))
+        == QLatin1String("Enter");
+    bool ok = false;
+    const int size = common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("Táblázat betűméret"), QStringLiteral("8"))
+                         .trimmed()
+                         .toInt(&ok);
+    s.RacsBetumeret = ok && size >= 7 && size <= 14 ? size : 8;
+}
+
+namespace {
+
+// The local instance: created once with the installation's login and password; a machine
+// without a configured password gets a random one, stored protected as "SQLPASS".
+void helyiPeldanyInditas(Session& s, platform::StatusLine* l)
+{
+    if (!s.HelyiSzerver || s.SqlPeldany.isEmpty()) {
+        return;
+    }
+    if (common::RegBeallitasOlvas(true, QStringLiteral("Running"), QStringLiteral("SQLAgent"), QStringLiteral("1")) != u"1") {
+        return;
+    }
+    platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), s.SqlPeldany);
+    if (!li.exists() && s.SqlJelszo.isEmpty()) {
+        const QString pw = UjJelszo();
+        if (!common::RegTitokIr(false, QString(), QStringLiteral("SQLPASS"), pw)) {
+            // Without a stored password the new instance could never be reached again.
+            platform::messages().warning(QStringLiteral("A program beállításait tartalmazó fájl (")
+                                         + platform::Settings::machineIniPath()
+                                         + QStringLiteral(") nem írható, a helyi adatbázis-kiszolgáló nem hozható létre!"));
+            return;
+        }
+        s.SqlJelszo = pw;
+    }
+    dm::SqlSzolgaltatasInditas(s.GepNev, QStringLiteral("MSSQL$") + s.SqlPeldany, l, s);
+}
+
+bool rendszerTablakEllenorzese(const QSqlDatabase& rendszer, platform::StatusLine* l)
+{
+    label(l, QStringLiteral("Rendszeradatbázis tábláinak ellenőrzése"));
+    bool all = true;
+    for (const SystemTable& t : core::rendszerTablak()) {
+        if (!dm::TablaLetezik(rendszer, t.name) && !dm::TablaLetrehozas(rendszer, t.name, t.script)) {
+            all = false;
+        }
+    }
+    if (!all) {
+        return false;
+    }
+    const int len = dm::MezoHossz(rendszer, QStringLiteral("FELHASZNALOK"), QStringLiteral("PASSWORD"));
+    if (len >= 0 && len < 255 && !dm::ScriptFuttatas(rendszer, jelszoMezoSzelesitesScript(), true)) {
+        return stop(QStringLiteral("Nem sikerült a FELHASZNALOK tábla létrehozása!"));
+    }
+    return true;
+}
+
+} // namespace
+
+StartupResult ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hooks, platform::StatusLine* l)
+{
+    TDataModule1& dm = dataModule();
+    s.FelhasznaloID = 0;
+    s.FelhasznaloNev.clear();
+
+    BeallitasokOlvasasa(s);
+    ParancssorErtelmezes(arguments, s);
+    AdatforrasLevezetes(s);
+    SzerverCimBeallitas(s);
+    s.AblakPoziciok.clear();
+
+    label(l, QStringLiteral("Képek és színek betöltése"));
+    if (hooks.loadPicturesAndColours) {
+        hooks.loadPicturesAndColours(s);
+    }
+
+    helyiPeldanyInditas(s, l);
+
+    if (!dm::AdatbazisMegnyitasVagyLetrehozas(dm.rendszerName(), RendszerAdatbazisNev(), l, s)) {
+        return StartupResult::Stop;
+    }
+    const QSqlDatabase rendszer = dm.RendszerConnection();
+
+    // Two workstations starting at once on a new server would race for the tables.
+    try {
+        db::execText(rendszer, QStringLiteral("select pg_advisory_lock(72110101)"));
+    } catch (const db::DbError&) {
+    }
+    bool tablesOk = rendszerTablakEllenorzese(rendszer, l);
+    if (tablesOk && db::scalar(rendszer, QStringLiteral("select count(*) from FELHASZNALOK")).toInt() == 0) {
+        label(l, QStringLiteral("Rendszergazda felhasználó rögzítése"));
+        if (!dm::ScriptFuttatas(rendszer, rendszergazdaScript(), true)) {
+            tablesOk = stop(QStringLiteral("A Rendszergazda felhasználó rögzítése nem sikerült!"));
+        }
+    }
+    try {
+        db::execText(rendszer, QStringLiteral("select pg_advisory_unlock(72110101)"));
+    } catch (const db::DbError&) {
+    }
+    if (!tablesOk) {
+        return StartupResult::Stop;
+    }
+
+    // Login.
+    {
+        QSqlQuery q = db::exec(rendszer,
+                               QStringLiteral("select ID, FULLNAME, PASSWORD from FELHASZNALOK "
+                                              "where LOGINNAME not like '%-DELETED-%' order by ID"));
+        int count = 0;
+        int id = 0;
+        QString name;
+        bool emptyPassword = false;
+        while (q.next()) {
+            if (++count == 1) {
+                id = q.value(0).toInt();
+                name = q.value(1).toString();
+                emptyPassword = q.value(2).toString().isEmpty();
+            }
+        }
+        if (count == 0) {
+            stop(QStringLiteral("A program futtatásához legalább 1 felhasználó rögzítése szükséges!"));
+            return StartupResult::Stop;
+        }
+        if (count == 1 && emptyPassword) {
+            s.FelhasznaloID = id;
+            s.FelhasznaloNev = name;
+        } else {
+            if (!hooks.loginDialog) {
+                stop(QStringLiteral("A bejelentkező ablak ebben a változatban még nem érhető el, a program leáll!"));
+                return StartupResult::Stop;
+            }
+            if (!hooks.loginDialog(s)) {
+                return StartupResult::Stop;
+            }
+        }
+    }
+
+    const bool admin = s.isAdministrator();
+    bool companyChoice = false;
+    s.CegID = 0;
+
+    // Companies open to the user.
+    {
+        QSqlQuery q = db::exec(rendszer,
+                               QStringLiteral("select c.ID, c.CEGNEV from CEGEK c where c.ID not in "
+                                              "(select j.CEGID from JOGOSULTSAGOK j where j.felhasznaloid = ? "
+                                              "and j.LETILTOTTFUNKCIO = 'CEG_BELEPES') order by c.CEGNEV"),
+                               {s.FelhasznaloID});
+        QList<int> ids;
+        while (q.next()) {
+            ids << q.value(0).toInt();
+        }
+        if (ids.size() == 1) {
+            s.CegID = ids.first();
+        } else if (ids.size() > 1) {
+            companyChoice = true;
+            if (hooks.links) {
+                hooks.links(admin, true);
+            }
+            if (!hooks.companyDialog) {
+                stop(QStringLiteral("A cégválasztó ablak ebben a változatban még nem érhető el, a program leáll!"));
+                return StartupResult::Stop;
+            }
+            if (!hooks.companyDialog(s)) {
+                return StartupResult::Stop;
+            }
+        } else if (!admin) {
+            stop(QStringLiteral("Nincs jogosultsága belépni a programba!"));
+            return StartupResult::Stop;
+        } else {
+            label(l, QStringLiteral("Első cég létrehozása"));
+            if (!hooks.firstCompanyEditor) {
+                stop(QStringLiteral("A cégek rögzítése ebben a változatban még nem érhető el, a program leáll!"));
+                return StartupResult::Stop;
+            }
+            const int id = hooks.firstCompanyEditor(s);
+            if (id <= 0) {
+                return StartupResult::Stop;
+            }
+            s.CegID = id;
+        }
+    }
+    if (hooks.links && !companyChoice) {
+        hooks.links(admin, false);
+    }
+
+    label(l, QStringLiteral("Céges adatbázis ellenőrzése"));
+    if (!hooks.companyEntry) {
+        stop(QStringLiteral("A cégbe való belépés ebben a változatban még nem érhető el, a program leáll!"));
+        return StartupResult::Stop;
+    }
+    if (!hooks.companyEntry(s)) {
+        return StartupResult::Stop;
+    }
+
+    // The update check runs at most once a calendar day; the day is stored before it.
+    const bool automatic = common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("1")) == u"1";
+    const bool sysmsg = common::RegBeallitasOlvas(true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("1")) == u"1";
+    const int today = common::NapSzam(QDate::currentDate());
+    if ((automatic || sysmsg)
+        && FrissitesEsedekes(today,
+                             common::RegBeallitasOlvas(true,
+                                                       QStringLiteral("Beállítások"),
+                                                       QStringLiteral("LastTryConnectToKalvorinta"),
+                                                       QStringLiteral("0")))) {
+        common::RegBeallitasIr(true, QStringLiteral("Beállítások"), QStringLiteral("LastTryConnectToKalvorinta"), QString::number(today));
+        if (hooks.updateCheck) {
+            label(l, QStringLiteral("Kapcsolódás (") + dm::GyartoWebhely() + QStringLiteral(")"));
+            hooks.updateCheck(s, automatic, sysmsg);
+        }
+    }
+    return StartupResult::Ok;
+}
+
+} // namespace core
