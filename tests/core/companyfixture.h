@@ -31,7 +31,8 @@ public:
     QStringList texts;
 };
 
-inline bool check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSession(), Label* label = nullptr)
+inline bool
+check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSession(), Label* label = nullptr)
 {
     Label own;
     return CegesAdatbazisEllenorzes(d, label ? label : &own, alapadat, s);
@@ -54,11 +55,12 @@ inline QStringList lines(const QSqlDatabase& d, const QString& sql)
 // Tables, columns, keys and indexes as sorted text lines.
 inline QStringList schemaSnapshot(const QSqlDatabase& d)
 {
-    QStringList s = lines(d,
-                          QStringLiteral("select table_name, column_name, udt_name, coalesce(character_maximum_length, -1), "
-                                         "is_nullable, coalesce(column_default, ''), is_identity "
-                                         "from information_schema.columns where table_schema = 'public' "
-                                         "order by table_name, column_name"));
+    QStringList s =
+        lines(d,
+              QStringLiteral("select table_name, column_name, udt_name, coalesce(character_maximum_length, -1), "
+                             "is_nullable, coalesce(column_default, ''), is_identity "
+                             "from information_schema.columns where table_schema = 'public' "
+                             "order by table_name, column_name"));
     s += lines(d,
                QStringLiteral("select c.relname, k.conname, pg_get_constraintdef(k.oid) from pg_constraint k "
                               "join pg_class c on c.oid = k.conrelid join pg_namespace n on n.oid = c.relnamespace "
@@ -78,8 +80,12 @@ inline QStringList dataSnapshot(const QSqlDatabase& d, const QStringList& skip =
             continue;
         }
         const QString name = t.toLower();
-        s << name + u'=' + db::scalar(d, QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
-                                                     "order by x::text)), '') from %1 x").arg(name)).toString();
+        s << name + u'='
+                 + db::scalar(d,
+                              QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
+                                             "order by x::text)), '') from %1 x")
+                                  .arg(name))
+                       .toString();
     }
     return s;
 }

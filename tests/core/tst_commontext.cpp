@@ -1,8 +1,8 @@
 #include "common_text.h"
 
 #include <QObject>
-#include <QTextCodec>
 #include <QTest>
+#include <QTextCodec>
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -77,8 +77,8 @@ void TestLookups::belfoldiOrszag()
 void TestLookups::countryConditions()
 {
     db::Transaction tx(m_db);
-    const QVariantList countries = {QVariant(), u""_s, u"magyarország"_s, u"HU  "_s, u"Hungría"_s, u"MAĐARSKA"_s,
-                                    u"Ausztria"_s, u"Németország"_s};
+    const QVariantList countries = {
+        QVariant(), u""_s, u"magyarország"_s, u"HU  "_s, u"Hungría"_s, u"MAĐARSKA"_s, u"Ausztria"_s, u"Németország"_s};
     for (const QVariant& c : countries) {
         db::exec(m_db, u"insert into ugyfel (szlanev, szlaorszag) values ('p', ?)"_s, {c});
     }

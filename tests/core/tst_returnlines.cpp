@@ -141,7 +141,8 @@ void TestReturnLines::chosenRows_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("row");
     // id|sorrend|bevallsor|megnevezes|valaszthato|alsorok|afakulcsok|verzio|netto|afa|parancs1|fordafalevon|impidnetto|impidafa
-    QTest::newRow("heading") << 1 << u"1|1|NULL|FIZETENDŐ ÁLTALÁNOS FORGALMI ADÓ|NULL|NULL|NULL|2013|NULL|NULL|NULL|NULL|NULL|NULL"_s;
+    QTest::newRow("heading")
+        << 1 << u"1|1|NULL|FIZETENDŐ ÁLTALÁNOS FORGALMI ADÓ|NULL|NULL|NULL|2013|NULL|NULL|NULL|NULL|NULL|NULL"_s;
     QTest::newRow("two blanks kept")
         << 96
         << u"96|96|88|Közösségen belüli ún.  közbenső vevőként továbbértékesítési célból beszerzett termékek adó "
@@ -211,8 +212,8 @@ void TestReturnLines::chosenRows()
     QFETCH(QString, row);
     QCOMPARE(lines(m_db,
                    u"select id, sorrend, bevallsor, megnevezes, valaszthato, alsorok, afakulcsok, trim(verzio), "
-                   "netto, afa, parancs1, fordafalevon, impidnetto, impidafa from abevafa where id = ?"_s
-                       .replace(u"?"_s, QString::number(id))),
+                   "netto, afa, parancs1, fordafalevon, impidnetto, impidafa from abevafa where id = ?"_s.replace(
+                       u"?"_s, QString::number(id))),
              QStringList{row});
 }
 

@@ -50,7 +50,8 @@ void TestAfaCase::texts_data()
     QTest::addColumn<bool>("codeOnly");
     QTest::addColumn<bool>("withoutCode");
     QTest::addColumn<QString>("text");
-    QTest::newRow("full") << 14 << false << false << u"Különbözet szerinti szabályozás - utazási irodák (TRAVEL_AGENCY)"_s;
+    QTest::newRow("full") << 14 << false << false
+                          << u"Különbözet szerinti szabályozás - utazási irodák (TRAVEL_AGENCY)"_s;
     QTest::newRow("old cause reads HO") << 8 << true << false << u"HO"_s;
     QTest::newRow("code of 19") << 19 << true << false << u"pl. napilap értékesítése"_s;
     QTest::newRow("without code") << 3 << false << true << u"EU-s termékértékesítés"_s;
@@ -73,12 +74,35 @@ void TestAfaCase::idFromCode_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("id");
     const QList<QPair<QString, int>> table = {
-        {u"AM"_s, 1},        {u"AAM"_s, 1},       {u"TM"_s, 2},      {u"TAM"_s, 2},         {u"MA"_s, 2},
-        {u" maa "_s, 2},     {u"EUA"_s, 3},       {u"KBAET"_s, 3},   {u"KBAUK"_s, 4},       {u"EAM"_s, 5},
-        {u"NAM"_s, 6},       {u"ákk"_s, 7},       {u"AKK"_s, 7},     {u"ÁTK"_s, 7},         {u"ATK"_s, 7},
-        {u"TK"_s, 8},        {u"THK"_s, 8},       {u"EUFAD37"_s, 9}, {u"EUFADE"_s, 10},     {u"EUE"_s, 11},
-        {u"HO"_s, 12},       {u"FAD"_s, 13},      {u"travel_agency"_s, 14}, {u"SECOND_HAND"_s, 15}, {u"ARTWORK"_s, 16},
-        {u"ANTIQUES"_s, 17}, {u"NFA"_s, 18},      {u"0%"_s, 19},     {u"XYZ"_s, 0},
+        {u"AM"_s, 1},
+        {u"AAM"_s, 1},
+        {u"TM"_s, 2},
+        {u"TAM"_s, 2},
+        {u"MA"_s, 2},
+        {u" maa "_s, 2},
+        {u"EUA"_s, 3},
+        {u"KBAET"_s, 3},
+        {u"KBAUK"_s, 4},
+        {u"EAM"_s, 5},
+        {u"NAM"_s, 6},
+        {u"ákk"_s, 7},
+        {u"AKK"_s, 7},
+        {u"ÁTK"_s, 7},
+        {u"ATK"_s, 7},
+        {u"TK"_s, 8},
+        {u"THK"_s, 8},
+        {u"EUFAD37"_s, 9},
+        {u"EUFADE"_s, 10},
+        {u"EUE"_s, 11},
+        {u"HO"_s, 12},
+        {u"FAD"_s, 13},
+        {u"travel_agency"_s, 14},
+        {u"SECOND_HAND"_s, 15},
+        {u"ARTWORK"_s, 16},
+        {u"ANTIQUES"_s, 17},
+        {u"NFA"_s, 18},
+        {u"0%"_s, 19},
+        {u"XYZ"_s, 0},
     };
     for (const auto& [code, id] : table) {
         QTest::newRow(qPrintable(code)) << code << id;
