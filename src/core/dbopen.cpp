@@ -86,6 +86,7 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
         db::closeConnection(server);
         return false;
     }
+    SqlTizedesJelOlvasas(db::connection(server), s);
     db::closeConnection(connectionName);
 
     const bool rendszer = database == RendszerAdatbazisNev();

@@ -62,6 +62,18 @@ bool AdatbazisKapcsolodas(const QString& connectionName,
     return ok;
 }
 
+void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s)
+{
+    s.SqlTizedesJel = u'.';
+    try {
+        const QString v = db::scalar(conn, QStringLiteral("select to_char(1.0, 'FM0D0') as szam")).toString();
+        if (v.size() >= 2) {
+            s.SqlTizedesJel = v.at(1);
+        }
+    } catch (const db::DbError&) {
+    }
+}
+
 QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s)
 {
     const QString nl = QStringLiteral("\r\n");

@@ -26,6 +26,8 @@ bool AdatbazisKapcsolodas(const QString& connectionName,
                           bool silent,
                           bool* loginRefused = nullptr);
 void KapcsolodasiHibaUzenet(const QString& dataSource);
+// The server's decimal separator of numbers in text; errors leave ".".
+void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s);
 QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s);
 
 // The maker's web host named in the messages (an installation setting).
