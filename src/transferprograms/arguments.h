@@ -17,7 +17,7 @@ QString Ertekresz(const QString& text, QChar separator);
 // NAME:VALUE arguments. Names are compared upper-cased against `names` (given upper-case);
 // other names and arguments without a colon are ignored, a later value wins, and a value
 // keeps its case and every further colon. One pair of double quotes enclosing a value is
-// dropped, as the command line of the original platform does.
+// dropped: callers put paths and addresses in quotes.
 QHash<QString, QString> parseArguments(const QStringList& arguments, const QStringList& names);
 
 // The answer file beside the request: the ".xml" ending of the file name becomes

@@ -138,7 +138,7 @@ void TestTaxpost::requestAsSentToTheService_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("contentType");
 
-    // Names without regard to case, values in quotes as the original command line had them.
+    // Names without regard to case, values in quotes as callers put them.
     QTest::newRow("charset given") << QStringList{QStringLiteral("Charset:UTF-8"),
                                                   QStringLiteral("FiLe:\"%file\""),
                                                   QStringLiteral("Url:\"%url\"")}
