@@ -1,5 +1,8 @@
 #include "common_settings.h"
+#include "afacase.h"
 #include "datamodule.h"
+#include "hooks.h"
+#include "szamlakiegyenlites.h"
 #include "settings/settings.h"
 #include "session.h"
 #include "splash.h"
@@ -49,6 +52,10 @@ int main(int argc, char* argv[])
     splash->show();
     splash->repaint();
     QApplication::processEvents();
+
+    // The schema upgrade reaches these through the core's hooks.
+    hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+    hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
 
     core::StartupHooks hooks;
     const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, hooks, splash);

@@ -1,0 +1,39 @@
+#include "hooks.h"
+
+namespace hooks {
+
+namespace {
+SzamlaKiegyenlitesFrissitesFn& kiegyenlites()
+{
+    static SzamlaKiegyenlitesFrissitesFn fn;
+    return fn;
+}
+
+GetAfaCaseReasonIDFn& afaCase()
+{
+    static GetAfaCaseReasonIDFn fn;
+    return fn;
+}
+} // namespace
+
+void setSzamlaKiegyenlitesFrissites(SzamlaKiegyenlitesFrissitesFn fn)
+{
+    kiegyenlites() = std::move(fn);
+}
+
+void setGetAfaCaseReasonID(GetAfaCaseReasonIDFn fn)
+{
+    afaCase() = std::move(fn);
+}
+
+const SzamlaKiegyenlitesFrissitesFn& szamlaKiegyenlitesFrissites()
+{
+    return kiegyenlites();
+}
+
+const GetAfaCaseReasonIDFn& getAfaCaseReasonID()
+{
+    return afaCase();
+}
+
+} // namespace hooks

@@ -1,0 +1,98 @@
+#pragma once
+
+// Helpers of the company-database tests: a session that points at the repository's
+// program files, a fresh company database, and snapshots to compare two databases.
+
+#include "companyschema.h"
+#include "db/db.h"
+#include "messages/messages.h"
+#include "schemaupgrade.h"
+#include "session.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace companyfixture {
+
+inline Session programSession(const QString& version = QStringLiteral(STELVARODNIK_VERSION))
+{
+    Session s;
+    s.ProgramVerzio = version;
+    s.ProgramUtvonal = QDir(testserver::sourceDir()).filePath(QStringLiteral("data"));
+    return s;
+}
+
+class Label final : public platform::StatusLine
+{
+public:
+    void setText(const QString& text) override { texts << text; }
+    QStringList texts;
+};
+
+inline bool
+check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSession(), Label* label = nullptr)
+{
+    Label own;
+    return CegesAdatbazisEllenorzes(d, label ? label : &own, alapadat, s);
+}
+
+inline QStringList lines(const QSqlDatabase& d, const QString& sql)
+{
+    QStringList out;
+    QSqlQuery q = db::exec(d, sql);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) {
+            cells << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+        }
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+// Tables, columns, keys and indexes as sorted text lines.
+inline QStringList schemaSnapshot(const QSqlDatabase& d)
+{
+    QStringList s =
+        lines(d,
+              QStringLiteral("select table_name, column_name, udt_name, coalesce(character_maximum_length, -1), "
+                             "is_nullable, coalesce(column_default, ''), is_identity "
+                             "from information_schema.columns where table_schema = 'public' "
+                             "order by table_name, column_name"));
+    s += lines(d,
+               QStringLiteral("select c.relname, k.conname, pg_get_constraintdef(k.oid) from pg_constraint k "
+                              "join pg_class c on c.oid = k.conrelid join pg_namespace n on n.oid = c.relnamespace "
+                              "where n.nspname = 'public' order by 1, 2"));
+    s += lines(d,
+               QStringLiteral("select tablename, indexname, indexdef from pg_indexes where schemaname = 'public' "
+                              "order by 1, 2"));
+    return s;
+}
+
+// Every row of every company table, as one digest per table.
+inline QStringList dataSnapshot(const QSqlDatabase& d, const QStringList& skip = {})
+{
+    QStringList s;
+    for (const QString& t : companyschema::companyTables()) {
+        if (skip.contains(t)) {
+            continue;
+        }
+        const QString name = t.toLower();
+        s << name + u'='
+                 + db::scalar(d,
+                              QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
+                                             "order by x::text)), '') from %1 x")
+                                  .arg(name))
+                       .toString();
+    }
+    return s;
+}
+
+inline int count(const QSqlDatabase& d, const QString& sql, const QVariantList& values = {})
+{
+    return db::scalar(d, sql, values).toInt();
+}
+
+} // namespace companyfixture
