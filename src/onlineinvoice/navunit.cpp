@@ -6,7 +6,7 @@
 #include "navanswer.h"
 #include "navcrypto.h"
 #include "navsecrets.h"
-#include "navtransport.h"
+#include "process/process.h"
 #include "session.h"
 
 #include <QDir>
@@ -90,7 +90,7 @@ QString TNavUnit::defaultXmlFolder()
 
 QString TNavUnit::taxpostProgram() const
 {
-    return m_taxpost.isEmpty() ? session().ProgramUtvonal + u"/SSL/taxpost"_s : m_taxpost;
+    return m_taxpost.isEmpty() ? platform::transferProgramPath(session().ProgramUtvonal, u"taxpost"_s) : m_taxpost;
 }
 
 QString TNavUnit::programVersion() const
@@ -192,18 +192,22 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
     TaxpostAnswer answer;
     if (ok) {
         QFile::remove(answerPath); // an old answer must not pass for this one
-        TransferRunner& runner = m_runner ? *m_runner : processTransferRunner();
-        const auto outcome = runner.run(
-            taxpostProgram(), {u"charset:UTF-8"_s, u"file:"_s + requestPath, u"url:"_s + url}, m_waitLimitMs);
+        const platform::ProcessResult run =
+            platform::processRunner().run(taxpostProgram(),
+                                          {u"charset:UTF-8"_s, u"file:"_s + requestPath, u"url:"_s + url},
+                                          std::chrono::milliseconds(m_waitLimitMs));
+        using Outcome = platform::ProcessResult::Outcome;
         // A program that is not there simply does not run; the missing answer tells.
-        if (outcome == TransferRunner::Outcome::FailedToStart && QFileInfo::exists(taxpostProgram())) {
+        if (run.outcome == Outcome::FailedToStart && QFileInfo::exists(taxpostProgram())) {
             result = communicationError;
             ok = false;
             m_message = u"taxpost alkalmazás indítása nem sikerült"_s;
         } else {
             QFile f(answerPath);
-            // A run that had to be stopped at the bound counts as having brought no answer.
-            if (outcome == TransferRunner::Outcome::TimedOut || !f.open(QIODevice::ReadOnly)) {
+            // A run stopped at the bound or by the program's quit brought no answer, even
+            // when a file is there.
+            const bool stopped = run.outcome == Outcome::TimedOut || run.outcome == Outcome::Interrupted;
+            if (stopped || !f.open(QIODevice::ReadOnly)) {
                 result = communicationError;
                 ok = false;
                 m_message = u"Fájl megnyitása nem sikerült: "_s + answerPath + u"\n\n"_s

@@ -11,7 +11,6 @@
 #include <functional>
 
 namespace onlineinvoice {
-class TransferRunner;
 
 // What the windows of the tax-number check and the invoice download do with an answer
 // that the service accepted. Without a handler those answers give no result.
@@ -89,10 +88,9 @@ public:
     // user's own that nobody else can read.
     static QString defaultXmlFolder();
 
-    // Seams.
+    // Seams. taxpost runs through the platform's process service (platform::processRunner()).
     void setCompanySettingsReader(std::function<QString(const QString& key, const QString& defaultValue)> reader);
     void setAnswerHandler(onlineinvoice::NavAnswerHandler* handler) { m_handler = handler; }
-    void setTransferRunner(onlineinvoice::TransferRunner* runner) { m_runner = runner; }
     void setClock(std::function<QDateTime()> utcNow) { m_clock = std::move(utcNow); }
     void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
     void setTaxpostProgram(const QString& path) { m_taxpost = path; }
@@ -107,7 +105,6 @@ private:
 
     std::function<QString(const QString&, const QString&)> m_settings;
     onlineinvoice::NavAnswerHandler* m_handler = nullptr;
-    onlineinvoice::TransferRunner* m_runner = nullptr;
     std::function<QDateTime()> m_clock;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     QString m_taxpost;

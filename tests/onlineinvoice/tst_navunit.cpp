@@ -3,8 +3,8 @@
 #include "navcrypto.h"
 #include "navsecrets.h"
 #include "navservicestandin.h"
-#include "navtransport.h"
 #include "navunit.h"
+#include "process/process.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
 #include "tempsettings.h"
@@ -23,35 +23,42 @@ namespace {
 
 // Stands in for taxpost: hands the request file to the service stand-in and writes the
 // answer file in taxpost's layout; or fails in one of the ways a run can fail.
-class StandInRunner final : public TransferRunner
+class StandInRunner final : public platform::ProcessRunner
 {
 public:
     enum class Mode { Answer, NoAnswer, FailToStart, Hang };
     explicit StandInRunner(NavServiceStandIn& service)
         : m_service(service)
     {}
-    Outcome run(const QString& program, const QStringList& arguments, int) override
+    platform::ProcessResult
+    run(const QString& program, const QStringList& arguments, std::chrono::milliseconds) override
     {
+        using Outcome = platform::ProcessResult::Outcome;
         program_ = program;
         arguments_ = arguments;
+        platform::ProcessResult r;
+        r.outcome = Outcome::Finished;
+        r.exitCode = 0;
         if (mode == Mode::FailToStart) {
-            return Outcome::FailedToStart;
+            r.outcome = Outcome::FailedToStart;
+            return r;
         }
         if (mode == Mode::Hang) {
-            return Outcome::TimedOut;
+            r.outcome = Outcome::TimedOut;
+            return r;
         }
         const QString file = arguments.value(1).mid(5);
         const QString url = arguments.value(2).mid(4);
         QFile request(file);
         requestPermissions = request.permissions();
         if (mode == Mode::NoAnswer || !request.open(QIODevice::ReadOnly)) {
-            return Outcome::Finished;
+            return r;
         }
         const StandInAnswer answer = m_service.handle(url, request.readAll());
         QFile out(file.left(file.size() - 4) + u"-ok.xml"_s);
         out.open(QIODevice::WriteOnly);
         out.write(taxpostAnswerFile(answer));
-        return Outcome::Finished;
+        return r;
     }
 
     Mode mode = Mode::Answer;
@@ -147,7 +154,7 @@ void TestNavUnit::init()
     m_runner = std::make_unique<StandInRunner>(*m_service);
     m_handler = RecordingHandler();
     m_unit = std::make_unique<TNavUnit>();
-    m_unit->setTransferRunner(m_runner.get());
+    platform::setProcessRunner(m_runner.get());
     m_unit->setAnswerHandler(&m_handler);
     m_unit->setProgramVersion(u"2.6.0.2650"_s);
     m_unit->setTaxpostProgram(QCoreApplication::applicationFilePath()); // exists; never started here
@@ -156,6 +163,7 @@ void TestNavUnit::init()
 
 void TestNavUnit::cleanup()
 {
+    platform::setProcessRunner(nullptr);
     m_unit.reset();
     m_runner.reset();
     m_service.reset();
@@ -377,7 +385,7 @@ void TestNavUnit::communicationFailures()
     } else if (failure == u"start"_s) {
         m_runner->mode = StandInRunner::Mode::FailToStart;
     } else if (failure == u"missing"_s) {
-        m_unit->setTransferRunner(nullptr); // the real process runner
+        platform::setProcessRunner(nullptr); // the real process service
         m_unit->setTaxpostProgram(m_xmlDir->path() + u"/SSL/taxpost"_s);
     } else {
         m_runner->mode = StandInRunner::Mode::Hang;
