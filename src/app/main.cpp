@@ -2,6 +2,7 @@
 #include "afacase.h"
 #include "datamodule.h"
 #include "hooks.h"
+#include "navunit.h"
 #include "szamlakiegyenlites.h"
 #include "settings/settings.h"
 #include "session.h"
@@ -64,6 +65,8 @@ int main(int argc, char* argv[])
         dm.closeAll();
         return 1;
     }
+    // The one client of the Online Invoice service, made once the main window stands.
+    createNavUnit();
     const int rc = app.exec();
     dm.closeAll();
     return rc;
