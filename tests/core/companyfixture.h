@@ -5,6 +5,7 @@
 
 #include "companyschema.h"
 #include "db/db.h"
+#include "hooks.h"
 #include "messages/messages.h"
 #include "schemaupgrade.h"
 #include "session.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <memory>
 
 namespace companyfixture {
 
@@ -37,6 +40,32 @@ check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSes
     Label own;
     return CegesAdatbazisEllenorzes(d, label ? label : &own, alapadat, s);
 }
+
+// A company database created and brought to the build once, with stand-ins for the
+// upgrade's hooks of the higher libraries (this folder links the core only).
+class CheckedCompany
+{
+public:
+    CheckedCompany()
+    {
+        hooks::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
+        hooks::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
+        m_company = std::make_unique<TestDatabase>();
+        m_db = m_company->connect(QStringLiteral("c"));
+    }
+    ~CheckedCompany()
+    {
+        m_db = QSqlDatabase();
+        m_company.reset();
+    }
+    bool check() { return companyfixture::check(m_db); }
+    const QSqlDatabase& db() const { return m_db; }
+    TestDatabase& database() { return *m_company; }
+
+private:
+    std::unique_ptr<TestDatabase> m_company;
+    QSqlDatabase m_db;
+};
 
 inline QStringList lines(const QSqlDatabase& d, const QString& sql)
 {

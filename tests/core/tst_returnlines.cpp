@@ -27,19 +27,17 @@ private Q_SLOTS:
     void removedLinesTakeTheirTitleReferencesAlong();
 
 private:
-    std::unique_ptr<TestDatabase> m_company;
+    std::unique_ptr<CheckedCompany> m_company;
     QSqlDatabase m_db;
     QStringList orderedIds(const QString& verzio);
 };
 
 void TestReturnLines::initTestCase()
 {
-    hooks::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
-    hooks::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
+    m_company = std::make_unique<CheckedCompany>();
+    m_db = m_company->db();
     ScriptedMessages msgs;
-    QVERIFY(check(m_db));
+    QVERIFY(m_company->check());
 }
 
 void TestReturnLines::cleanupTestCase()
