@@ -1,6 +1,10 @@
 #include "common_settings.h"
+#include "afacase.h"
 #include "datamodule.h"
+#include "hooks.h"
 #include "mainform.h"
+#include "navunit.h"
+#include "szamlakiegyenlites.h"
 #include "settings/settings.h"
 #include "session.h"
 #include "splash.h"
@@ -52,10 +56,14 @@ int main(int argc, char* argv[])
     splash->repaint();
     QApplication::processEvents();
 
+    // The schema upgrade reaches these through the core's hooks.
+    hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+    hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
-    const core::StartupHooks hooks = inditasiAblakok(mainForm);
-    const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, hooks, splash);
+    const core::StartupHooks startupHooks = inditasiAblakok(mainForm);
+    const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, startupHooks, splash);
     delete splash;
     if (result == core::StartupResult::Stop) {
         delete mainForm;
@@ -63,6 +71,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     mainForm->showMaximized();
+    // The one client of the Online Invoice service, made once the main window stands.
+    createNavUnit();
     const int rc = app.exec();
     delete mainForm;
     dm.closeAll();

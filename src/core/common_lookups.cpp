@@ -90,14 +90,14 @@ QString BelfoldiOrszagFeltetel(const QString& tableAlias)
 {
     const QString c = aliasPrefix(tableAlias) + u"szlaorszag"_s;
     return u"( ("_s + c + u" is null) or (length(rtrim("_s + c + u"))=0) or (upper(rtrim("_s + c + u")) in ("_s
-        + nameList() + u")) )"_s;
+           + nameList() + u")) )"_s;
 }
 
 QString KulfoldiOrszagFeltetel(const QString& tableAlias)
 {
     const QString c = aliasPrefix(tableAlias) + u"szlaorszag"_s;
     return u"( ("_s + c + u" is not null) and (length(rtrim("_s + c + u"))>0) and (upper(rtrim("_s + c
-        + u")) not in ("_s + nameList() + u")) )"_s;
+           + u")) not in ("_s + nameList() + u")) )"_s;
 }
 
 QString VarosIranyitoszambol(const QString& postalCode, const QSqlDatabase& db)
@@ -154,8 +154,10 @@ TAfakulcs AfaKulcsKereses(const QString& text, bool byId, const QSqlDatabase& db
         // 0.27 * 100 is not exactly 27: compare the rate as it is written.
         rate = QString::number(rate, 'g', 15).toDouble();
         try {
-            QSqlQuery q = db::exec(
-                db, columns + u"where kulcs = ? and ( (fordafa is null) or (length(fordafa)=0) ) order by id"_s, {rate});
+            QSqlQuery q =
+                db::exec(db,
+                         columns + u"where kulcs = ? and ( (fordafa is null) or (length(fordafa)=0) ) order by id"_s,
+                         {rate});
             QList<TAfakulcs> found;
             while (q.next()) {
                 found << fromRow(q);

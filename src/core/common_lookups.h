@@ -1,10 +1,10 @@
 #pragma once
 
+#include "datamodule.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
-
-#include "datamodule.h"
 
 // The partner's country test and the lookups of towns, postal codes, VAT keys and
 // customs tariff numbers. The lookups read the company database (MainConnection unless

@@ -331,8 +331,9 @@ QStringList CreateTableScript(const QString& table)
     if (!createStatements().contains(t)) {
         return {};
     }
-    const QString statement =
-        (t == QLatin1String("KONYVELESTETEL") || t == QLatin1String("SZAMLATETEL")) ? lineTable(t) : createStatements().value(t);
+    const QString statement = (t == QLatin1String("KONYVELESTETEL") || t == QLatin1String("SZAMLATETEL"))
+                                  ? lineTable(t)
+                                  : createStatements().value(t);
     return {statement, QStringLiteral("GO")};
 }
 
@@ -347,7 +348,10 @@ QStringList IndexekUpgrade()
     return lines;
 }
 
-void insertRows(const QSqlDatabase& db, const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+void insertRows(const QSqlDatabase& db,
+                const QString& table,
+                const QStringList& columns,
+                const QList<QVariantList>& rows)
 {
     if (rows.isEmpty()) {
         return;
@@ -373,10 +377,11 @@ void insertRows(const QSqlDatabase& db, const QString& table, const QStringList&
 void moveSequencePastIds(const QSqlDatabase& db, const QString& table)
 {
     const QString t = table.toLower();
-    db::exec(db,
-             QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), coalesce((SELECT max(id) FROM %1), 0) + 1, "
-                            "false)")
-                 .arg(t));
+    db::exec(
+        db,
+        QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), coalesce((SELECT max(id) FROM %1), 0) + 1, "
+                       "false)")
+            .arg(t));
 }
 
 void FeltoltesAfakulcs(const QSqlDatabase& db)
@@ -490,20 +495,76 @@ const VtszSeedRow vtszRows[] = {
     {7, u"1201", u"Szójabab, törve is", u"Szójabab, törve is", u"M"},
     {8, u"1205", u"Repce- vagy olajrepcemag, törve is", u"Repce- vagy olajrepcemag, törve is", u"M"},
     {9, u"1206", u"Napraforgó-mag, törve is", u"Napraforgó-mag, törve is", u"M"},
-    {10, u"7208", u"Síkhengerelt, legalább 600 mm szélességű termék vasból vagy ötvözetlen acélból, melegen hengerelve, plattírozás,lemezelés vagy bevonás nélkül", u"(7208)Síkhengerelt...", u"V"},
-    {11, u"7209", u"Síkhengerelt, legalább 600 mm szélességű termék vasból vagy ötvözetlen acélból, hidegen hengerelve (hidegen tömítve), plattírozás,lemezelés vagy bevonás nélkül", u"(7209)Síkhengerelt...", u"V"},
-    {12, u"7210", u"Síkhengerelt, legalább 600 mm szélességű termék vasból vagy ötvözetlen acélból, plattírozva, lemezelve vagy bevonva", u"(7210)Síkhengerelt...", u"V"},
-    {13, u"7211", u"Síkhengerelt, kevesebb mint 600 mm szélességű termék vasból vagy ötvözetlen acélból, plattírozás, lemezelés vagy bevonás nélkül", u"(7211)Síkhengerelt...", u"V"},
-    {14, u"7212", u"Síkhengerelt, kevesebb mint 600 mm szélességű termék vasból vagy ötvözetlen acélból, plattírozva, lemezelve vagy bevonva", u"(7212)Síkhengerelt...", u"V"},
-    {15, u"7213", u"Melegen hengerelt rúd vasból vagy ötvözetlen acélból, szabálytalanul felgöngyölt tekercsben", u"Melegen hengerelt rúd vasból vagy ötvözetlen acélból,...", u"V"},
-    {16, u"7214", u"Más rúd vasból vagy ötvözetlen acélból, kovácsolva, melegen hengerelve, melegen húzva vagy extrudálva,hengerlés után csavarva is, de tovább nem megmunkálva", u"Más rúd vasból vagy ötvözetlen acélból, kovácsolva...", u"V"},
+    {10,
+     u"7208",
+     u"Síkhengerelt, legalább 600 mm szélességű termék vasból vagy ötvözetlen acélból, melegen hengerelve, "
+     u"plattírozás,lemezelés vagy bevonás nélkül",
+     u"(7208)Síkhengerelt...",
+     u"V"},
+    {11,
+     u"7209",
+     u"Síkhengerelt, legalább 600 mm szélességű termék vasból vagy ötvözetlen acélból, hidegen hengerelve (hidegen "
+     u"tömítve), plattírozás,lemezelés vagy bevonás nélkül",
+     u"(7209)Síkhengerelt...",
+     u"V"},
+    {12,
+     u"7210",
+     u"Síkhengerelt, legalább 600 mm szélességű termék vasból vagy ötvözetlen acélból, plattírozva, lemezelve vagy "
+     u"bevonva",
+     u"(7210)Síkhengerelt...",
+     u"V"},
+    {13,
+     u"7211",
+     u"Síkhengerelt, kevesebb mint 600 mm szélességű termék vasból vagy ötvözetlen acélból, plattírozás, lemezelés "
+     u"vagy bevonás nélkül",
+     u"(7211)Síkhengerelt...",
+     u"V"},
+    {14,
+     u"7212",
+     u"Síkhengerelt, kevesebb mint 600 mm szélességű termék vasból vagy ötvözetlen acélból, plattírozva, lemezelve "
+     u"vagy bevonva",
+     u"(7212)Síkhengerelt...",
+     u"V"},
+    {15,
+     u"7213",
+     u"Melegen hengerelt rúd vasból vagy ötvözetlen acélból, szabálytalanul felgöngyölt tekercsben",
+     u"Melegen hengerelt rúd vasból vagy ötvözetlen acélból,...",
+     u"V"},
+    {16,
+     u"7214",
+     u"Más rúd vasból vagy ötvözetlen acélból, kovácsolva, melegen hengerelve, melegen húzva vagy extrudálva,hengerlés "
+     u"után csavarva is, de tovább nem megmunkálva",
+     u"Más rúd vasból vagy ötvözetlen acélból, kovácsolva...",
+     u"V"},
     {17, u"7215", u"Más rúd vasból vagy ötvözetlen acélból", u"Más rúd vasból vagy ötvözetlen acélból", u"V"},
-    {18, u"7216", u"Szögvas, idomvas és szelvény vasból vagy ötvözetlen acélból", u"Szögvas, idomvas és szelvény vasból vagy nem ötvözött acélból", u"V"},
+    {18,
+     u"7216",
+     u"Szögvas, idomvas és szelvény vasból vagy ötvözetlen acélból",
+     u"Szögvas, idomvas és szelvény vasból vagy nem ötvözött acélból",
+     u"V"},
     {19, u"7217", u"Huzal vasból vagy ötvözetlen acélból", u"Huzal vasból vagy ötvözetlen acélból", u"V"},
-    {20, u"7304-ből", u"Varrat nélküli cső és üreges profil vasból vagy nem ötvözött acélból (az öntöttvas cső kivételével)", u"Varrat nélküli cső és üreges profil vasból vagy nem ötvözött acé...", u"V"},
-    {21, u"7306-ból", u"Más cső és üreges profil vasból vagy nem ötvözött acélból (pl. nyitva vagy hegesztve, szegecselve vagy hasonlóan zárva)", u"Más cső és üreges profil vasból vagy nem ötvözött acélból (pl...", u"V"},
-    {22, u"7314 20", u"Rács, sodronyfonat, és kerítésfonat a keresztezéseknél hegesztve, legalább 3 mm keresztmetszetű huzalból, és lyukmérete legalább 100 cm2", u"Rács, sodronyfonat, és kerítésfonat a keresztezéseknél hegeszt...", u"V"},
-    {23, u"GÁZ", u"Gáz Közösség területén lévő földgázrendszeren vagy bármely más, ilyen rendszerhez kapcsolt hálózaton keresztül", u"Gáz Közösség területén levő földgázrendszeren...", u"G"},
+    {20,
+     u"7304-ből",
+     u"Varrat nélküli cső és üreges profil vasból vagy nem ötvözött acélból (az öntöttvas cső kivételével)",
+     u"Varrat nélküli cső és üreges profil vasból vagy nem ötvözött acé...",
+     u"V"},
+    {21,
+     u"7306-ból",
+     u"Más cső és üreges profil vasból vagy nem ötvözött acélból (pl. nyitva vagy hegesztve, szegecselve vagy "
+     u"hasonlóan zárva)",
+     u"Más cső és üreges profil vasból vagy nem ötvözött acélból (pl...",
+     u"V"},
+    {22,
+     u"7314 20",
+     u"Rács, sodronyfonat, és kerítésfonat a keresztezéseknél hegesztve, legalább 3 mm keresztmetszetű huzalból, és "
+     u"lyukmérete legalább 100 cm2",
+     u"Rács, sodronyfonat, és kerítésfonat a keresztezéseknél hegeszt...",
+     u"V"},
+    {23,
+     u"GÁZ",
+     u"Gáz Közösség területén lévő földgázrendszeren vagy bármely más, ilyen rendszerhez kapcsolt hálózaton keresztül",
+     u"Gáz Közösség területén levő földgázrendszeren...",
+     u"G"},
 };
 } // namespace
 

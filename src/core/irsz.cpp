@@ -42,10 +42,7 @@ bool IranyitoszamBetoltes(const QSqlDatabase& connection, const QString& fileNam
         for (int i = 0; i < rows.size(); ++i) {
             rows[i].prepend(first + i + 1);
         }
-        companyschema::insertRows(connection,
-                                  u"IRSZ"_s,
-                                  {u"id int"_s, u"irsz text"_s, u"varos text"_s},
-                                  rows);
+        companyschema::insertRows(connection, u"IRSZ"_s, {u"id int"_s, u"irsz text"_s, u"varos text"_s}, rows);
         companyschema::moveSequencePastIds(connection, u"IRSZ"_s);
         tx.commit();
         return true;

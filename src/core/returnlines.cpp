@@ -221,20 +221,22 @@ EvesSorok AbevAfa1565Feltolt(const EvesSorok& ev2014)
         }
         uj.abevafa.append(r);
     }
-    AbevSor vas = newRow(2109,
-                         108,
-                         u"100b"_s,
-                         u"Fordított adózás keretében értékesített vas és acél termékek adóalapja a 04. sor összegéből"_s,
-                         uj.verzio);
+    AbevSor vas =
+        newRow(2109,
+               108,
+               u"100b"_s,
+               u"Fordított adózás keretében értékesített vas és acél termékek adóalapja a 04. sor összegéből"_s,
+               uj.verzio);
     vas.AFAKULCSOK = u"0"_s;
     vas.IMPIDNETTO = 28034;
     uj.abevafa.append(vas);
-    AbevSor vasBe = newRow(2110,
-                           110,
-                           u"101b"_s,
-                           u"Fordított adózás keretében beszerzett vas és acél termékekre jutó adóalap és adó a 29. sor "
-                           u"összegéből"_s,
-                           uj.verzio);
+    AbevSor vasBe =
+        newRow(2110,
+               110,
+               u"101b"_s,
+               u"Fordított adózás keretében beszerzett vas és acél termékekre jutó adóalap és adó a 29. sor "
+               u"összegéből"_s,
+               uj.verzio);
     vasBe.FORDAFALEVON = u"T"_s;
     vasBe.IMPIDNETTO = 28035;
     vasBe.IMPIDAFA = 28036;
@@ -302,7 +304,8 @@ EvesSorok AbevAfa2465Feltolt(const EvesSorok& ev2023)
         {11115, 72, u"111", u"0 %-os kulcs alá tartozó belföldi termékbeszerzés, szolgáltatás után", 29010},
     };
     for (const Zero& z : zeros) {
-        AbevSor r = newRow(z.id, z.sorrend, QString::fromUtf16(z.bevallsor), QString::fromUtf16(z.megnevezes), uj.verzio);
+        AbevSor r =
+            newRow(z.id, z.sorrend, QString::fromUtf16(z.bevallsor), QString::fromUtf16(z.megnevezes), uj.verzio);
         r.AFAKULCSOK = u"0!"_s;
         r.IMPIDNETTO = z.impidnetto;
         uj.abevafa.append(r);
@@ -329,8 +332,11 @@ EvesSorok AbevAfa2465Feltolt(const EvesSorok& ev2023)
 EvesSorok AbevAfa2565Feltolt(const EvesSorok& ev2024)
 {
     EvesSorok uj = AbevAfaFeltoltSablonAlapjan(ev2024, u"2025"_s);
-    AbevSor gaz =
-        newRow(12116, 116, u"102"_s, u"Fordított adózás keretében értékesített gáz adóalapja a 04. sor összegéből"_s, uj.verzio);
+    AbevSor gaz = newRow(12116,
+                         116,
+                         u"102"_s,
+                         u"Fordított adózás keretében értékesített gáz adóalapja a 04. sor összegéből"_s,
+                         uj.verzio);
     gaz.AFAKULCSOK = u"0"_s;
     gaz.IMPIDNETTO = 29028;
     uj.abevafa.append(gaz);
@@ -375,10 +381,11 @@ EvesSorok readYear(const QSqlDatabase& db, const QString& verzio)
 {
     EvesSorok ev;
     ev.verzio = verzio;
-    QSqlQuery q = db::exec(db,
-                           u"SELECT id, sorrend, bevallsor, megnevezes, valaszthato, alsorok, afakulcsok, verzio, netto, "
-                           "afa, parancs1, fordafalevon, impidnetto, impidafa FROM abevafa WHERE verzio = ? ORDER BY id"_s,
-                           {verzio});
+    QSqlQuery q =
+        db::exec(db,
+                 u"SELECT id, sorrend, bevallsor, megnevezes, valaszthato, alsorok, afakulcsok, verzio, netto, "
+                 "afa, parancs1, fordafalevon, impidnetto, impidafa FROM abevafa WHERE verzio = ? ORDER BY id"_s,
+                 {verzio});
     while (q.next()) {
         AbevSor r;
         r.ID = q.value(0).toInt();
@@ -397,10 +404,11 @@ EvesSorok readYear(const QSqlDatabase& db, const QString& verzio)
         r.IMPIDAFA = optIntValue(q.value(13));
         ev.abevafa.append(r);
     }
-    QSqlQuery j = db::exec(db,
-                           u"SELECT jogcimkod, verzio, abevsorid, abevsoridextra FROM jogcimekbevallas WHERE verzio = ? "
-                           "ORDER BY jogcimkod"_s,
-                           {verzio});
+    QSqlQuery j =
+        db::exec(db,
+                 u"SELECT jogcimkod, verzio, abevsorid, abevsoridextra FROM jogcimekbevallas WHERE verzio = ? "
+                 "ORDER BY jogcimkod"_s,
+                 {verzio});
     while (j.next()) {
         ev.jogcimekBevallas.append(
             {j.value(0).toInt(), j.value(1).toString().trimmed(), j.value(2).toInt(), j.value(3).toInt()});

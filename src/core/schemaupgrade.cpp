@@ -1,8 +1,10 @@
 #include "schemaupgrade.h"
 
+#include "common_sql.h"
 #include "common_text.h"
 #include "companyschema.h"
 #include "db/db.h"
+#include "dmunit.h"
 #include "hooks.h"
 #include "irsz.h"
 #include "messages/messages.h"
@@ -91,29 +93,20 @@ private:
 
 bool Upgrade::createTable(const QString& table)
 {
-    if (db::TablaLetezik(m_db, table)) {
+    if (dm::TablaLetezik(m_db, table)) {
         return true;
     }
-    if (!db::ScriptFuttatas(m_db, companyschema::CreateTableScript(table), true)) {
-        warn(u"Nem sikerült a "_s + table + u" tábla létrehozása!"_s);
-        return false;
-    }
-    return true;
+    return dm::TablaLetrehozas(m_db, table, companyschema::CreateTableScript(table));
 }
 
 bool Upgrade::isEmpty(const QString& table)
 {
-    return !hasRows(QString(), table);
+    return common::RekordSzam(m_db, u"ID"_s, table) == 0;
 }
 
 bool Upgrade::hasRows(const QString& condition, const QString& table, const QVariantList& values)
 {
-    QString sql = u"SELECT EXISTS (SELECT 1 FROM "_s + table.toLower();
-    if (!condition.isEmpty()) {
-        sql += u" WHERE "_s + condition;
-    }
-    sql += u")"_s;
-    return db::scalar(m_db, sql, values).toBool();
+    return common::RekordSzam(m_db, u"ID"_s, table, condition, values) > 0;
 }
 
 bool Upgrade::statements(const QStringList& sql, bool inTransaction, const QString& failure)
@@ -152,22 +145,16 @@ bool Upgrade::transaction(const std::function<void()>& work, const QString& fail
 
 int Upgrade::readBuild()
 {
-    const QVariant v = db::scalar(m_db, u"SELECT ertek FROM beallitasok WHERE cim = 'Build'"_s);
-    if (!v.isValid()) {
-        return -1;
-    }
-    bool ok = false;
-    const int n = v.toString().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return common::BuildSzamOlvas(m_db, 0, u"BEALLITASOK"_s);
 }
 
 bool Upgrade::konyveles()
 {
     const QString t = u"KONYVELES"_s;
-    if (!db::TablaLetezik(m_db, t)) {
+    if (!dm::TablaLetezik(m_db, t)) {
         return createTable(t);
     }
-    if (!db::MezoLetezik(m_db, t, u"PENZINTEZETID"_s)) {
+    if (!dm::MezoLetezik(m_db, t, u"PENZINTEZETID"_s)) {
         setLabel(u"KONYVELES tábla frissítése"_s);
         if (!statements({u"ALTER TABLE konyveles ADD penzintezetid integer NOT NULL DEFAULT 0"_s,
                          u"UPDATE konyveles SET penzintezetid = 1 WHERE pvagyb = 'P'"_s,
@@ -187,7 +174,7 @@ bool Upgrade::konyveles()
 // of the current schema (a column already of that type has no declared width).
 bool Upgrade::widen(const QString& table, const QStringList& sql, const QString& failure)
 {
-    const int hossz = db::MezoHossz(m_db, table, u"BIZONYLATSZAM"_s);
+    const int hossz = dm::MezoHossz(m_db, table, u"BIZONYLATSZAM"_s);
     if (hossz < 0 || hossz >= 26) {
         return true;
     }
@@ -197,10 +184,10 @@ bool Upgrade::widen(const QString& table, const QStringList& sql, const QString&
 
 bool Upgrade::tetelTabla(const QString& table)
 {
-    if (!db::TablaLetezik(m_db, table)) {
+    if (!dm::TablaLetezik(m_db, table)) {
         return createTable(table);
     }
-    if (db::MezoLetezik(m_db, table, u"VTSZ"_s)) {
+    if (dm::MezoLetezik(m_db, table, u"VTSZ"_s)) {
         return true;
     }
     setLabel(table + u" tábla frissítése"_s);
@@ -214,10 +201,10 @@ bool Upgrade::tetelTabla(const QString& table)
 bool Upgrade::szamla()
 {
     const QString t = u"SZAMLA"_s;
-    if (!db::TablaLetezik(m_db, t)) {
+    if (!dm::TablaLetezik(m_db, t)) {
         return createTable(t);
     }
-    if (!db::MezoLetezik(m_db, t, u"ELOZMENYSZLA"_s)) {
+    if (!dm::MezoLetezik(m_db, t, u"ELOZMENYSZLA"_s)) {
         setLabel(u"SZAMLA tábla frissítése"_s);
         // Added at the width of the voucher number it refers to.
         if (!statements({u"ALTER TABLE szamla ADD elozmenyszla citext NULL"_s},
@@ -226,7 +213,7 @@ bool Upgrade::szamla()
             return false;
         }
     }
-    if (!db::MezoLetezik(m_db, t, u"MNETTO"_s)) {
+    if (!dm::MezoLetezik(m_db, t, u"MNETTO"_s)) {
         setLabel(u"SZAMLA tábla frissítése"_s);
         // Column and values together: a column left at 0 would never be filled again.
         if (!statements({u"ALTER TABLE szamla ADD mnetto numeric(19,4) NOT NULL DEFAULT 0"_s,
@@ -268,10 +255,10 @@ bool Upgrade::abevSeeds()
 bool Upgrade::afakulcs()
 {
     const QString t = u"AFAKULCS"_s;
-    if (!db::TablaLetezik(m_db, t)) {
+    if (!dm::TablaLetezik(m_db, t)) {
         return createTable(t);
     }
-    if (!db::MezoLetezik(m_db, t, u"BRUTTOSITAS"_s)) {
+    if (!dm::MezoLetezik(m_db, t, u"BRUTTOSITAS"_s)) {
         setLabel(u"AFAKULCS tábla frissítése"_s);
         if (!statements({u"ALTER TABLE afakulcs ADD bruttositas char(1) NULL"_s},
                         false,
@@ -279,7 +266,7 @@ bool Upgrade::afakulcs()
             return false;
         }
     }
-    if (db::MezoLetezik(m_db, t, u"NAVCASEID"_s)) {
+    if (dm::MezoLetezik(m_db, t, u"NAVCASEID"_s)) {
         return true;
     }
     setLabel(u"AFAKULCS tábla frissítése"_s);
@@ -355,11 +342,12 @@ bool Upgrade::run()
         m_programBuild = common::VerzioBuildSzam(m_session.ProgramVerzio);
         const bool older = m_dbBuild < m_programBuild;
         if (m_programBuild < m_dbBuild) {
-            warn(u"Az adatbázis verziója frissebb, mint a program verziója, ezért a belépés nem lehetséges!\rEzt az "
-                 u"üzenetet azért kapja, mert már elindította egyszer a friss verziót, de most egy régebbi verzióval ("_s
-                 + m_session.ProgramVerzio + u") próbál belépni!"_s + u"\r"_s
-                 + u"Frissítse a programot az új verzióra ezen a gépen és ügyeljen arra, hogy a programot arról az "
-                   u"útvonalról indítsa, ahová a frissítést telepítette!"_s);
+            warn(
+                u"Az adatbázis verziója frissebb, mint a program verziója, ezért a belépés nem lehetséges!\rEzt az "
+                u"üzenetet azért kapja, mert már elindította egyszer a friss verziót, de most egy régebbi verzióval ("_s
+                + m_session.ProgramVerzio + u") próbál belépni!"_s + u"\r"_s
+                + u"Frissítse a programot az új verzióra ezen a gépen és ügyeljen arra, hogy a programot arról az "
+                  u"útvonalról indítsa, ahová a frissítést telepítette!"_s);
             return false;
         }
         // 3-8
@@ -382,7 +370,8 @@ bool Upgrade::run()
         }
         if (m_alapadat && isEmpty(u"AFAKULCS"_s)) {
             setLabel(u"ÁFA kulcsok feltöltése"_s);
-            if (!transaction([&] { companyschema::FeltoltesAfakulcs(m_db); }, u"Az ÁFA kulcsok feltöltése nem sikerült!"_s)) {
+            if (!transaction([&] { companyschema::FeltoltesAfakulcs(m_db); },
+                             u"Az ÁFA kulcsok feltöltése nem sikerült!"_s)) {
                 return false;
             }
         }
@@ -392,7 +381,8 @@ bool Upgrade::run()
         }
         if (m_alapadat && isEmpty(u"FIZMOD"_s)) {
             setLabel(u"Fizetési módok feltöltése"_s);
-            if (!transaction([&] { companyschema::FeltoltesFizmod(m_db); }, u"A fizetési módok feltöltése nem sikerült!"_s)) {
+            if (!transaction([&] { companyschema::FeltoltesFizmod(m_db); },
+                             u"A fizetési módok feltöltése nem sikerült!"_s)) {
                 return false;
             }
         }
@@ -431,7 +421,8 @@ bool Upgrade::run()
         }
         if (isEmpty(u"OSZLOPOK"_s)) {
             setLabel(u"Oszlopok feltöltése"_s);
-            if (!transaction([&] { companyschema::FeltoltesOszlopok(m_db); }, u"Az oszlopok feltöltése nem sikerült!"_s)) {
+            if (!transaction([&] { companyschema::FeltoltesOszlopok(m_db); },
+                             u"Az oszlopok feltöltése nem sikerült!"_s)) {
                 return false;
             }
         }
@@ -441,7 +432,8 @@ bool Upgrade::run()
         }
         if (m_alapadat && isEmpty(u"JOGCIMEK"_s)) {
             setLabel(u"Jogcímek feltöltése"_s);
-            if (!transaction([&] { companyschema::FeltoltesJogcimek(m_db); }, u"A jogcímek feltöltése nem sikerült!"_s)) {
+            if (!transaction([&] { companyschema::FeltoltesJogcimek(m_db); },
+                             u"A jogcímek feltöltése nem sikerült!"_s)) {
                 return false;
             }
         }

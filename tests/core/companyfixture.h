@@ -5,6 +5,7 @@
 
 #include "companyschema.h"
 #include "db/db.h"
+#include "hooks.h"
 #include "messages/messages.h"
 #include "schemaupgrade.h"
 #include "session.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <memory>
 
 namespace companyfixture {
 
@@ -31,11 +34,38 @@ public:
     QStringList texts;
 };
 
-inline bool check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSession(), Label* label = nullptr)
+inline bool
+check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSession(), Label* label = nullptr)
 {
     Label own;
     return CegesAdatbazisEllenorzes(d, label ? label : &own, alapadat, s);
 }
+
+// A company database created and brought to the build once, with stand-ins for the
+// upgrade's hooks of the higher libraries (this folder links the core only).
+class CheckedCompany
+{
+public:
+    CheckedCompany()
+    {
+        hooks::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
+        hooks::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
+        m_company = std::make_unique<TestDatabase>();
+        m_db = m_company->connect(QStringLiteral("c"));
+    }
+    ~CheckedCompany()
+    {
+        m_db = QSqlDatabase();
+        m_company.reset();
+    }
+    bool check() { return companyfixture::check(m_db); }
+    const QSqlDatabase& db() const { return m_db; }
+    TestDatabase& database() { return *m_company; }
+
+private:
+    std::unique_ptr<TestDatabase> m_company;
+    QSqlDatabase m_db;
+};
 
 inline QStringList lines(const QSqlDatabase& d, const QString& sql)
 {
@@ -54,11 +84,12 @@ inline QStringList lines(const QSqlDatabase& d, const QString& sql)
 // Tables, columns, keys and indexes as sorted text lines.
 inline QStringList schemaSnapshot(const QSqlDatabase& d)
 {
-    QStringList s = lines(d,
-                          QStringLiteral("select table_name, column_name, udt_name, coalesce(character_maximum_length, -1), "
-                                         "is_nullable, coalesce(column_default, ''), is_identity "
-                                         "from information_schema.columns where table_schema = 'public' "
-                                         "order by table_name, column_name"));
+    QStringList s =
+        lines(d,
+              QStringLiteral("select table_name, column_name, udt_name, coalesce(character_maximum_length, -1), "
+                             "is_nullable, coalesce(column_default, ''), is_identity "
+                             "from information_schema.columns where table_schema = 'public' "
+                             "order by table_name, column_name"));
     s += lines(d,
                QStringLiteral("select c.relname, k.conname, pg_get_constraintdef(k.oid) from pg_constraint k "
                               "join pg_class c on c.oid = k.conrelid join pg_namespace n on n.oid = c.relnamespace "
@@ -78,8 +109,12 @@ inline QStringList dataSnapshot(const QSqlDatabase& d, const QStringList& skip =
             continue;
         }
         const QString name = t.toLower();
-        s << name + u'=' + db::scalar(d, QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
-                                                     "order by x::text)), '') from %1 x").arg(name)).toString();
+        s << name + u'='
+                 + db::scalar(d,
+                              QStringLiteral("select count(*) || ':' || coalesce(md5(string_agg(x::text, '|' "
+                                             "order by x::text)), '') from %1 x")
+                                  .arg(name))
+                       .toString();
     }
     return s;
 }

@@ -26,18 +26,16 @@ private Q_SLOTS:
     void uniqueKeys();
 
 private:
-    std::unique_ptr<TestDatabase> m_company;
+    std::unique_ptr<CheckedCompany> m_company;
     QSqlDatabase m_db;
 };
 
 void TestCompanySchema::initTestCase()
 {
-    hooks::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
-    hooks::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
+    m_company = std::make_unique<CheckedCompany>();
+    m_db = m_company->db();
     ScriptedMessages msgs;
-    QVERIFY(check(m_db));
+    QVERIFY(m_company->check());
 }
 
 void TestCompanySchema::cleanupTestCase()
@@ -51,17 +49,17 @@ void TestCompanySchema::tablesAndColumns_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columns"); // name type, "!" = NOT NULL, "=x" = default, "+" = identity
     const QString money = u"numeric!=0"_s;
-    const QString lineColumns = u"id int4!+, fejid int4!, jogcimkod int4!, oszlopid int4!, afakod int4!, netto %1, "
-                                "afa %1, brutto %1, megjegyzes citext, csoport1 int4!=0, vtsz citext, mennyiseg float8"_s
-                                    .arg(money);
+    const QString lineColumns =
+        u"id int4!+, fejid int4!, jogcimkod int4!, oszlopid int4!, afakod int4!, netto %1, "
+        "afa %1, brutto %1, megjegyzes citext, csoport1 int4!=0, vtsz citext, mennyiseg float8"_s.arg(money);
     QTest::newRow("beallitasok") << u"beallitasok"_s << u"cim citext!, ertek varchar(255)"_s;
     QTest::newRow("bevallasok") << u"bevallasok"_s
                                 << u"id int4!+, datumtol timestamp!, datumig timestamp!, elozoidoszak int4!=0"_s;
     QTest::newRow("csoportok") << u"csoportok"_s
                                << u"id int4!+, tipus bpchar(2)!, megnevezes citext!, alapertelmezett bpchar(1), "
                                   "buildno int4!=0"_s;
-    QTest::newRow("jogcimekbevallas") << u"jogcimekbevallas"_s
-                                      << u"jogcimkod int4!, verzio bpchar(5)!, abevsorid int4!=0, abevsoridextra int4!=0"_s;
+    QTest::newRow("jogcimekbevallas")
+        << u"jogcimekbevallas"_s << u"jogcimkod int4!, verzio bpchar(5)!, abevsorid int4!=0, abevsoridextra int4!=0"_s;
     QTest::newRow("konyveles")
         << u"konyveles"_s
         << (u"id int4!+, tipus bpchar(1)!, datum timestamp!, afaesed timestamp, fordafaesed timestamp, bizonylatszam "
@@ -71,30 +69,33 @@ void TestCompanySchema::tablesAndColumns_data()
             "kiaegyeb2 %1, kiaafa %1, szamlaid int4!=0, sorrend int4!=99999, buildno int4!=0"_s)
                .arg(money);
     QTest::newRow("konyvelestetel") << u"konyvelestetel"_s << lineColumns;
-    QTest::newRow("szamla") << u"szamla"_s
-                            << (u"id int4!+, tipus bpchar(1)!, ugyfelid int4!, bizonylatszam citext!, megjegyzes citext, "
-                                "kelt timestamp!, teljesites timestamp!, esedekesseg timestamp!, kiegyenlites timestamp, "
-                                "afaesed timestamp, fordafaesed timestamp, fizmodkod int4!, netto %1, mnetto %1, afa %1, "
-                                "brutto %1, kiegyenlitve %1, penzforgalmiafas bpchar(1), evas bpchar(1), buildno int4!=0, "
-                                "elozmenyszla citext"_s)
-                                   .arg(money);
+    QTest::newRow("szamla")
+        << u"szamla"_s
+        << (u"id int4!+, tipus bpchar(1)!, ugyfelid int4!, bizonylatszam citext!, megjegyzes citext, "
+            "kelt timestamp!, teljesites timestamp!, esedekesseg timestamp!, kiegyenlites timestamp, "
+            "afaesed timestamp, fordafaesed timestamp, fizmodkod int4!, netto %1, mnetto %1, afa %1, "
+            "brutto %1, kiegyenlitve %1, penzforgalmiafas bpchar(1), evas bpchar(1), buildno int4!=0, "
+            "elozmenyszla citext"_s)
+               .arg(money);
     QTest::newRow("szamlatetel") << u"szamlatetel"_s << lineColumns;
     QTest::newRow("ugyfel") << u"ugyfel"_s
                             << u"id int4!+, szlanev citext!, szlaorszag citext, szlairsz citext, szlavaros citext, "
                                "szlacim citext, adoszam citext, euadoszam citext, megjegyzes citext, tipus bpchar(1), "
                                "rejtett bpchar(1), buildno int4!=0"_s;
-    QTest::newRow("abevafa") << u"abevafa"_s
-                             << u"id int4!, sorrend int4!, bevallsor citext, megnevezes citext!, valaszthato bpchar(1), "
-                                "alsorok citext, afakulcsok citext, verzio bpchar(5)!, netto numeric, afa numeric, "
-                                "parancs1 citext, fordafalevon bpchar(1), impidnetto int4, impidafa int4"_s;
-    QTest::newRow("afakulcs") << u"afakulcs"_s
-                              << u"id int4!+, rovidnev citext!, hosszunev citext!, fordafa bpchar(1), bruttositas "
-                                 "bpchar(1), alapertelmezett bpchar(1), kulcs float8!, navcaseid int4, buildno int4!=0"_s;
+    QTest::newRow("abevafa")
+        << u"abevafa"_s
+        << u"id int4!, sorrend int4!, bevallsor citext, megnevezes citext!, valaszthato bpchar(1), "
+           "alsorok citext, afakulcsok citext, verzio bpchar(5)!, netto numeric, afa numeric, "
+           "parancs1 citext, fordafalevon bpchar(1), impidnetto int4, impidafa int4"_s;
+    QTest::newRow("afakulcs")
+        << u"afakulcs"_s
+        << u"id int4!+, rovidnev citext!, hosszunev citext!, fordafa bpchar(1), bruttositas "
+           "bpchar(1), alapertelmezett bpchar(1), kulcs float8!, navcaseid int4, buildno int4!=0"_s;
     QTest::newRow("fizmod") << u"fizmod"_s
                             << u"id int4!+, megnevezes citext!, alapertelmezett bpchar(1), esedekesseg int2!=0, kp "
                                "bpchar(1), autokiegy bpchar(1), buildno int4!=0"_s;
-    QTest::newRow("irsz") << u"irsz"_s
-                          << u"id int4!+, irsz varchar(4)!, varos citext!, alapertelmezett bpchar(1), buildno int4!=0"_s;
+    QTest::newRow("irsz")
+        << u"irsz"_s << u"id int4!+, irsz varchar(4)!, varos citext!, alapertelmezett bpchar(1), buildno int4!=0"_s;
     QTest::newRow("penzintezet") << u"penzintezet"_s
                                  << u"id int4!+, megnevezes citext!, pvagyb bpchar(1)!, nyitoegyenleg numeric!=0, "
                                     "alapertelmezett bpchar(1), buildno int4!=0"_s;
@@ -113,13 +114,13 @@ void TestCompanySchema::tablesAndColumns()
 {
     QFETCH(QString, table);
     QFETCH(QString, columns);
-    const QStringList actual =
-        lines(m_db,
-              u"select column_name || ' ' || udt_name || coalesce('(' || character_maximum_length || ')', '') || "
-              "case when is_nullable = 'NO' then '!' else '' end || coalesce('=' || column_default, '') || "
-              "case when is_identity = 'YES' then '+' else '' end "
-              "from information_schema.columns where table_schema = 'public' and table_name = ? order by ordinal_position"_s
-                  .replace(u"?"_s, u'\'' + table + u'\''));
+    const QStringList actual = lines(
+        m_db,
+        u"select column_name || ' ' || udt_name || coalesce('(' || character_maximum_length || ')', '') || "
+        "case when is_nullable = 'NO' then '!' else '' end || coalesce('=' || column_default, '') || "
+        "case when is_identity = 'YES' then '+' else '' end "
+        "from information_schema.columns where table_schema = 'public' and table_name = ? order by ordinal_position"_s
+            .replace(u"?"_s, u'\'' + table + u'\''));
     QCOMPARE(actual.join(u", "_s), columns);
     QCOMPARE(count(m_db,
                    u"select count(*) from information_schema.columns where table_schema = 'public' and udt_name = "
@@ -146,14 +147,22 @@ void TestCompanySchema::keysAndIndexes()
     QCOMPARE(lines(m_db,
                    u"select conname || ' ' || pg_get_constraintdef(k.oid) from pg_constraint k join pg_namespace n on "
                    "n.oid = k.connamespace where n.nspname = 'public' and contype = 'p' order by 1"_s),
-             (QStringList{u"pk_abevafa PRIMARY KEY (id)"_s,       u"pk_afakulcs PRIMARY KEY (id)"_s,
-                          u"pk_beallitasok PRIMARY KEY (cim)"_s,  u"pk_bevallasok PRIMARY KEY (id)"_s,
-                          u"pk_csoportok PRIMARY KEY (id)"_s,     u"pk_fizmod PRIMARY KEY (id)"_s,
-                          u"pk_irsz PRIMARY KEY (id)"_s,          u"pk_jogcimek PRIMARY KEY (id)"_s,
-                          u"pk_konyveles PRIMARY KEY (id)"_s,     u"pk_konyvelestetel PRIMARY KEY (id)"_s,
-                          u"pk_oszlopok PRIMARY KEY (id)"_s,      u"pk_penzintezet PRIMARY KEY (id)"_s,
-                          u"pk_szamla PRIMARY KEY (id)"_s,        u"pk_szamlatetel PRIMARY KEY (id)"_s,
-                          u"pk_ugyfel PRIMARY KEY (id)"_s,        u"pk_vtszjegyzek PRIMARY KEY (id)"_s}));
+             (QStringList{u"pk_abevafa PRIMARY KEY (id)"_s,
+                          u"pk_afakulcs PRIMARY KEY (id)"_s,
+                          u"pk_beallitasok PRIMARY KEY (cim)"_s,
+                          u"pk_bevallasok PRIMARY KEY (id)"_s,
+                          u"pk_csoportok PRIMARY KEY (id)"_s,
+                          u"pk_fizmod PRIMARY KEY (id)"_s,
+                          u"pk_irsz PRIMARY KEY (id)"_s,
+                          u"pk_jogcimek PRIMARY KEY (id)"_s,
+                          u"pk_konyveles PRIMARY KEY (id)"_s,
+                          u"pk_konyvelestetel PRIMARY KEY (id)"_s,
+                          u"pk_oszlopok PRIMARY KEY (id)"_s,
+                          u"pk_penzintezet PRIMARY KEY (id)"_s,
+                          u"pk_szamla PRIMARY KEY (id)"_s,
+                          u"pk_szamlatetel PRIMARY KEY (id)"_s,
+                          u"pk_ugyfel PRIMARY KEY (id)"_s,
+                          u"pk_vtszjegyzek PRIMARY KEY (id)"_s}));
     QCOMPARE(lines(m_db,
                    u"select indexname || ' ' || tablename || ' ' || regexp_replace(indexdef, '^.*USING btree ', '') "
                    "from pg_indexes where schemaname = 'public' and indexname not like 'pk\\_%' and indexname not in "
@@ -259,11 +268,21 @@ void TestCompanySchema::seedRows()
 void TestCompanySchema::sequencesContinueAfterTheSeeds()
 {
     db::Transaction tx(m_db);
-    QCOMPARE(db::scalar(m_db, u"insert into afakulcs (rovidnev, hosszunev, kulcs) values ('X', 'X', 1) returning id"_s).toInt(), 10);
+    QCOMPARE(db::scalar(m_db, u"insert into afakulcs (rovidnev, hosszunev, kulcs) values ('X', 'X', 1) returning id"_s)
+                 .toInt(),
+             10);
     QCOMPARE(db::scalar(m_db, u"insert into fizmod (megnevezes) values ('X') returning id"_s).toInt(), 8);
-    QCOMPARE(db::scalar(m_db, u"insert into jogcimek (megnevezes, bvagyk, oszlopid) values ('X', 'B', 1) returning id"_s).toInt(), 52);
-    QCOMPARE(db::scalar(m_db, u"insert into penzintezet (megnevezes, pvagyb) values ('X', 'P') returning id"_s).toInt(), 3);
-    QCOMPARE(db::scalar(m_db, u"insert into vtszjegyzek (vtsz, megnevezes, xmlmegnevezes) values ('X', 'X', 'X') returning id"_s).toInt(), 24);
+    QCOMPARE(
+        db::scalar(m_db, u"insert into jogcimek (megnevezes, bvagyk, oszlopid) values ('X', 'B', 1) returning id"_s)
+            .toInt(),
+        52);
+    QCOMPARE(db::scalar(m_db, u"insert into penzintezet (megnevezes, pvagyb) values ('X', 'P') returning id"_s).toInt(),
+             3);
+    QCOMPARE(
+        db::scalar(m_db,
+                   u"insert into vtszjegyzek (vtsz, megnevezes, xmlmegnevezes) values ('X', 'X', 'X') returning id"_s)
+            .toInt(),
+        24);
     QCOMPARE(db::scalar(m_db, u"insert into irsz (irsz, varos) values ('0000', 'X') returning id"_s).toInt(), 3575);
 }
 
@@ -278,7 +297,8 @@ void TestCompanySchema::uniqueKeys_data()
         << u"insert into afakulcs (rovidnev, hosszunev, kulcs) values ('maa', 'új', 0)"_s;
     QTest::newRow("payment method name in other letter case")
         << u"insert into fizmod (megnevezes) values ('KÉSZPÉNZ')"_s;
-    QTest::newRow("title name") << u"insert into jogcimek (megnevezes, bvagyk, oszlopid) values ('iroDASZER', 'K', 9)"_s;
+    QTest::newRow("title name")
+        << u"insert into jogcimek (megnevezes, bvagyk, oszlopid) values ('iroDASZER', 'K', 9)"_s;
     QTest::newRow("money place name") << u"insert into penzintezet (megnevezes, pvagyb) values ('bank', 'B')"_s;
     QTest::newRow("postal code longer than four") << u"insert into irsz (irsz, varos) values ('10111', 'x')"_s;
 }

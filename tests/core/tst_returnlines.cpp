@@ -27,19 +27,17 @@ private Q_SLOTS:
     void removedLinesTakeTheirTitleReferencesAlong();
 
 private:
-    std::unique_ptr<TestDatabase> m_company;
+    std::unique_ptr<CheckedCompany> m_company;
     QSqlDatabase m_db;
     QStringList orderedIds(const QString& verzio);
 };
 
 void TestReturnLines::initTestCase()
 {
-    hooks::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
-    hooks::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
+    m_company = std::make_unique<CheckedCompany>();
+    m_db = m_company->db();
     ScriptedMessages msgs;
-    QVERIFY(check(m_db));
+    QVERIFY(m_company->check());
 }
 
 void TestReturnLines::cleanupTestCase()
@@ -141,7 +139,8 @@ void TestReturnLines::chosenRows_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("row");
     // id|sorrend|bevallsor|megnevezes|valaszthato|alsorok|afakulcsok|verzio|netto|afa|parancs1|fordafalevon|impidnetto|impidafa
-    QTest::newRow("heading") << 1 << u"1|1|NULL|FIZETENDŐ ÁLTALÁNOS FORGALMI ADÓ|NULL|NULL|NULL|2013|NULL|NULL|NULL|NULL|NULL|NULL"_s;
+    QTest::newRow("heading")
+        << 1 << u"1|1|NULL|FIZETENDŐ ÁLTALÁNOS FORGALMI ADÓ|NULL|NULL|NULL|2013|NULL|NULL|NULL|NULL|NULL|NULL"_s;
     QTest::newRow("two blanks kept")
         << 96
         << u"96|96|88|Közösségen belüli ún.  közbenső vevőként továbbértékesítési célból beszerzett termékek adó "
@@ -211,8 +210,8 @@ void TestReturnLines::chosenRows()
     QFETCH(QString, row);
     QCOMPARE(lines(m_db,
                    u"select id, sorrend, bevallsor, megnevezes, valaszthato, alsorok, afakulcsok, trim(verzio), "
-                   "netto, afa, parancs1, fordafalevon, impidnetto, impidafa from abevafa where id = ?"_s
-                       .replace(u"?"_s, QString::number(id))),
+                   "netto, afa, parancs1, fordafalevon, impidnetto, impidafa from abevafa where id = ?"_s.replace(
+                       u"?"_s, QString::number(id))),
              QStringList{row});
 }
 

@@ -130,8 +130,8 @@ void TestSchemaUpgrade::copiedCompanyGetsOnlyTheFixedSeeds()
     ScriptedMessages msgs;
     QVERIFY(check(d, false));
     QCOMPARE(msgs.texts(), QStringList());
-    for (const QString& empty : {u"afakulcs"_s, u"fizmod"_s, u"irsz"_s, u"penzintezet"_s, u"jogcimek"_s,
-                                 u"jogcimekbevallas"_s}) {
+    for (const QString& empty :
+         {u"afakulcs"_s, u"fizmod"_s, u"irsz"_s, u"penzintezet"_s, u"jogcimek"_s, u"jogcimekbevallas"_s}) {
         QVERIFY2(t.count(empty) == 0, qPrintable(empty));
     }
     QCOMPARE(t.count(u"oszlopok"_s), 12);
@@ -173,9 +173,10 @@ void TestSchemaUpgrade::failedYearLeavesNothingAndIsRetried()
     // Everything up to the abevafa table, then a trigger that refuses the 2020 lines part-way.
     db::execText(d, u"create extension if not exists citext"_s);
     QVERIFY(db::ScriptFuttatas(d, companyschema::CreateTableScript(u"ABEVAFA"_s), true));
-    db::execText(d,
-                 u"create function refuse_2020() returns trigger language plpgsql as $$ begin "
-                 "if new.verzio = '2020' and new.id > 7050 then raise exception 'injected'; end if; return new; end $$"_s);
+    db::execText(
+        d,
+        u"create function refuse_2020() returns trigger language plpgsql as $$ begin "
+        "if new.verzio = '2020' and new.id > 7050 then raise exception 'injected'; end if; return new; end $$"_s);
     db::execText(d,
                  u"create trigger refuse_2020 before insert on abevafa for each row execute function refuse_2020()"_s);
 

@@ -35,9 +35,20 @@ void TestOldBuildUpgrade::makeOldDatabase(const QSqlDatabase& d)
 {
     db::execText(d, u"create extension if not exists citext"_s);
     // CSOPORTOK, UGYFEL and VTSZJEGYZEK are missing altogether.
-    for (const QString& t : {u"BEALLITASOK"_s, u"BEVALLASOK"_s, u"JOGCIMEKBEVALLAS"_s, u"KONYVELES"_s,
-                             u"KONYVELESTETEL"_s, u"SZAMLA"_s, u"SZAMLATETEL"_s, u"ABEVAFA"_s, u"AFAKULCS"_s,
-                             u"FIZMOD"_s, u"IRSZ"_s, u"PENZINTEZET"_s, u"OSZLOPOK"_s, u"JOGCIMEK"_s}) {
+    for (const QString& t : {u"BEALLITASOK"_s,
+                             u"BEVALLASOK"_s,
+                             u"JOGCIMEKBEVALLAS"_s,
+                             u"KONYVELES"_s,
+                             u"KONYVELESTETEL"_s,
+                             u"SZAMLA"_s,
+                             u"SZAMLATETEL"_s,
+                             u"ABEVAFA"_s,
+                             u"AFAKULCS"_s,
+                             u"FIZMOD"_s,
+                             u"IRSZ"_s,
+                             u"PENZINTEZET"_s,
+                             u"OSZLOPOK"_s,
+                             u"JOGCIMEK"_s}) {
         QVERIFY(db::ScriptFuttatas(d, companyschema::CreateTableScript(t), true));
     }
     const QStringList old = {
@@ -52,10 +63,12 @@ void TestOldBuildUpgrade::makeOldDatabase(const QSqlDatabase& d)
         u"insert into afakulcs (id, rovidnev, hosszunev, kulcs, fordafa) values (1, '27%', '27%-os ÁFA', 27, null), "
         "(2, 'aam', 'Alanyi mentes', 0, null), (3, 'TAM', 'Tárgyi mentes', 0, null), (4, 'ÁKK', 'Áfakörön kívüli', 0, "
         "null), (5, 'FAD', 'Fordított', 0, 'T'), (6, 'HO', 'Harmadik ország', 0, null)"_s,
-        u"insert into konyveles (tipus, datum, fordafaesed, bizonylatszam, megnevezes, pvagyb, bvagyk, brutto, szamlaid) "
+        u"insert into konyveles (tipus, datum, fordafaesed, bizonylatszam, megnevezes, pvagyb, bvagyk, brutto, "
+        u"szamlaid) "
         "values ('K', '2012-03-10', '1899-12-30', 'P-1', 'x', 'P', 'B', 600, 1), "
         "('K', '2012-03-12', null, 'B-1', 'x', 'B', 'B', 400, 1)"_s,
-        u"insert into szamla (id, tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, fordafaesed, fizmodkod, "
+        u"insert into szamla (id, tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, fordafaesed, "
+        u"fizmodkod, "
         "netto, brutto) values (1, 'K', 1, 'SZ-1', '2012-03-01', '2012-03-01', '2012-03-09', '1899-12-30', 2, 787.40, 1000)"_s,
         u"insert into irsz (irsz, varos) values ('9999', 'Régi')"_s,
     };
@@ -86,16 +99,20 @@ void TestOldBuildUpgrade::oldDatabaseGetsTheSchemaAndTheFixes()
     QVERIFY(check(d, true, programSession(), &label));
     QCOMPARE(msgs.texts(), QStringList());
     QCOMPARE(schemaSnapshot(d), schemaSnapshot(f));
-    for (const QString& step : {u"KONYVELES tábla frissítése"_s, u"KONYVELESTETEL tábla frissítése"_s,
-                                u"SZAMLA tábla frissítése"_s, u"SZAMLATETEL tábla frissítése"_s,
-                                u"AFAKULCS tábla frissítése"_s, u"Irányítószámok frissítése"_s}) {
+    for (const QString& step : {u"KONYVELES tábla frissítése"_s,
+                                u"KONYVELESTETEL tábla frissítése"_s,
+                                u"SZAMLA tábla frissítése"_s,
+                                u"SZAMLATETEL tábla frissítése"_s,
+                                u"AFAKULCS tábla frissítése"_s,
+                                u"Irányítószámok frissítése"_s}) {
         QVERIFY2(label.texts.contains(step), qPrintable(step));
     }
 
     // The return lines of every year equal a new database's, the old years' fixes included.
     const QString digest = u"select count(*) || ':' || md5(string_agg(x::text, '|' order by x::text)) from %1 x"_s;
     QCOMPARE(db::scalar(d, digest.arg(u"abevafa"_s)).toString(), db::scalar(f, digest.arg(u"abevafa"_s)).toString());
-    QCOMPARE(db::scalar(d, digest.arg(u"(select * from jogcimekbevallas where verzio not in ('2015', '2018'))"_s)).toString(),
+    QCOMPARE(db::scalar(d, digest.arg(u"(select * from jogcimekbevallas where verzio not in ('2015', '2018'))"_s))
+                 .toString(),
              db::scalar(f,
                         digest.arg(u"(select * from jogcimekbevallas where not ((jogcimkod in (30, 31) and verzio >= "
                                    "'2015') or (jogcimkod = 33 and verzio >= '2018')) and verzio not in ('2015', "
@@ -106,9 +123,10 @@ void TestOldBuildUpgrade::oldDatabaseGetsTheSchemaAndTheFixes()
              (QStringList{u"P-1|1|NULL"_s, u"B-1|2|NULL"_s}));
     QCOMPARE(lines(d, u"select netto, mnetto, kiegyenlitve, kiegyenlites, fordafaesed, elozmenyszla from szamla"_s),
              QStringList{u"787.4000|787.4000|1000.0000|2012-03-12T00:00:00.000|NULL|NULL"_s});
-    QCOMPARE(lines(d, u"select rovidnev, navcaseid, bruttositas from afakulcs order by id"_s),
-             (QStringList{u"27%|NULL|NULL"_s, u"aam|1|NULL"_s, u"TAM|2|NULL"_s, u"ÁKK|7|NULL"_s, u"FAD|13|NULL"_s,
-                          u"HO|12|NULL"_s}));
+    QCOMPARE(
+        lines(d, u"select rovidnev, navcaseid, bruttositas from afakulcs order by id"_s),
+        (QStringList{
+            u"27%|NULL|NULL"_s, u"aam|1|NULL"_s, u"TAM|2|NULL"_s, u"ÁKK|7|NULL"_s, u"FAD|13|NULL"_s, u"HO|12|NULL"_s}));
     QCOMPARE(t.count(u"irsz"_s), 3574);
     QCOMPARE(db::scalar(d, u"select ertek from beallitasok where cim = 'Build'"_s).toString(),
              QString::fromLatin1(STELVARODNIK_VERSION).section(u'.', -1));

@@ -137,7 +137,8 @@ void TestSzamlaKiegyenlites::failureChangesNothing()
     db::execText(m_db,
                  u"create function refuse_null() returns trigger language plpgsql as $$ begin "
                  "if new.kiegyenlites is null then raise exception 'injected'; end if; return new; end $$"_s);
-    db::execText(m_db, u"create trigger refuse_null before update on szamla for each row execute function refuse_null()"_s);
+    db::execText(m_db,
+                 u"create trigger refuse_null before update on szamla for each row execute function refuse_null()"_s);
     const int other = invoice(u"K"_s, u"2"_s, u"100"_s);
     QVERIFY(!postings::SzamlaKiegyenlitesFrissites(m_db, QString(), 0, true));
     db::execText(m_db, u"drop trigger refuse_null on szamla; drop function refuse_null()"_s);

@@ -1,0 +1,139 @@
+#include "navcrypto.h"
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <memory>
+
+namespace onlineinvoice {
+namespace {
+
+QString digestHex(const EVP_MD* md, const QByteArray& bytes, bool upperCase)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), out, &len, md, nullptr) != 1) {
+        return {};
+    }
+    const QString hex = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), int(len)).toHex());
+    return upperCase ? hex.toUpper() : hex;
+}
+
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+} // namespace
+
+QString sha512Hex(const QByteArray& bytes, bool upperCase)
+{
+    return digestHex(EVP_sha512(), bytes, upperCase);
+}
+
+QString sha3_512Hex(const QByteArray& bytes, bool upperCase)
+{
+    return digestHex(EVP_sha3_512(), bytes, upperCase);
+}
+
+QString passwordHash(const QString& password)
+{
+    return sha512Hex(password.toUtf8(), true);
+}
+
+namespace {
+
+bool decrypt(const QByteArray& cipher, const QByteArray& key, bool padding, QByteArray* plain)
+{
+    plain->clear();
+    if (key.size() != 16 || cipher.isEmpty() || cipher.size() % 16 != 0) {
+        return false;
+    }
+    CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    if (!ctx
+        || EVP_DecryptInit_ex(
+               ctx.get(), EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.constData()), nullptr)
+               != 1) {
+        return false;
+    }
+    EVP_CIPHER_CTX_set_padding(ctx.get(), padding ? 1 : 0);
+    QByteArray out(cipher.size() + 16, '\0');
+    int len = 0;
+    if (EVP_DecryptUpdate(ctx.get(),
+                          reinterpret_cast<unsigned char*>(out.data()),
+                          &len,
+                          reinterpret_cast<const unsigned char*>(cipher.constData()),
+                          int(cipher.size()))
+        != 1) {
+        return false;
+    }
+    int total = len;
+    if (EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + total, &len) != 1) {
+        return false;
+    }
+    total += len;
+    out.truncate(total);
+    *plain = out;
+    return true;
+}
+
+} // namespace
+
+bool aes128EcbDecrypt(const QByteArray& cipher, const QByteArray& key, QByteArray* plain)
+{
+    return decrypt(cipher, key, true, plain);
+}
+
+bool aes128EcbDecryptNoPadding(const QByteArray& cipher, const QByteArray& key, QByteArray* plain)
+{
+    return decrypt(cipher, key, false, plain);
+}
+
+bool base64DecodeStrict(const QByteArray& text, QByteArray* out)
+{
+    const auto result = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) {
+        out->clear();
+        return false;
+    }
+    *out = *result;
+    return true;
+}
+
+bool gunzip(const QByteArray& packed, QByteArray* out, qsizetype maxSize)
+{
+    out->clear();
+    if (packed.isEmpty()) {
+        return false;
+    }
+    z_stream zs{};
+    // 16 + MAX_WBITS: a gzip header and trailer are required and checked (CRC, length).
+    if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) {
+        return false;
+    }
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
+    zs.avail_in = uInt(packed.size());
+    char buffer[64 * 1024];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        zs.next_out = reinterpret_cast<Bytef*>(buffer);
+        zs.avail_out = sizeof buffer;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc != Z_OK && rc != Z_STREAM_END) {
+            break;
+        }
+        out->append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+        if (out->size() > maxSize) {
+            rc = Z_MEM_ERROR;
+            break;
+        }
+        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
+            rc = Z_DATA_ERROR; // the stream ended before its trailer
+        }
+    }
+    inflateEnd(&zs);
+    if (rc != Z_STREAM_END) {
+        out->clear();
+        return false;
+    }
+    return true;
+}
+
+} // namespace onlineinvoice

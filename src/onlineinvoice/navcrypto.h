@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Digests, the token cipher, base64 and gzip of the Online Invoice client.
+namespace onlineinvoice {
+
+// SHA-512 and SHA3-512 (FIPS 202, not the pre-standard Keccak) of the bytes, hexadecimal.
+QString sha512Hex(const QByteArray& bytes, bool upperCase);
+QString sha3_512Hex(const QByteArray& bytes, bool upperCase);
+
+// The passwordHash of the requests: SHA-512 of the password's UTF-8 bytes, upper case.
+QString passwordHash(const QString& password);
+
+// AES-128-ECB decryption of a whole ciphertext with the standard (PKCS#7) padding check.
+// False for a key that is not 16 bytes, a length that is not a whole number of blocks, or
+// a bad padding (which is what a wrong key gives).
+bool aes128EcbDecrypt(const QByteArray& cipher, const QByteArray& key, QByteArray* plain);
+
+// The same without the padding check: every whole block deciphered as it stands.
+bool aes128EcbDecryptNoPadding(const QByteArray& cipher, const QByteArray& key, QByteArray* plain);
+
+// Strict base64: false on any character outside the alphabet or a wrong length.
+bool base64DecodeStrict(const QByteArray& text, QByteArray* out);
+
+// Unpacks gzip data (the format the service uses for compressed invoice data). False when
+// the data is not a complete gzip stream or would unpack beyond maxSize bytes.
+bool gunzip(const QByteArray& packed, QByteArray* out, qsizetype maxSize = 64 * 1024 * 1024);
+
+} // namespace onlineinvoice

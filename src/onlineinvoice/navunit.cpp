@@ -1,0 +1,398 @@
+#include "navunit.h"
+
+#include "common_settings.h"
+#include "db/db.h"
+#include "messages/messages.h"
+#include "navanswer.h"
+#include "navcrypto.h"
+#include "navsecrets.h"
+#include "process/process.h"
+#include "session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+using namespace onlineinvoice;
+
+namespace {
+
+const QString communicationError = u"COMMUNICATION_ERROR"_s;
+const QString fileSection = u"NAVONLINESZAMLA"_s;
+
+QString readCompanySettingFromDatabase(const QString& key, const QString& defaultValue)
+{
+    try {
+        return common::CegBeallitasOlvas(key, defaultValue);
+    } catch (const db::DbError&) {
+        return defaultValue;
+    }
+}
+
+// Blanks and control characters off both ends.
+QString trimControl(const QString& text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text.at(b).unicode() <= 32) {
+        ++b;
+    }
+    while (e > b && text.at(e - 1).unicode() <= 32) {
+        --e;
+    }
+    return text.mid(b, e - b);
+}
+
+bool writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return false;
+    }
+    // Owner only before a byte is written: the file holds the password hash.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.close();
+        QFile::remove(path);
+        return false;
+    }
+    f.close();
+    return true;
+}
+
+std::unique_ptr<TNavUnit> g_owned;
+TNavUnit* g_current = nullptr;
+
+} // namespace
+
+TNavUnit::TNavUnit()
+    : m_settings(readCompanySettingFromDatabase)
+{}
+
+void TNavUnit::setCompanySettingsReader(std::function<QString(const QString&, const QString&)> reader)
+{
+    m_settings = reader ? std::move(reader) : readCompanySettingFromDatabase;
+}
+
+QString TNavUnit::serviceHost()
+{
+    return common::RegBeallitasOlvas(false, fileSection, u"API host"_s, u"api.onlineszamla.nav.gov.hu"_s).trimmed();
+}
+
+QString TNavUnit::defaultXmlFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/KALVORINTA/Stelvarodnik/NAV"_s;
+}
+
+QString TNavUnit::taxpostProgram() const
+{
+    return m_taxpost.isEmpty() ? platform::transferProgramPath(session().ProgramUtvonal, u"taxpost"_s) : m_taxpost;
+}
+
+QString TNavUnit::programVersion() const
+{
+    return m_programVersion.isEmpty() ? session().ProgramVerzio : m_programVersion;
+}
+
+void TNavUnit::loadFileSettings()
+{
+    XmlHelye = common::RegBeallitasOlvas(true, fileSection, u"XML helye"_s, defaultXmlFolder());
+    XmlTorles = common::RegBeallitasOlvas(true, fileSection, u"XML delete"_s, u"1"_s) == u"1"_s;
+}
+
+bool TNavUnit::FuncTAXPOSTInit(bool silent)
+{
+    TechFelhasznalo = decodeNavLogin(m_settings(u"NAVONLINE-USER"_s, QString()));
+    bool passwordOk = false;
+    bool signingOk = false;
+    bool exchangeOk = false;
+    if (!TechFelhasznalo.isEmpty()) {
+        CegAdoszam = m_settings(u"CEG_ADOSZAM"_s, QString());
+        TechJelszo = unprotectNavSecret(m_settings(u"NAVONLINE-PASSWORD"_s, QString()), &passwordOk);
+        XmlAlairoKulcs = unprotectNavSecret(m_settings(u"NAVONLINE-XMLALAIRO"_s, QString()), &signingOk);
+        XmlCsereKulcs = unprotectNavSecret(m_settings(u"NAVONLINE-XMLCSERE"_s, QString()), &exchangeOk);
+        loadFileSettings();
+    }
+    // Secrets that this installation cannot open would only bring the service's refusal;
+    // the user has to enter them again in the settings.
+    if (TechFelhasznalo.isEmpty() || !passwordOk || !signingOk || !exchangeOk) {
+        TechJelszo.clear();
+        XmlAlairoKulcs.clear();
+        XmlCsereKulcs.clear();
+        if (!silent) {
+            platform::messages().warning(
+                u"A Beállításoknál nem adta meg a NAV Online számla rendszer kapcsolódáshoz szükséges adatokat!"_s);
+        }
+        return false;
+    }
+    return true;
+}
+
+QDateTime TNavUnit::nextInstant()
+{
+    QDateTime now = m_clock ? m_clock().toUTC() : QDateTime::currentDateTimeUtc();
+    // Two requests in one millisecond would share their identifier.
+    if (m_lastInstant.isValid() && now <= m_lastInstant) {
+        now = m_lastInstant.addMSecs(1);
+    }
+    m_lastInstant = now;
+    return now;
+}
+
+QString
+TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QString& context, int page, bool silent)
+{
+    m_message.clear();
+    if (m_busy) {
+        // The wait keeps the event loop turning; a second request must not start meanwhile.
+        return communicationError;
+    }
+    m_busy = true;
+    QString result;
+    bool ok = true;
+
+    NavRequestInput input;
+    input.operation = operation;
+    input.data = data;
+    input.context = context;
+    input.page = page;
+    input.utcNow = nextInstant();
+    input.zone = m_zone;
+    const NavOperation op = navOperationOf(operation);
+    if (op == NavOperation::QueryInvoiceData && context == u"BEJSZLAIMP"_s) {
+        if (!m_handler || !m_handler->currentImportRow(&input.rowInvoiceNumber, &input.rowSupplierTaxNumber)) {
+            input.rowInvoiceNumber = data;
+        }
+    }
+    const NavCredentials credentials{CegAdoszam, TechFelhasznalo, TechJelszo, XmlAlairoKulcs, XmlCsereKulcs};
+    const NavRequest request = composeRequest(input, credentials, NavSoftware::ofThisBuild(programVersion()));
+    m_lastRequestId = request.requestId;
+
+    if (XmlHelye == defaultXmlFolder()) {
+        QDir().mkpath(XmlHelye);
+        QFile::setPermissions(XmlHelye, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QString requestPath = XmlHelye + u'/' + request.requestId + u".xml"_s;
+    const QString answerPath = XmlHelye + u'/' + request.requestId + u"-ok.xml"_s;
+    const QString url = u"https://"_s + serviceHost() + u"/invoiceService/v3/"_s + operation;
+    bool requestWritten = false;
+
+    if (!writePrivateFile(requestPath, request.bytes())) {
+        result = communicationError;
+        ok = false;
+        m_message = u"Fájl létrehozása nem sikerült: "_s + requestPath;
+    } else {
+        requestWritten = true;
+    }
+
+    TaxpostAnswer answer;
+    if (ok) {
+        QFile::remove(answerPath); // an old answer must not pass for this one
+        const platform::ProcessResult run =
+            platform::processRunner().run(taxpostProgram(),
+                                          {u"charset:UTF-8"_s, u"file:"_s + requestPath, u"url:"_s + url},
+                                          std::chrono::milliseconds(m_waitLimitMs));
+        using Outcome = platform::ProcessResult::Outcome;
+        // A program that is not there simply does not run; the missing answer tells.
+        if (run.outcome == Outcome::FailedToStart && QFileInfo::exists(taxpostProgram())) {
+            result = communicationError;
+            ok = false;
+            m_message = u"taxpost alkalmazás indítása nem sikerült"_s;
+        } else {
+            QFile f(answerPath);
+            // A run stopped at the bound or by the program's quit brought no answer, even
+            // when a file is there.
+            const bool stopped = run.outcome == Outcome::TimedOut || run.outcome == Outcome::Interrupted;
+            if (stopped || !f.open(QIODevice::ReadOnly)) {
+                result = communicationError;
+                ok = false;
+                m_message = u"Fájl megnyitása nem sikerült: "_s + answerPath + u"\n\n"_s
+                            + u"Ellenőrizze az internetkapcsolatot, valamint, hogy nincs-e kihirdetve NAV üzemszünet:"_s
+                            + u"\n"_s + makerWebPage();
+            } else {
+                answer = parseTaxpostAnswer(f.readAll());
+            }
+        }
+    }
+
+    if (ok) {
+        NavXml xml;
+        const bool wellFormed = xml.parse(answer.xml());
+        if (!answer.isOk()) {
+            ok = false;
+            if (xml.text(u"funcCode"_s).trimmed().compare(u"ERROR"_s, Qt::CaseInsensitive) == 0) {
+                m_message = navErrorMessage(xml.text(u"errorCode"_s).trimmed());
+            } else {
+                m_message = u"Általános kommunikációs hiba"_s;
+            }
+        } else if (!wellFormed) {
+            // A success status with an unreadable body is a failed exchange, not an empty answer.
+            ok = false;
+            m_message = u"Általános kommunikációs hiba"_s;
+        } else {
+            if (xml.text(u"funcCode"_s).trimmed().compare(u"OK"_s, Qt::CaseInsensitive) == 0) {
+                switch (op) {
+                case NavOperation::TokenExchange: {
+                    const QString encoded = xml.text(u"encodedExchangeToken"_s).trimmed();
+                    if (!encoded.isEmpty()) {
+                        result = trimControl(DecodeToken(encoded, XmlCsereKulcs));
+                    }
+                    break;
+                }
+                case NavOperation::QueryTaxpayer:
+                    result = m_handler ? m_handler->taxpayerResult(xml) : QString();
+                    break;
+                case NavOperation::QueryInvoiceDigest: {
+                    const QString pages = xml.text(u"availablePage"_s).trimmed();
+                    result = u"availablePage:"_s + pages;
+                    if (pages != u"0"_s && !(m_handler && m_handler->storeDigests(xml, context))) {
+                        result = u"POSTERROR"_s;
+                    }
+                    break;
+                }
+                case NavOperation::QueryInvoiceData: {
+                    const QString version = xml.text(u"originalRequestVersion"_s).trimmed();
+                    if (!version.isEmpty()) {
+                        result = u"1"_s;
+                        QByteArray invoice;
+                        base64DecodeStrict(xml.text(u"invoiceData"_s).toLatin1(), &invoice);
+                        const QString compressed = xml.text(u"compressedContentIndicator"_s).trimmed();
+                        if (!(m_handler
+                              && m_handler->SzamlaFeldolgozas(invoice, version, compressed, context.left(1)))) {
+                            result.clear();
+                        }
+                    }
+                    break;
+                }
+                }
+            }
+            if (op == NavOperation::TokenExchange && result.isEmpty()) {
+                ok = false;
+                m_message = u"Hiányzó encodedExchangeToken bejegyzés!"_s;
+            }
+        }
+    }
+
+    if (requestWritten) {
+        removeOrMask(requestPath, answerPath);
+    }
+    if (!ok && !silent) {
+        platform::messages().warning(u"NAV ONLINE SZÁMLA KAPCSOLAT HIBA ("_s + operation + u"):"_s + u"\n"_s
+                                     + m_message);
+    }
+    m_busy = false;
+    return result;
+}
+
+void TNavUnit::removeOrMask(const QString& requestPath, const QString& answerPath) const
+{
+    if (XmlTorles) {
+        QFile::remove(requestPath);
+        QFile::remove(answerPath);
+        return;
+    }
+    // A kept request file loses what stands for the password and the signing key.
+    QFile f(requestPath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    QByteArray text = f.readAll();
+    f.close();
+    for (const QByteArray& tag :
+         {QByteArrayLiteral("common:passwordHash"), QByteArrayLiteral("common:requestSignature")}) {
+        const qsizetype open = text.indexOf('<' + tag);
+        const qsizetype start = open < 0 ? -1 : text.indexOf('>', open) + 1;
+        const qsizetype end = start <= 0 ? -1 : text.indexOf("</" + tag, start);
+        if (end > start) {
+            text.replace(start, end - start, QByteArray(end - start, '*'));
+        }
+    }
+    QFile::remove(requestPath);
+    writePrivateFile(requestPath, text);
+}
+
+QString TNavUnit::DecodeToken(const QString& encodedToken, const QString& exchangeKey, bool* paddingOk)
+{
+    if (paddingOk) {
+        *paddingOk = false;
+    }
+    if (encodedToken.isEmpty() || exchangeKey.isEmpty()) {
+        return {};
+    }
+    QByteArray cipher;
+    if (!base64DecodeStrict(encodedToken.toLatin1(), &cipher)) {
+        return {};
+    }
+    QByteArray plain;
+    if (aes128EcbDecrypt(cipher, exchangeKey.toUtf8(), &plain)) {
+        if (paddingOk) {
+            *paddingOk = true;
+        }
+        return QString::fromLatin1(plain);
+    }
+    // A key that does not fit leaves no valid padding. The blocks as that key deciphers
+    // them are returned, so that the caller sees an impossible token rather than none.
+    cipher.truncate(cipher.size() - cipher.size() % 16);
+    aes128EcbDecryptNoPadding(cipher, exchangeKey.toUtf8(), &plain);
+    return QString::fromLatin1(plain);
+}
+
+QString TNavUnit::CalcSHA3_512(const QByteArray& bytes)
+{
+    return sha3_512Hex(bytes, false);
+}
+
+QString TNavUnit::CalcrequestSignature(const QString& requestId,
+                                       const QString& timestamp,
+                                       const QString& signingKey,
+                                       const QString& extra)
+{
+    return onlineinvoice::CalcrequestSignature(requestId, timestamp, signingKey, extra);
+}
+
+QString TNavUnit::GenerateSoftwareId() const
+{
+    return onlineinvoice::GenerateSoftwareId(NavSoftware::ofThisBuild(programVersion()));
+}
+
+QString TNavUnit::GetTimeStampStr() const
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    return onlineinvoice::GetTimeStampStr(now.toTimeZone(m_zone));
+}
+
+int TNavUnit::GetUTCKorr() const
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTimeUtc();
+    return onlineinvoice::GetUTCKorr(now, m_zone);
+}
+
+QDateTime TNavUnit::GetUTCTimestamp(int minutes, const QDateTime& localTime)
+{
+    return onlineinvoice::GetUTCTimestamp(minutes, localTime);
+}
+
+TNavUnit* createNavUnit()
+{
+    if (!g_owned) {
+        g_owned = std::make_unique<TNavUnit>();
+    }
+    return g_owned.get();
+}
+
+TNavUnit& navUnit()
+{
+    if (g_current) {
+        return *g_current;
+    }
+    return *createNavUnit();
+}
+
+void setNavUnit(TNavUnit* unit)
+{
+    g_current = unit;
+}

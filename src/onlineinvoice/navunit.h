@@ -1,0 +1,123 @@
+#pragma once
+
+#include "navrequest.h"
+#include "navxml.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <functional>
+
+namespace onlineinvoice {
+
+// What the windows of the tax-number check and the invoice download do with an answer
+// that the service accepted. Without a handler those answers give no result.
+class NavAnswerHandler
+{
+public:
+    virtual ~NavAnswerHandler() = default;
+    // queryTaxpayer: "1|" with the tagged data, "0|" or "-1|"; empty when unusable.
+    virtual QString taxpayerResult(const NavXml& answer) { return {}; }
+    // queryInvoiceDigest with pages: stores the digests; false when storing failed.
+    virtual bool storeDigests(const NavXml& answer, const QString& direction) { return false; }
+    // queryInvoiceData: processes the invoice data (base64-decoded, maybe gzip-packed).
+    virtual bool SzamlaFeldolgozas(const QByteArray& invoiceXml,
+                                   const QString& version,
+                                   const QString& compressed,
+                                   const QString& direction)
+    {
+        return false;
+    }
+    // The invoice number and supplier tax number of the current row of the header import
+    // table, for the request about an incoming invoice.
+    virtual bool currentImportRow(QString* invoiceNumber, QString* supplierTaxNumber) { return false; }
+};
+
+} // namespace onlineinvoice
+
+// The client of the Online Invoice service: one object for the whole run (navUnit()).
+class TNavUnit
+{
+public:
+    TNavUnit();
+    TNavUnit(const TNavUnit&) = delete;
+    TNavUnit& operator=(const TNavUnit&) = delete;
+
+    // The credentials and file settings of the last load. TechJelszo, XmlAlairoKulcs and
+    // XmlCsereKulcs are secrets: never logged or shown.
+    QString CegAdoszam;
+    QString TechFelhasznalo;
+    QString TechJelszo;
+    QString XmlAlairoKulcs;
+    QString XmlCsereKulcs;
+    QString XmlHelye;
+    bool XmlTorles = true;
+
+    // Loads the technical user from the company settings and the file settings; false when
+    // the company has no technical user (or its stored secrets cannot be opened).
+    bool FuncTAXPOSTInit(bool silent);
+    // Reads "XML helye" and "XML delete" (also used by the connection test).
+    void loadFileSettings();
+    // One request: "COMMUNICATION_ERROR", "" or the operation's result.
+    QString FuncTAXPOST(const QString& operation, const QString& data, const QString& context, int page, bool silent);
+
+    // The exchange token in clear; empty for an empty token or key. With a key that does not
+    // fit, the padding check fails: paddingOk turns false and the text is the undecipherable
+    // block content, as the connection test expects of a wrong key.
+    static QString DecodeToken(const QString& encodedToken, const QString& exchangeKey, bool* paddingOk = nullptr);
+    // SHA3-512 of the bytes, 128 lower-case hexadecimal digits.
+    static QString CalcSHA3_512(const QByteArray& bytes);
+    static QString CalcrequestSignature(const QString& requestId,
+                                        const QString& timestamp,
+                                        const QString& signingKey,
+                                        const QString& extra = QString());
+    QString GenerateSoftwareId() const;
+    QString GetTimeStampStr() const;
+    int GetUTCKorr() const;
+    static QDateTime GetUTCTimestamp(int minutes, const QDateTime& localTime);
+
+    // The message of the last failed request (also when it ran silent), and its identifier.
+    QString lastMessage() const { return m_message; }
+    QString lastRequestId() const { return m_lastRequestId; }
+
+    // The host of the service (a machine-wide setting); tests point it at a local server.
+    static QString serviceHost();
+    // Where request files go unless "XML helye" names another folder: a folder of the
+    // user's own that nobody else can read.
+    static QString defaultXmlFolder();
+
+    // Seams. taxpost runs through the platform's process service (platform::processRunner()).
+    void setCompanySettingsReader(std::function<QString(const QString& key, const QString& defaultValue)> reader);
+    void setAnswerHandler(onlineinvoice::NavAnswerHandler* handler) { m_handler = handler; }
+    void setClock(std::function<QDateTime()> utcNow) { m_clock = std::move(utcNow); }
+    void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
+    void setTaxpostProgram(const QString& path) { m_taxpost = path; }
+    QString taxpostProgram() const;
+    void setWaitLimitMs(int ms) { m_waitLimitMs = ms; }
+    void setProgramVersion(const QString& version) { m_programVersion = version; }
+
+private:
+    QDateTime nextInstant();
+    QString programVersion() const;
+    void removeOrMask(const QString& requestPath, const QString& answerPath) const;
+
+    std::function<QString(const QString&, const QString&)> m_settings;
+    onlineinvoice::NavAnswerHandler* m_handler = nullptr;
+    std::function<QDateTime()> m_clock;
+    QTimeZone m_zone = QTimeZone::systemTimeZone();
+    QString m_taxpost;
+    QString m_programVersion;
+    int m_waitLimitMs = 120000;
+    QDateTime m_lastInstant;
+    QString m_message;
+    QString m_lastRequestId;
+    bool m_busy = false;
+};
+
+// The one client of the program. createNavUnit() makes it (the program body calls it after
+// the preview window); navUnit() is that instance. Tests may install their own.
+TNavUnit* createNavUnit();
+TNavUnit& navUnit();
+void setNavUnit(TNavUnit* unit);

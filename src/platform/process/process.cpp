@@ -1,0 +1,108 @@
+#include "process.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+namespace platform {
+namespace {
+
+constexpr qsizetype maxStandardError = 64 * 1024;
+
+class QProcessRunner final : public ProcessRunner
+{
+public:
+    ProcessResult run(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound) override
+    {
+        ProcessResult result;
+        QProcess process;
+        process.setProgram(program);
+        process.setArguments(arguments);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+
+        QEventLoop loop;
+        bool startFailed = false;
+
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart) {
+                startFailed = true;
+                loop.quit();
+            }
+        });
+        QObject::connect(&process, &QProcess::readyReadStandardError, &loop, [&] {
+            const QByteArray chunk = process.readAllStandardError();
+            if (result.standardError.size() < maxStandardError) {
+                result.standardError.append(chunk.left(maxStandardError - result.standardError.size()));
+            }
+        });
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+        process.start(QIODevice::ReadOnly);
+        // A program that cannot be found fails at once; one that cannot be executed or
+        // ends quickly is reported by the loop.
+        if (!startFailed && process.state() != QProcess::NotRunning) {
+            timer.start(bound);
+            loop.exec(QEventLoop::AllEvents);
+        }
+        // The loop also ends when the program quits (QCoreApplication::exit ends every loop).
+        const bool interrupted = timer.isActive();
+        timer.stop();
+
+        if (startFailed) {
+            result.outcome = ProcessResult::Outcome::FailedToStart;
+            result.errorText = process.errorString();
+            return result;
+        }
+        if (process.state() != QProcess::NotRunning) {
+            // Bound or quit: the helper is ours, so it is stopped by its own handle.
+            process.kill();
+            process.waitForFinished(5000);
+            result.outcome = interrupted ? ProcessResult::Outcome::Interrupted : ProcessResult::Outcome::TimedOut;
+            result.errorText = interrupted ? QStringLiteral("a program kilépése miatt leállítva")
+                                           : QStringLiteral("nem fejeződött be a megadott időn belül");
+            return result;
+        }
+        const QByteArray rest = process.readAllStandardError();
+        if (result.standardError.size() < maxStandardError) {
+            result.standardError.append(rest.left(maxStandardError - result.standardError.size()));
+        }
+        if (process.exitStatus() == QProcess::CrashExit) {
+            result.outcome = ProcessResult::Outcome::Crashed;
+            result.errorText = process.errorString();
+            return result;
+        }
+        result.outcome = ProcessResult::Outcome::Finished;
+        result.exitCode = process.exitCode();
+        return result;
+    }
+};
+
+QProcessRunner g_real;
+ProcessRunner* g_current = nullptr;
+
+} // namespace
+
+ProcessRunner& processRunner()
+{
+    return g_current ? *g_current : g_real;
+}
+
+ProcessRunner* setProcessRunner(ProcessRunner* next)
+{
+    ProcessRunner* previous = g_current;
+    g_current = next;
+    return previous;
+}
+
+QString transferProgramPath(const QString& programFolder, const QString& name)
+{
+    return QDir(programFolder).filePath(QStringLiteral("SSL/") + name);
+}
+
+} // namespace platform

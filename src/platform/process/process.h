@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace platform {
+
+// How a run of a helper program (taxpost, pullvane) ended. The callers judge the work by
+// the files the helper leaves behind; this only tells whether it ran and ended by itself.
+struct ProcessResult
+{
+    enum class Outcome {
+        Finished,      // ended by itself; exitCode holds its code
+        FailedToStart, // missing, not executable, or could not be started
+        TimedOut,      // still running when the bound ran out: it was killed
+        Crashed,       // ended by a signal
+        Interrupted,   // the program is quitting: the helper was killed
+    };
+    Outcome outcome = Outcome::FailedToStart;
+    int exitCode = -1;
+    QString errorText;        // why it did not start, or what the wait saw
+    QByteArray standardError; // what the helper wrote there (its own messages), cut at 64 KiB
+
+    bool finished() const { return outcome == Outcome::Finished; }
+};
+
+// The seam through which every helper program is started. The arguments are handed over
+// as they are, one element per argument: no quoting of paths or addresses is needed (nor
+// wanted: quotes would end up inside the values).
+class ProcessRunner
+{
+public:
+    virtual ~ProcessRunner() = default;
+    // Starts the program without a window and with no input, and waits until it ends or
+    // the bound runs out. While waiting, the event loop keeps turning (user input, timers,
+    // repaints), so the windows stay responsive; callers disable their own window or show
+    // the progress window meanwhile. A helper left over when the bound runs out, or when
+    // the program is quitting, is killed.
+    virtual ProcessResult
+    run(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound) = 0;
+};
+
+// The runner in force (the real one until a test installs another).
+ProcessRunner& processRunner();
+// Installs the next runner; returns the one it replaces (nullptr restores the real one).
+ProcessRunner* setProcessRunner(ProcessRunner* next);
+
+// Bounds for waiting on the transfer programs: each gives up by itself within its overall
+// limit (taxpost 120 s, pullvane 600 s) and still writes its files; the margin covers
+// its start and end.
+inline constexpr std::chrono::milliseconds taxpostWaitBound{150'000};
+inline constexpr std::chrono::milliseconds pullvaneWaitBound{630'000};
+
+// The transfer programs live in the "SSL" folder under the program folder
+// (ProgramUtvonal): "<programFolder>/SSL/<name>".
+QString transferProgramPath(const QString& programFolder, const QString& name);
+
+} // namespace platform
