@@ -1,9 +1,9 @@
 // Times company entry (open, schema check at the current build, index maintenance not
 // due) for a company of 100 000 postings with 250 000 lines and 20 000 invoices. Runs on
 // a local instance of its own in a temporary folder and removes it at the end.
+#include "common_settings.h"
 #include "companies.h"
 #include "companyentry.h"
-#include "common_settings.h"
 #include "datamodule.h"
 #include "db/db.h"
 #include "localinstance/localinstance.h"
@@ -24,17 +24,20 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/stelvarodnik-bench-XXXXXX"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                          | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     qputenv("STELVARODNIK_MACHINE_INI", (dir.path() + QStringLiteral("/gep.ini")).toLocal8Bit());
     qputenv("STELVARODNIK_USER_INI", (dir.path() + QStringLiteral("/felhasznalo.ini")).toLocal8Bit());
     platform::Settings::write(false, QString(), QStringLiteral("Adatmappa"), dir.path() + QStringLiteral("/adat"));
-    platform::Settings::write(true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("0"));
-    platform::Settings::write(true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("0"));
+    platform::Settings::write(
+        true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("0"));
+    platform::Settings::write(
+        true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("0"));
     // The repository's data folder stands for the program folder ("irsz.dat").
-    platform::Settings::write(false, QString(), QStringLiteral("Program útvonala"),
-                              QStringLiteral(STELVARODNIK_SOURCE_DIR "/data"));
+    platform::Settings::write(
+        false, QString(), QStringLiteral("Program útvonala"), QStringLiteral(STELVARODNIK_SOURCE_DIR "/data"));
     QDir().mkpath(dir.path() + QStringLiteral("/adat"));
     QFile::setPermissions(dir.path() + QStringLiteral("/adat"), QFile::permissions(dir.path()));
 
@@ -61,12 +64,13 @@ int main(int argc, char* argv[])
     const QSqlDatabase c = dm.MainConnection();
     QElapsedTimer fill;
     fill.start();
-    db::execText(c,
-                 QStringLiteral("insert into konyveles (tipus, datum, bizonylatszam, megnevezes, penzintezetid, pvagyb, "
-                                "bvagyk, netto, afa, brutto, bevetel, bevert) "
-                                "select 'E', date '2024-01-01' + (g % 366), 'P-' || g, 'Tétel ' || g, 1, 'P', "
-                                "case when g % 2 = 0 then 'B' else 'K' end, 1000, 270, 1270, 1270, 1000 "
-                                "from generate_series(1, 100000) g"));
+    db::execText(
+        c,
+        QStringLiteral("insert into konyveles (tipus, datum, bizonylatszam, megnevezes, penzintezetid, pvagyb, "
+                       "bvagyk, netto, afa, brutto, bevetel, bevert) "
+                       "select 'E', date '2024-01-01' + (g % 366), 'P-' || g, 'Tétel ' || g, 1, 'P', "
+                       "case when g % 2 = 0 then 'B' else 'K' end, 1000, 270, 1270, 1270, 1000 "
+                       "from generate_series(1, 100000) g"));
     db::execText(c,
                  QStringLiteral("insert into konyvelestetel (fejid, jogcimkod, oszlopid, afakod, netto, afa, brutto) "
                                 "select 1 + (g % 100000), 1, 1 + (g % 12), 1, 400, 108, 508 "

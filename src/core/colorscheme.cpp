@@ -1,7 +1,6 @@
 #include "colorscheme.h"
 
 #include "colors.h"
-
 #include "session.h"
 #include "settings/settings.h"
 
@@ -10,8 +9,7 @@ namespace {
 
 QColor registryColor(const QString& name, qint64 defaultValue)
 {
-    const QString text =
-        platform::Settings::read(true, QStringLiteral("Színek"), name, QString::number(defaultValue));
+    const QString text = platform::Settings::read(true, QStringLiteral("Színek"), name, QString::number(defaultValue));
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok);
     return common::SzinBGR(int(ok ? v : defaultValue));

@@ -56,7 +56,10 @@ QList<TargetColumn> targetColumns(const QSqlDatabase& d, const QString& table)
 }
 
 // The copy itself, in one transaction; false on any error.
-bool copyRows(QSqlQuery& source, const QSqlDatabase& target, const QString& table, const QString& key,
+bool copyRows(QSqlQuery& source,
+              const QSqlDatabase& target,
+              const QString& table,
+              const QString& key,
               const QList<TargetColumn>& cols)
 {
     QStringList names;
@@ -84,7 +87,8 @@ bool copyRows(QSqlQuery& source, const QSqlDatabase& target, const QString& tabl
         marks << QStringLiteral("?");
     }
     const QString sql = QStringLiteral("insert into %1 (%2)%3 values (%4)")
-                            .arg(table, names.join(u','),
+                            .arg(table,
+                                 names.join(u','),
                                  override ? QStringLiteral(" overriding system value") : QString(),
                                  marks.join(u','));
     db::Transaction tx(target);
@@ -144,7 +148,8 @@ CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* ne
         }
     }
     // CEGNEV is citext: the test ignores letter case and keeps accents, as the original's collation.
-    if (db::scalar(sys, QStringLiteral("select count(id) from cegek where id <> ? and cegnev = ?"), {e.id, name}).toInt()
+    if (db::scalar(sys, QStringLiteral("select count(id) from cegek where id <> ? and cegnev = ?"), {e.id, name})
+            .toInt()
         > 0) {
         return {QStringLiteral("Ilyen cégnév már szerepel a nyilvántartásban!"), CompanyField::Name};
     }
@@ -217,7 +222,7 @@ bool CopySQLTable(const QSqlDatabase& source,
     src.setNumericalPrecisionPolicy(QSql::HighPrecision);
     src.setForwardOnly(true);
     const QString select = QStringLiteral("select * from ") + TablaNev + u' '
-        + (KulcsMezo.trimmed().isEmpty() ? QString() : QStringLiteral("\norder by ") + KulcsMezo);
+                           + (KulcsMezo.trimmed().isEmpty() ? QString() : QStringLiteral("\norder by ") + KulcsMezo);
     if (!src.exec(select)) {
         warn(QStringLiteral("Az átvenni kívánt ") + TablaNev + QStringLiteral(" tábla megnyitása nem sikerült!"));
         return false;
@@ -247,8 +252,9 @@ bool CopySQLTable(const QSqlDatabase& source,
         sameShape = sameShape && rec.indexOf(c.name) >= 0;
     }
     if (!sameShape) {
-        warn(QStringLiteral("Az átvenni kívánt ") + TablaNev
-             + QStringLiteral(" tábla adatstruktúrája elavult vagy nem megfelelő, ezért annak tartalma nem vehető át!"));
+        warn(
+            QStringLiteral("Az átvenni kívánt ") + TablaNev
+            + QStringLiteral(" tábla adatstruktúrája elavult vagy nem megfelelő, ezért annak tartalma nem vehető át!"));
         return false;
     }
     bool ok = false;
@@ -310,7 +316,7 @@ void UjCegLetrehozas(Session& s,
     const AtvetelCsoportok& g = e.csoportok;
     if (g.bankok || g.penztarak) {
         const QString caption = g.bankok && g.penztarak ? QStringLiteral("Bankok/Pénztárak")
-            : g.bankok                                  ? QStringLiteral("Bankok")
+                                : g.bankok              ? QStringLiteral("Bankok")
                                                         : QStringLiteral("Pénztárak");
         CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("PENZINTEZET"), caption, label);
         try {
@@ -334,13 +340,16 @@ void UjCegLetrehozas(Session& s,
     }
     bool afaOk = false;
     if (g.afaKulcsok) {
-        afaOk = CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("AFAKULCS"), QStringLiteral("ÁFA kulcsok"), label);
+        afaOk = CopySQLTable(
+            forras, cel, QStringLiteral("ID"), QStringLiteral("AFAKULCS"), QStringLiteral("ÁFA kulcsok"), label);
     }
     if (g.csoportok) {
-        CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("CSOPORTOK"), QStringLiteral("Csoportok"), label);
+        CopySQLTable(
+            forras, cel, QStringLiteral("ID"), QStringLiteral("CSOPORTOK"), QStringLiteral("Csoportok"), label);
     }
     if (g.fizetesiModok) {
-        CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("FIZMOD"), QStringLiteral("Fizetési módok"), label);
+        CopySQLTable(
+            forras, cel, QStringLiteral("ID"), QStringLiteral("FIZMOD"), QStringLiteral("Fizetési módok"), label);
     }
     if (g.iranyitoszamok) {
         CopySQLTable(forras, cel, QString(), QStringLiteral("IRSZ"), QStringLiteral("Irányítószámok"), label);
@@ -349,7 +358,8 @@ void UjCegLetrehozas(Session& s,
         CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("UGYFEL"), QStringLiteral("Partnerek"), label);
     }
     if (g.jogcimek && afaOk) {
-        if (CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("JOGCIMEK"), QStringLiteral("Jogcímek"), label)) {
+        if (CopySQLTable(
+                forras, cel, QStringLiteral("ID"), QStringLiteral("JOGCIMEK"), QStringLiteral("Jogcímek"), label)) {
             CopySQLTable(forras, cel, QString(), QStringLiteral("JOGCIMEKBEVALLAS"), QStringLiteral("Jogcímek"), label);
         }
     }
@@ -404,7 +414,8 @@ QString CegTorles(const Session& s, const QSqlDatabase& sys, int id, int actingU
     }
     if (!adatbazis.isEmpty()) {
         QSqlError err;
-        if (!db::openConnection(serverName, TDataModule1::paramsFor(s, QStringLiteral("postgres"), s.SqlJelszo), &err)) {
+        if (!db::openConnection(
+                serverName, TDataModule1::paramsFor(s, QStringLiteral("postgres"), s.SqlJelszo), &err)) {
             return dropFailed;
         }
         try {

@@ -75,7 +75,8 @@ int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
             db::execText(company, QStringLiteral("create extension if not exists pgstattuple"));
         } catch (const db::DbError&) {
         }
-        if (db::scalar(company, QStringLiteral("select count(*) from pg_extension where extname = 'pgstattuple'")).toInt()
+        if (db::scalar(company, QStringLiteral("select count(*) from pg_extension where extname = 'pgstattuple'"))
+                .toInt()
             > 0) {
             QSqlQuery q = db::exec(
                 company,
@@ -120,8 +121,8 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
     if (!due(storedTime(company, lastCheck), datumIdoSzam(szerverIdo(company)))) {
         return true;
     }
-    const bool locked = db::scalar(company, QStringLiteral("select pg_try_advisory_lock(?, ?)"), {lockClass, lockObject})
-                            .toBool();
+    const bool locked =
+        db::scalar(company, QStringLiteral("select pg_try_advisory_lock(?, ?)"), {lockClass, lockObject}).toBool();
     if (!locked) {
         platform::messages().warning(MasikOptimalizal);
         return false;
@@ -161,9 +162,8 @@ bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info)
     QString cegnev;
     QString adatbazis;
     try {
-        QSqlQuery q = db::exec(dm.RendszerConnection(),
-                               QStringLiteral("select cegnev, adatbazis from cegek where id = ?"),
-                               {s.CegID});
+        QSqlQuery q = db::exec(
+            dm.RendszerConnection(), QStringLiteral("select cegnev, adatbazis from cegek where id = ?"), {s.CegID});
         if (q.next()) {
             cegnev = q.value(0).toString();
             adatbazis = q.value(1).toString();

@@ -89,7 +89,7 @@ QString JelszoKodolas(const QString& password)
         throw db::DbError(QStringLiteral("A jelszó kódolása nem sikerült!"), QString());
     }
     return marker + QStringLiteral("i=%1$").arg(jelszoIteraciok) + QString::fromLatin1(salt.toBase64()) + u'$'
-        + QString::fromLatin1(hash->toBase64());
+           + QString::fromLatin1(hash->toBase64());
 }
 
 bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassword)
@@ -154,7 +154,8 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
         return std::nullopt;
     }
     if (!stored.isEmpty() && !vedettJelszo(stored)) {
-        db::exec(sys, QStringLiteral("update felhasznalok set password = ? where id = ?"), {JelszoKodolas(password), id});
+        db::exec(
+            sys, QStringLiteral("update felhasznalok set password = ? where id = ?"), {JelszoKodolas(password), id});
     }
     return LoggedInUser{id, fullName};
 }
@@ -230,7 +231,8 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
         return {0, CsakRendszergazda};
     }
     if (u.id != 0) {
-        QSqlQuery q = db::exec(sys, QStringLiteral("select loginname, fullname from felhasznalok where id = ?"), {u.id});
+        QSqlQuery q =
+            db::exec(sys, QStringLiteral("select loginname, fullname from felhasznalok where id = ?"), {u.id});
         if (q.next() && (actingUserId != 1 || isAdminLogin(q.value(0).toString()))) {
             u.login = q.value(0).toString();
             u.fullName = q.value(1).toString();
@@ -256,15 +258,17 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
                      .toInt();
         } else {
             // The row version in the condition makes the check and the write one step.
-            QSqlQuery q = u.passwordEdited
-                ? db::exec(sys,
-                           QStringLiteral("update felhasznalok set loginname = ?, fullname = ?, password = ?, "
-                                          "buildno = ? where id = ? and buildno = ?"),
-                           {u.login, u.fullName, stored(JelszoKodolas(u.password)), newBuildNo, u.id, newBuildNo - 1})
-                : db::exec(sys,
-                           QStringLiteral("update felhasznalok set loginname = ?, fullname = ?, buildno = ? "
-                                          "where id = ? and buildno = ?"),
-                           {u.login, u.fullName, newBuildNo, u.id, newBuildNo - 1});
+            QSqlQuery q =
+                u.passwordEdited
+                    ? db::exec(
+                        sys,
+                        QStringLiteral("update felhasznalok set loginname = ?, fullname = ?, password = ?, "
+                                       "buildno = ? where id = ? and buildno = ?"),
+                        {u.login, u.fullName, stored(JelszoKodolas(u.password)), newBuildNo, u.id, newBuildNo - 1})
+                    : db::exec(sys,
+                               QStringLiteral("update felhasznalok set loginname = ?, fullname = ?, buildno = ? "
+                                              "where id = ? and buildno = ?"),
+                               {u.login, u.fullName, newBuildNo, u.id, newBuildNo - 1});
             if (q.numRowsAffected() != 1) {
                 return {0,
                         QStringLiteral("A felhasználói fiók adatait egy másik felhasználó módosította, így a mentés "

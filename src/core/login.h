@@ -57,7 +57,7 @@ struct UserEdit
     int id = 0; // 0 = new user
     QString login;
     QString fullName;
-    int buildNo = 0;          // the row version read when the editor opened
+    int buildNo = 0; // the row version read when the editor opened
     bool passwordEdited = false;
     QString password;
     QString passwordRepeat;
@@ -80,10 +80,10 @@ RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, in
 
 struct UserSaveResult
 {
-    int mentettId = 0;     // 0 = nothing saved
-    QString message;       // the failure's message (warning)
+    int mentettId = 0;                 // 0 = nothing saved
+    QString message;                   // the failure's message (warning)
     UserField field = UserField::None; // where the failing rule puts the focus
-    bool rightsFailed = false; // the row is saved, the password right is not
+    bool rightsFailed = false;         // the row is saved, the password right is not
 };
 // Adatmentes: validates, stores the row and, when the check box is offered, the
 // company-independent "JELSZO_MODOSITAS" right. actingUserId is the logged-in user.

@@ -66,7 +66,7 @@ QString AblakMeretSzoveg(bool maximized, int width, int height)
 QString AblakMeretAlapertek(const QString& formName)
 {
     return formName.compare(QLatin1String("MAINFORM"), Qt::CaseInsensitive) == 0 ? QStringLiteral("800x720")
-                                                                                  : QString();
+                                                                                 : QString();
 }
 
 QString AblakPozicioRogzites(const QString& positions, const QString& formName, int left, int top)

@@ -12,7 +12,8 @@
 // that window's own event loop). Gives up after a bound so a missing window fails the test
 // rather than hanging it; setting the returned flag stops the watch.
 template <typename T>
-std::shared_ptr<bool> whenModal(std::function<void(T*)> action, int attempts = 400,
+std::shared_ptr<bool> whenModal(std::function<void(T*)> action,
+                                int attempts = 400,
                                 std::shared_ptr<bool> stop = std::make_shared<bool>(false))
 {
     QTimer::singleShot(10, [action, attempts, stop] {

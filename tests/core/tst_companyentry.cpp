@@ -97,7 +97,7 @@ void TestCompanyEntry::indexMaintenanceDue_data()
     QTest::addColumn<double>("lastCheckAge"); // days before the server's now; NaN = "0"
     QTest::addColumn<double>("markAge");      // minutes; NaN = "0"
     QTest::addColumn<bool>("entered");
-    QTest::addColumn<bool>("checked");       // "Index last check" rewritten
+    QTest::addColumn<bool>("checked"); // "Index last check" rewritten
     const double none = std::nan("");
     QTest::newRow("never checked") << none << none << true << true;
     QTest::newRow("29 days old") << 29.0 << none << true << false;
@@ -122,11 +122,11 @@ void TestCompanyEntry::indexMaintenanceDue()
     const QSqlDatabase c = m_f->dm().MainConnection();
     const double now = core::datumIdoSzam(core::szerverIdo(c));
     const QString last = std::isnan(lastCheckAge)
-        ? (QByteArray(QTest::currentDataTag()).startsWith("garbage") ? u"tegnap"_s : u"0"_s)
-        : QString::number(now - lastCheckAge, 'f', 8);
+                             ? (QByteArray(QTest::currentDataTag()).startsWith("garbage") ? u"tegnap"_s : u"0"_s)
+                             : QString::number(now - lastCheckAge, 'f', 8);
     common::CegBeallitasIr(c, u"Index last check"_s, last);
-    common::CegBeallitasIr(c, u"Index rebuild now"_s,
-                           std::isnan(markAge) ? u"0"_s : QString::number(now - markAge / 1440, 'f', 8));
+    common::CegBeallitasIr(
+        c, u"Index rebuild now"_s, std::isnan(markAge) ? u"0"_s : QString::number(now - markAge / 1440, 'f', 8));
     QCOMPARE(core::IndexKarbantartas(c, nullptr), entered);
     QCOMPARE(common::CegBeallitasOlvas(c, u"Index last check"_s, u"0"_s) != last, checked);
     QCOMPARE(msgs.texts(), entered ? QStringList() : QStringList{core::MasikOptimalizal});
@@ -160,7 +160,8 @@ void TestCompanyEntry::copyKeepsIdentifiers()
     const QSqlDatabase src = m_f->dm().MainConnection();
     db::execText(src, u"delete from csoportok"_s);
     for (int id : {1, 2, 5}) {
-        db::exec(src, u"insert into csoportok (id, tipus, megnevezes, buildno) values (?, 'C1', ?, 7)"_s,
+        db::exec(src,
+                 u"insert into csoportok (id, tipus, megnevezes, buildno) values (?, 'C1', ?, 7)"_s,
                  {id, u"Csoport %1"_s.arg(id)});
     }
     const QString target = u"kv_qv_cel"_s + QString::number(QCoreApplication::applicationPid());
@@ -179,11 +180,13 @@ void TestCompanyEntry::copyKeepsIdentifiers()
     }
     QCOMPARE(rows, (QStringList{u"1 Csoport 1 0"_s, u"2 Csoport 2 0"_s, u"5 Csoport 5 0"_s}));
     // The next new row continues after the largest copied key.
-    QCOMPARE(db::scalar(dst, u"insert into csoportok (tipus, megnevezes) values ('C1', 'Új') returning id"_s).toInt(), 6);
+    QCOMPARE(db::scalar(dst, u"insert into csoportok (tipus, megnevezes) values ('C1', 'Új') returning id"_s).toInt(),
+             6);
 
     // A copy without a key gives an identity column new values.
     QVERIFY(core::CopySQLTable(src, dst, QString(), u"IRSZ"_s, u"Irányítószámok"_s));
-    QCOMPARE(db::scalar(dst, u"select count(*) from irsz"_s).toInt(), db::scalar(src, u"select count(*) from irsz"_s).toInt());
+    QCOMPARE(db::scalar(dst, u"select count(*) from irsz"_s).toInt(),
+             db::scalar(src, u"select count(*) from irsz"_s).toInt());
     QVERIFY(msgs.shown().isEmpty());
     db::removeConnection(u"copy_target"_s);
 }
@@ -214,7 +217,9 @@ void TestCompanyEntry::copyRefusesOtherStructure()
 void TestCompanyEntry::deleteOfMissingDatabaseRemovesRows()
 {
     const int id = company(u"Hianyzo"_s);
-    db::exec(m_f->rendszer(), u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (?, 2, 'X')"_s, {id});
+    db::exec(m_f->rendszer(),
+             u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (?, 2, 'X')"_s,
+             {id});
     QCOMPARE(core::CegTorles(m_f->session(), m_f->rendszer(), id, 2), core::CsakRendszergazda);
     QCOMPARE(core::CegTorles(m_f->session(), m_f->rendszer(), id, 1), QString());
     QCOMPARE(db::scalar(m_f->rendszer(), u"select count(*) from cegek where id = ?"_s, {id}).toInt(), 0);

@@ -336,7 +336,8 @@ void TestCoreWindows::administratorProtections()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     about.CsatlakozasInfoClick();
-    QCOMPARE(msgs.texts(), QStringList{u"A kiszolgáló gép megváltoztatása csak Rendszergazda jogosultsággal lehetséges!"_s});
+    QCOMPARE(msgs.texts(),
+             QStringList{u"A kiszolgáló gép megváltoztatása csak Rendszergazda jogosultsággal lehetséges!"_s});
 }
 
 void TestCoreWindows::companiesCreatedCopiedRenamedDeleted()
@@ -427,7 +428,8 @@ void TestCoreWindows::companiesBody()
     });
     activate(&w);
     QTest::keyClick(w.wwDBGrid1, Qt::Key_Return);
-    QCOMPARE(db::scalar(sys, u"select cegnev from cegek where id = ?"_s, {secondId}).toString(), second + u"Átnevezve"_s);
+    QCOMPARE(db::scalar(sys, u"select cegnev from cegek where id = ?"_s, {secondId}).toString(),
+             second + u"Átnevezve"_s);
     QCOMPARE(db::scalar(sys, u"select adatbazis from cegek where id = ?"_s, {secondId}).toString(), secondDb);
 
     // Deleting the open company is refused; a database in use is refused with its rows kept.
@@ -447,7 +449,8 @@ void TestCoreWindows::companiesBody()
     QVERIFY(db::databaseExists(testserver::maintenance(), secondDb));
     db::removeConnection(u"inuse"_s);
 
-    db::exec(sys, u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (?, 5, 'X')"_s, {secondId});
+    db::exec(
+        sys, u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (?, 5, 'X')"_s, {secondId});
     w.browse()->setCurrentId(secondId);
     msgs.answerYes();
     activate(&w);
@@ -528,7 +531,9 @@ void TestCoreWindows::incrementalSearchAndSorting()
     auto names = [&] {
         QStringList l;
         for (int r = 0; r < w.CegekQ->rowCount(); ++r) {
-            l << w.CegekQ->value(r, u"CEGNEV"_s).toString().chopped(QString::number(QCoreApplication::applicationPid()).size());
+            l << w.CegekQ->value(r, u"CEGNEV"_s)
+                     .toString()
+                     .chopped(QString::number(QCoreApplication::applicationPid()).size());
         }
         return l;
     };

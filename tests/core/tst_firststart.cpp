@@ -1,6 +1,6 @@
 #include "bejelentkezes.h"
-#include "cegekmod.h"
 #include "cegek.h"
+#include "cegekmod.h"
 #include "common_settings.h"
 #include "felhasznalok.h"
 #include "felhasznalokmod.h"

@@ -225,7 +225,8 @@ void TestLogin::validation_data()
     QTest::newRow("deleted marker") << u"x-DELETED-1"_s << u"Név"_s << QString() << QString()
                                     << u"A megadott felhasználónév nem megengedett!"_s << login;
     QTest::newRow("blank full name") << u"uj"_s << u" "_s << QString() << QString()
-                                     << u"Kérem, adja meg a felhasználó teljes nevét (vezeték- és keresztnév)!"_s << full;
+                                     << u"Kérem, adja meg a felhasználó teljes nevét (vezeték- és keresztnév)!"_s
+                                     << full;
     QTest::newRow("administrator's name") << u"uj"_s << u"rendszergazda "_s << QString() << QString()
                                           << u"A teljes névhez nem adhatja meg a Rendszergazda szót!"_s << full;
     QTest::newRow("passwords differ") << u"uj"_s << u"Új Ember"_s << u"a"_s << u"b"_s

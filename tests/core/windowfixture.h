@@ -24,13 +24,12 @@ public:
         platform::Settings::write(true, b, QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("0"));
         platform::Settings::write(true, b, QStringLiteral("DPI ellenőrzés"), QStringLiteral("0"));
         platform::Settings::write(true, b, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
-        platform::Settings::write(false, QString(), QStringLiteral("Program útvonala"),
+        platform::Settings::write(false,
+                                  QString(),
+                                  QStringLiteral("Program útvonala"),
                                   QDir(testserver::sourceDir()).filePath(QStringLiteral("data")));
     }
-    ~WindowFixture()
-    {
-        dropCompanies();
-    }
+    ~WindowFixture() { dropCompanies(); }
 
     // The system database with its tables and the administrator, without start-up's dialogs.
     bool openSystem()

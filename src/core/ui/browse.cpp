@@ -14,7 +14,8 @@
 #include <QSqlRecord>
 #include <QTableView>
 
-const QString BrowseController::alapInfo = QStringLiteral("(A kereséshez kezdjen el gépelni a táblázat kívánt oszlopában!)");
+const QString BrowseController::alapInfo =
+    QStringLiteral("(A kereséshez kezdjen el gépelni a táblázat kívánt oszlopában!)");
 
 BrowseModel::BrowseModel(QList<BrowseColumn> columns, QObject* parent)
     : QAbstractTableModel(parent)
@@ -164,12 +165,8 @@ QVariant BrowseModel::headerData(int section, Qt::Orientation orientation, int r
     return {};
 }
 
-BrowseController::BrowseController(QWidget* window,
-                                   QTableView* grid,
-                                   BrowseModel* model,
-                                   QLineEdit* search,
-                                   QLabel* info,
-                                   const QString& layoutKey)
+BrowseController::BrowseController(
+    QWidget* window, QTableView* grid, BrowseModel* model, QLineEdit* search, QLabel* info, const QString& layoutKey)
     : QObject(window)
     , m_window(window)
     , m_grid(grid)

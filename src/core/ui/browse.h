@@ -2,9 +2,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QItemSelectionModel>
 #include <QList>
 #include <QObject>
-#include <QItemSelectionModel>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>

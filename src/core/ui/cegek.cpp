@@ -62,15 +62,19 @@ TCegekForm::TCegekForm(QWidget* parent)
     buttons->addWidget(BezarasBtn);
 
     MentMenu = new QMenu(this);
-    QAction* ment1 = MentMenu->addAction(QStringLiteral("Kiválasztott cég adatainak elmentése"), this,
-                                         [this] { launchers::indit(launchers::CegMentes, this); });
-    QAction* ment2 = MentMenu->addAction(QStringLiteral("Aktuális rendszerállapot (összes cég) elmentése"), this,
+    QAction* ment1 = MentMenu->addAction(QStringLiteral("Kiválasztott cég adatainak elmentése"), this, [this] {
+        launchers::indit(launchers::CegMentes, this);
+    });
+    QAction* ment2 = MentMenu->addAction(QStringLiteral("Aktuális rendszerállapot (összes cég) elmentése"),
+                                         this,
                                          [this] { launchers::indit(launchers::RendszerMentes, this); });
     MentMenu->setDefaultAction(ment1);
     ToltMenu = new QMenu(this);
-    QAction* tolt1 = ToltMenu->addAction(QStringLiteral("Kiválasztott cég adatainak visszatöltése"), this,
-                                         [this] { launchers::indit(launchers::CegVisszatoltes, this); });
-    QAction* tolt2 = ToltMenu->addAction(QStringLiteral("Korábbi rendszerállapot (összes cég) helyreállítása"), this,
+    QAction* tolt1 = ToltMenu->addAction(QStringLiteral("Kiválasztott cég adatainak visszatöltése"), this, [this] {
+        launchers::indit(launchers::CegVisszatoltes, this);
+    });
+    QAction* tolt2 = ToltMenu->addAction(QStringLiteral("Korábbi rendszerállapot (összes cég) helyreállítása"),
+                                         this,
                                          [this] { launchers::indit(launchers::RendszerVisszatoltes, this); });
     ToltMenu->setDefaultAction(tolt1);
     ment1->setEnabled(launchers::van(launchers::CegMentes));
@@ -89,16 +93,18 @@ TCegekForm::TCegekForm(QWidget* parent)
             {QStringLiteral("BUILDNO"), QStringLiteral("BUILDNO"), 6, false},
         },
         this);
-    m_browse = new BrowseController(this, wwDBGrid1, CegekQ, KeresoMezo, KeresesInfoLabel,
-                                    QStringLiteral("Cégek karbantartása V2"));
+    m_browse = new BrowseController(
+        this, wwDBGrid1, CegekQ, KeresoMezo, KeresesInfoLabel, QStringLiteral("Cégek karbantartása V2"));
     m_browse->RendezesMezo = QStringLiteral("CEGNEV");
     m_browse->reload = [this] {
-        const QString field = CegekQ->fieldColumn(m_browse->RendezesMezo) >= 0 ? m_browse->RendezesMezo : QStringLiteral("CEGNEV");
-        const QString dir = m_browse->RendezesIrany == QLatin1String("DESC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        const QString field =
+            CegekQ->fieldColumn(m_browse->RendezesMezo) >= 0 ? m_browse->RendezesMezo : QStringLiteral("CEGNEV");
+        const QString dir =
+            m_browse->RendezesIrany == QLatin1String("DESC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
         try {
             CegekQ->load(dataModule().RendszerConnection(),
-                         QStringLiteral("select id, cegnev, utolsomentes, adatbazis, buildno from cegek order by ") + field
-                             + u' ' + dir);
+                         QStringLiteral("select id, cegnev, utolsomentes, adatbazis, buildno from cegek order by ")
+                             + field + u' ' + dir);
         } catch (const db::DbError& e) {
             platform::messages().error(e.text());
         }

@@ -63,8 +63,15 @@ TCegekModForm::TCegekModForm(QWidget* parent)
     CBTablaUGYFEL = box(QStringLiteral("CBTablaUGYFEL"), QStringLiteral("Partnerek"));
     CBTablaJOGCIMEK = box(QStringLiteral("CBTablaJOGCIMEK"), QStringLiteral("Jogcímek"));
     CBTablaBEALLITASOK = box(QStringLiteral("CBTablaBEALLITASOK"), QStringLiteral("Beállítások"));
-    const QList<QCheckBox*> boxes = {CBBANKOK, CBPENZTARAK, CBTablaAFAKULCS, CBTablaCSOPORTOK, CBTablaFIZMOD,
-                                     CBTablaIRSZ, CBTablaUGYFEL, CBTablaJOGCIMEK, CBTablaBEALLITASOK};
+    const QList<QCheckBox*> boxes = {CBBANKOK,
+                                     CBPENZTARAK,
+                                     CBTablaAFAKULCS,
+                                     CBTablaCSOPORTOK,
+                                     CBTablaFIZMOD,
+                                     CBTablaIRSZ,
+                                     CBTablaUGYFEL,
+                                     CBTablaJOGCIMEK,
+                                     CBTablaBEALLITASOK};
     for (int i = 0; i < boxes.size(); ++i) {
         group->addWidget(boxes[i], 2 + i / 3, i % 3);
     }
@@ -118,10 +125,11 @@ void TCegekModForm::FormShow()
     try {
         if (ModositandoID != 0) {
             setWindowTitle(QStringLiteral("Cég módosítása"));
-            QSqlQuery q = db::exec(sys, QStringLiteral("select cegnev, buildno, adatbazis from cegek where id = ?"),
-                                   {ModositandoID});
+            QSqlQuery q = db::exec(
+                sys, QStringLiteral("select cegnev, buildno, adatbazis from cegek where id = ?"), {ModositandoID});
             if (!q.next()) {
-                platform::messages().warning(QStringLiteral("Ezt a céget egy másik felhasználó törölte a rendszerből!"));
+                platform::messages().warning(
+                    QStringLiteral("Ezt a céget egy másik felhasználó törölte a rendszerből!"));
                 QTimer::singleShot(1, this, &QDialog::reject);
                 return;
             }
@@ -236,7 +244,11 @@ void TCegekModForm::MentesActExecute()
     setEnabled(false);
     TFolyamatbanForm& progress = TFolyamatbanForm::instance();
     progress.Megjelenit();
-    core::UjCegLetrehozas(session(), dataModule().RendszerConnection(), edit(), m_adatbazis, &progress,
+    core::UjCegLetrehozas(session(),
+                          dataModule().RendszerConnection(),
+                          edit(),
+                          m_adatbazis,
+                          &progress,
                           dataModule().rendszerName() + QStringLiteral("_UjCeg_"));
     progress.Bezar();
     setEnabled(true);

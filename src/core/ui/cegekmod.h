@@ -1,7 +1,6 @@
 #pragma once
 
 #include "basedialog.h"
-
 #include "companies.h"
 
 class QCheckBox;

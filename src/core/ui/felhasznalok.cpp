@@ -2,8 +2,8 @@
 
 #include "browse.h"
 #include "datamodule.h"
-#include "formstyle.h"
 #include "felhasznalokmod.h"
+#include "formstyle.h"
 #include "launchers.h"
 #include "login.h"
 #include "messages/messages.h"
@@ -72,9 +72,10 @@ TFelhasznalokForm::TFelhasznalokForm(QWidget* parent)
     m_browse->RendezesMezo = QStringLiteral("FULLNAME");
     m_browse->reload = [this] {
         // Sort column and direction come from the grid's fixed columns only.
-        const QString field =
-            FelhasznalokQ->fieldColumn(m_browse->RendezesMezo) >= 0 ? m_browse->RendezesMezo : QStringLiteral("FULLNAME");
-        const QString dir = m_browse->RendezesIrany == QLatin1String("DESC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        const QString field = FelhasznalokQ->fieldColumn(m_browse->RendezesMezo) >= 0 ? m_browse->RendezesMezo
+                                                                                      : QStringLiteral("FULLNAME");
+        const QString dir =
+            m_browse->RendezesIrany == QLatin1String("DESC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
         try {
             FelhasznalokQ->load(dataModule().RendszerConnection(),
                                 QStringLiteral("select id, loginname, fullname, buildno from felhasznalok "

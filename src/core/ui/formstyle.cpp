@@ -121,8 +121,9 @@ void GombokSzinezese(QWidget* form)
                                         "padding: 2px 6px; }"
                                         "QToolButton:hover { border-color: %3; }"
                                         "QToolButton:disabled { color: #9a9a9a; }")
-                             .arg(c.name(), c.darker(130).name(), s.FejlecCsikSzin.isValid() ? s.FejlecCsikSzin.name()
-                                                                                               : c.darker(160).name()));
+                             .arg(c.name(),
+                                  c.darker(130).name(),
+                                  s.FejlecCsikSzin.isValid() ? s.FejlecCsikSzin.name() : c.darker(160).name()));
     }
 }
 

@@ -41,7 +41,6 @@ void torles(const QString& key)
 
 } // namespace launchers
 
-
 namespace launchers {
 namespace {
 KonyvelesRogzit g_konyveles;

@@ -54,7 +54,6 @@ inline const QString Automatamentes = QStringLiteral("Automatamentes");
 
 } // namespace launchers
 
-
 namespace launchers {
 
 // Posting entry and invoice entry, which other subsystems call through the main window.

@@ -52,7 +52,8 @@ QString setting(const QString& name, const QString& def)
 }
 
 // A 75 x 70 bottom-bar button with its glyph above the caption and its key hint under it.
-QToolButton* bottomButton(QWidget* panel, QHBoxLayout* row, const QString& caption, const QString& glyph, const QString& hint)
+QToolButton*
+bottomButton(QWidget* panel, QHBoxLayout* row, const QString& caption, const QString& glyph, const QString& hint)
 {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -240,15 +241,23 @@ TMainForm::TMainForm(QWidget* parent)
     auto* row = new QHBoxLayout(GombPanel);
     row->setContentsMargins(14, 4, 14, 4);
     row->setSpacing(10);
-    TorzsBtn = bottomButton(GombPanel, row, QStringLiteral("&Törzsadatok"), QStringLiteral("TorzsKarb"), QStringLiteral("[ Alt+T ]"));
-    BeallBtn = bottomButton(GombPanel, row, QStringLiteral("B&eállítások"), QStringLiteral("beallitasok"), QStringLiteral("[ Alt+E ]"));
-    KilepBtn = bottomButton(GombPanel, row, QStringLiteral("Kilépés"), QStringLiteral("Kilep"), QStringLiteral("[ Esc ]"));
+    TorzsBtn = bottomButton(
+        GombPanel, row, QStringLiteral("&Törzsadatok"), QStringLiteral("TorzsKarb"), QStringLiteral("[ Alt+T ]"));
+    BeallBtn = bottomButton(
+        GombPanel, row, QStringLiteral("B&eállítások"), QStringLiteral("beallitasok"), QStringLiteral("[ Alt+E ]"));
+    KilepBtn =
+        bottomButton(GombPanel, row, QStringLiteral("Kilépés"), QStringLiteral("Kilep"), QStringLiteral("[ Esc ]"));
     row->addStretch(1);
-    PartnerekBtn = bottomButton(GombPanel, row, QStringLiteral("&Partnerek"), QStringLiteral("Partnerek"), QStringLiteral("[ Alt+P ]"));
-    JogcimekBtn = bottomButton(GombPanel, row, QStringLiteral("&Jogcímek"), QStringLiteral("Jogcimek"), QStringLiteral("[ Alt+J ]"));
-    KonyvelesBtn = bottomButton(GombPanel, row, QStringLiteral("&Könyvelés"), QStringLiteral("Konyveles"), QStringLiteral("[ Alt+K ]"));
-    BizonylatokBtn = bottomButton(GombPanel, row, QStringLiteral("&Bizonylatok"), QStringLiteral("bizonylatleker"), QStringLiteral("[ Alt+B ]"));
-    KimutBtn = bottomButton(GombPanel, row, QStringLiteral("Kim&utatások"), QStringLiteral("ForgalmiKimut"), QStringLiteral("[ Alt+U ]"));
+    PartnerekBtn = bottomButton(
+        GombPanel, row, QStringLiteral("&Partnerek"), QStringLiteral("Partnerek"), QStringLiteral("[ Alt+P ]"));
+    JogcimekBtn = bottomButton(
+        GombPanel, row, QStringLiteral("&Jogcímek"), QStringLiteral("Jogcimek"), QStringLiteral("[ Alt+J ]"));
+    KonyvelesBtn = bottomButton(
+        GombPanel, row, QStringLiteral("&Könyvelés"), QStringLiteral("Konyveles"), QStringLiteral("[ Alt+K ]"));
+    BizonylatokBtn = bottomButton(
+        GombPanel, row, QStringLiteral("&Bizonylatok"), QStringLiteral("bizonylatleker"), QStringLiteral("[ Alt+B ]"));
+    KimutBtn = bottomButton(
+        GombPanel, row, QStringLiteral("Kim&utatások"), QStringLiteral("ForgalmiKimut"), QStringLiteral("[ Alt+U ]"));
     const QList<std::pair<QToolButton*, const char*>> names = {{TorzsBtn, "TorzsBtn"},
                                                                {BeallBtn, "BeallBtn"},
                                                                {KilepBtn, "KilepBtn"},
@@ -346,30 +355,62 @@ void TMainForm::buildMenus()
 
     BizonylatokMenu = new QMenu(this);
     BizonylatokMenu->setObjectName(QStringLiteral("BizonylatokMenu"));
-    BizonylatokMenu->addAction(QStringLiteral("Kimenő számlák"), this, [this] { SzamlakListaMeghivasa(QStringLiteral("K")); })
+    BizonylatokMenu
+        ->addAction(QStringLiteral("Kimenő számlák"), this, [this] { SzamlakListaMeghivasa(QStringLiteral("K")); })
         ->setEnabled(launchers::van(launchers::KimenoSzamlak));
-    BizonylatokMenu->addAction(QStringLiteral("Bejövő számlák"), this, [this] { SzamlakListaMeghivasa(QStringLiteral("B")); })
+    BizonylatokMenu
+        ->addAction(QStringLiteral("Bejövő számlák"), this, [this] { SzamlakListaMeghivasa(QStringLiteral("B")); })
         ->setEnabled(launchers::van(launchers::BejovoSzamlak));
     BizonylatokMenu->addSeparator();
-    entry(BizonylatokMenu, QStringLiteral("Stelvarodnik áttekintése"), launchers::KonyvelesAttekintes, QStringLiteral("KONYVELES_BELEP"));
+    entry(BizonylatokMenu,
+          QStringLiteral("Stelvarodnik áttekintése"),
+          launchers::KonyvelesAttekintes,
+          QStringLiteral("KONYVELES_BELEP"));
 
     KimutMenu = new QMenu(this);
     KimutMenu->setObjectName(QStringLiteral("KimutMenu"));
     KimutMenu->addAction(QStringLiteral("További listák, kimutatások:"))->setEnabled(false);
     entry(KimutMenu, QStringLiteral("ÁFA analitika"), launchers::AfaAnalitika, QStringLiteral("AFAANALITIKA_BELEP"));
-    entry(KimutMenu, QStringLiteral("A60-as összesítő nyilatkozat"), launchers::A60Nyilatkozat, QStringLiteral("AFAANALITIKA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("A60-as összesítő nyilatkozat"),
+          launchers::A60Nyilatkozat,
+          QStringLiteral("AFAANALITIKA_BELEP"));
     KimutMenu->addSeparator();
-    entry(KimutMenu, QStringLiteral("Kontírsorok listája"), launchers::KontirsorosLista, QStringLiteral("KONTIRSOROSLISTA_BELEP"));
-    entry(KimutMenu, QStringLiteral("Pénzforgalmi lista"), launchers::PenzforgalmiLista, QStringLiteral("PENZFORGLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Kontírsorok listája"),
+          launchers::KontirsorosLista,
+          QStringLiteral("KONTIRSOROSLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Pénzforgalmi lista"),
+          launchers::PenzforgalmiLista,
+          QStringLiteral("PENZFORGLISTA_BELEP"));
     KimutMenu->addSeparator();
-    entry(KimutMenu, QStringLiteral("Partnerforgalom - kimenő számlák"), launchers::PartnerforgalomKimeno, QStringLiteral("PARTNERFORGLISTA_BELEP"));
-    entry(KimutMenu, QStringLiteral("Partnerforgalom - bejövő számlák"), launchers::PartnerforgalomBejovo, QStringLiteral("PARTNERFORGLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Partnerforgalom - kimenő számlák"),
+          launchers::PartnerforgalomKimeno,
+          QStringLiteral("PARTNERFORGLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Partnerforgalom - bejövő számlák"),
+          launchers::PartnerforgalomBejovo,
+          QStringLiteral("PARTNERFORGLISTA_BELEP"));
     KimutMenu->addSeparator();
-    entry(KimutMenu, QStringLiteral("Csoport szerinti összesítő lista"), launchers::CsoportOsszesito, QStringLiteral("OSSZESITOLISTA_BELEP"));
-    entry(KimutMenu, QStringLiteral("Jogcím szerinti összesítő lista"), launchers::JogcimOsszesito, QStringLiteral("OSSZESITOLISTA_BELEP"));
-    entry(KimutMenu, QStringLiteral("Éves összesítő lista"), launchers::EvesOsszesito, QStringLiteral("EVESOSSZLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Csoport szerinti összesítő lista"),
+          launchers::CsoportOsszesito,
+          QStringLiteral("OSSZESITOLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Jogcím szerinti összesítő lista"),
+          launchers::JogcimOsszesito,
+          QStringLiteral("OSSZESITOLISTA_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Éves összesítő lista"),
+          launchers::EvesOsszesito,
+          QStringLiteral("EVESOSSZLISTA_BELEP"));
     KimutMenu->addSeparator();
-    entry(KimutMenu, QStringLiteral("Eredménykimutatás"), launchers::Eredmenykimutatas, QStringLiteral("EREDMENYKIMUTATAS_BELEP"));
+    entry(KimutMenu,
+          QStringLiteral("Eredménykimutatás"),
+          launchers::Eredmenykimutatas,
+          QStringLiteral("EREDMENYKIMUTATAS_BELEP"));
 
     HatterkepMenu = new QMenu(this);
     HatterkepMenu->addAction(QStringLiteral("Háttérkép megváltoztatása"), this, &TMainForm::HatterkepValtoztatas);
@@ -435,14 +476,19 @@ void TMainForm::SzinekBeallitasa()
         fill(Shape1, s.FejlecSzin);
     }
     if (s.FeliratSzin.isValid()) {
-        for (QWidget* w : {static_cast<QWidget*>(AblakFejFelirat), static_cast<QWidget*>(LabelV), static_cast<QWidget*>(FeliratCegnev)}) {
+        for (QWidget* w : {static_cast<QWidget*>(AblakFejFelirat),
+                           static_cast<QWidget*>(LabelV),
+                           static_cast<QWidget*>(FeliratCegnev)}) {
             text(w, s.FeliratSzin);
         }
     }
     if (s.LinkSzin.isValid()) {
-        for (QWidget* w : {static_cast<QWidget*>(LabelVerzio), static_cast<QWidget*>(LabelNevjegy),
-                           static_cast<QWidget*>(LabelCegValasztas), static_cast<QWidget*>(LabelCegKarb),
-                           static_cast<QWidget*>(LabelUserKarb), static_cast<QWidget*>(LabelJelszoMod),
+        for (QWidget* w : {static_cast<QWidget*>(LabelVerzio),
+                           static_cast<QWidget*>(LabelNevjegy),
+                           static_cast<QWidget*>(LabelCegValasztas),
+                           static_cast<QWidget*>(LabelCegKarb),
+                           static_cast<QWidget*>(LabelUserKarb),
+                           static_cast<QWidget*>(LabelJelszoMod),
                            static_cast<QWidget*>(HelpBtn)}) {
             text(w, s.LinkSzin);
         }
@@ -553,10 +599,8 @@ bool TMainForm::HatterkepBetoltese(const QString& path)
 
 void TMainForm::HatterkepValtoztatas()
 {
-    const QString path = QFileDialog::getOpenFileName(this,
-                                                      QStringLiteral("Háttérkép választása"),
-                                                      QString(),
-                                                      QStringLiteral("Képek (*.gif *.jpg *.jpeg *.bmp)"));
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Háttérkép választása"), QString(), QStringLiteral("Képek (*.gif *.jpg *.jpeg *.bmp)"));
     if (path.isEmpty()) {
         return;
     }
@@ -584,7 +628,8 @@ void TMainForm::FormShow()
     format.remove(u' ');
     if (QScreen* screen = this->screen()) {
         const QSize size = screen->geometry().size() * screen->devicePixelRatio();
-        if ((size.width() < 1024 || size.height() < 600) && setting(QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("1")) == u"1") {
+        if ((size.width() < 1024 || size.height() < 600)
+            && setting(QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("1")) == u"1") {
             platform::messages().warning(
                 QStringLiteral("FIGYELEM!\rÖn olyan alacsony képernyőfelbontást használ, mellyel a program nem "
                                "használható!\rA program futtatásához legalább 1024x600 képernyőfelbontás szükséges!"));
@@ -615,7 +660,8 @@ void TMainForm::FormShow()
                 + QStringLiteral("\r\r")
                 + QStringLiteral("Szeretné, hogy ez az üzenet a program következő indulásakor is megjelenjen?"));
         if (!again) {
-            common::RegBeallitasIr(true, beallitasok, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
+            common::RegBeallitasIr(
+                true, beallitasok, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
         }
     }
     AblakMeretBetoltes(this);
@@ -672,7 +718,8 @@ void TMainForm::LabelCegKarbClick()
         CegesLinkekIgazitasa();
     };
     form.aktualisCegAtnevezve = [this](const QString& name) {
-        FeliratCegnev->setToolTip(session().isAdministrator() ? name : name + QStringLiteral(" (") + session().FelhasznaloNev + u')');
+        FeliratCegnev->setToolTip(
+            session().isAdministrator() ? name : name + QStringLiteral(" (") + session().FelhasznaloNev + u')');
         FeliratCegnevKiirasFrissites();
     };
     form.exec();

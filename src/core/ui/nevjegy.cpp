@@ -86,7 +86,7 @@ void TNevjegyForm::FormShow()
     LabelVerzio->setText(QStringLiteral("Verziószám: ") + s.ProgramVerzio);
     LabelComputerName->setText(s.GepNev);
     fcLabelCsatlakozasInfo->setText(s.SqlPeldany.trimmed().isEmpty() ? s.SzerverGep
-                                                                      : s.SzerverGep + u'\\' + s.SqlPeldany);
+                                                                     : s.SzerverGep + u'\\' + s.SqlPeldany);
     adjustSize();
 }
 

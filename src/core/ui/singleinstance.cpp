@@ -37,7 +37,7 @@ QWidget* nyitottAblak(const QString& formName)
 QString hatterbenNyitvaUzenet(const QString& caption)
 {
     return QStringLiteral("Ez a funkció jelenleg nem használható, mert a(z) \"") + caption
-        + QStringLiteral("\" ablak a háttérben nyitva van!");
+           + QStringLiteral("\" ablak a háttérben nyitva van!");
 }
 
 bool ablakNyithato(const QString& formName)
