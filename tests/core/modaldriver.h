@@ -21,9 +21,17 @@ std::shared_ptr<bool> whenModal(std::function<void(T*)> action,
             return;
         }
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            // Keys reach a window's shortcuts only while it is the active one.
-            w->activateWindow();
-            if (!QTest::qWaitForWindowActive(w)) {
+            // Keys reach a window's shortcuts only while it is the active one. On a busy
+            // machine a window shown earlier can take the activation back a moment later,
+            // so the window must still be the active one after a short settle.
+            bool active = false;
+            for (int i = 0; i < 20 && !active; ++i) {
+                w->activateWindow();
+                active = QTest::qWaitForWindowActive(w);
+                QTest::qWait(20);
+                active = active && QApplication::activeWindow() == w;
+            }
+            if (!active) {
                 QTest::qFail("the modal window never became active", __FILE__, __LINE__);
             }
             action(w);
