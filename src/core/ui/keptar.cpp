@@ -1,6 +1,7 @@
 #include "keptar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPainter>
 #include <QStyle>
 
@@ -139,7 +140,21 @@ QIcon drawn(const QString& name)
 
 TKepTarForm::TKepTarForm()
 {
-    if (QIcon::themeName().isEmpty()) {
+    // Without a desktop's platform theme Qt looks for icon themes in its resources only.
+    QStringList paths = QIcon::themeSearchPaths();
+    QStringList dataDirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty()) {
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    }
+    dataDirs.prepend(QDir::homePath() + QStringLiteral("/.local/share"));
+    for (const QString& d : dataDirs) {
+        const QString icons = d + QStringLiteral("/icons");
+        if (!paths.contains(icons) && QDir(icons).exists()) {
+            paths << icons;
+        }
+    }
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
         QIcon::setThemeName(QStringLiteral("Adwaita"));
     }
 }
