@@ -31,20 +31,10 @@ TCegekForm::TCegekForm(QWidget* parent)
     layout->setSpacing(0);
     ablakFejlec(this, layout, windowTitle());
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 8, 8, 8);
-    wwDBGrid1 = new QTableView(this);
-    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
-    body->addWidget(wwDBGrid1, 1);
-    auto* searchRow = new QHBoxLayout;
-    KeresoMezo = new QLineEdit(this);
-    KeresoMezo->setObjectName(QStringLiteral("KeresoMezo"));
-    KeresesInfoLabel = new QLabel(this);
-    KeresesInfoLabel->setObjectName(QStringLiteral("KeresesInfoLabel"));
-    searchRow->addWidget(KeresoMezo);
-    searchRow->addWidget(KeresesInfoLabel, 1);
-    body->addLayout(searchRow);
-    layout->addLayout(body, 1);
+    const RegisterBody torzs = nyilvantartasTorzs(this, layout, QStringLiteral("wwDBGrid1"));
+    wwDBGrid1 = torzs.grid;
+    KeresoMezo = torzs.kereso;
+    KeresesInfoLabel = torzs.info;
 
     QFrame* panel = gombPanel(this, layout);
     auto* buttons = new QHBoxLayout(panel);

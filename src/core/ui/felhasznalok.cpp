@@ -29,21 +29,11 @@ TFelhasznalokForm::TFelhasznalokForm(QWidget* parent)
     layout->setSpacing(0);
     ablakFejlec(this, layout, windowTitle());
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 8, 8, 8);
-    Grid = new QTableView(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
+    const RegisterBody torzs = nyilvantartasTorzs(this, layout, QStringLiteral("Grid"));
+    Grid = torzs.grid;
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    body->addWidget(Grid, 1);
-    auto* searchRow = new QHBoxLayout;
-    KeresoMezo = new QLineEdit(this);
-    KeresoMezo->setObjectName(QStringLiteral("KeresoMezo"));
-    KeresesInfoLabel = new QLabel(this);
-    KeresesInfoLabel->setObjectName(QStringLiteral("KeresesInfoLabel"));
-    searchRow->addWidget(KeresoMezo);
-    searchRow->addWidget(KeresesInfoLabel, 1);
-    body->addLayout(searchRow);
-    layout->addLayout(body, 1);
+    KeresoMezo = torzs.kereso;
+    KeresesInfoLabel = torzs.info;
 
     QFrame* panel = gombPanel(this, layout);
     auto* buttons = new QHBoxLayout(panel);

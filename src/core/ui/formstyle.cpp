@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableView>
 
@@ -59,6 +60,26 @@ WindowHeader ablakFejlec(QWidget* form, QBoxLayout* layout, const QString& capti
     layout->addWidget(h.band);
     layout->addWidget(h.stripe);
     return h;
+}
+
+RegisterBody nyilvantartasTorzs(QWidget* form, QBoxLayout* layout, const QString& gridName)
+{
+    RegisterBody r;
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 8, 8, 8);
+    r.grid = new QTableView(form);
+    r.grid->setObjectName(gridName);
+    body->addWidget(r.grid, 1);
+    auto* searchRow = new QHBoxLayout;
+    r.kereso = new QLineEdit(form);
+    r.kereso->setObjectName(QStringLiteral("KeresoMezo"));
+    r.info = new QLabel(form);
+    r.info->setObjectName(QStringLiteral("KeresesInfoLabel"));
+    searchRow->addWidget(r.kereso);
+    searchRow->addWidget(r.info, 1);
+    body->addLayout(searchRow);
+    layout->addLayout(body, 1);
+    return r;
 }
 
 QFrame* gombPanel(QWidget* form, QBoxLayout* layout)

@@ -34,6 +34,15 @@ struct WindowHeader
 };
 WindowHeader ablakFejlec(QWidget* form, QBoxLayout* layout, const QString& caption);
 
+// The body of a register: the grid and, under it, the incremental search field with its hint.
+struct RegisterBody
+{
+    QTableView* grid = nullptr;
+    class QLineEdit* kereso = nullptr;
+    QLabel* info = nullptr;
+};
+RegisterBody nyilvantartasTorzs(QWidget* form, QBoxLayout* layout, const QString& gridName);
+
 // The bottom button panel ("Shape3").
 QFrame* gombPanel(QWidget* form, QBoxLayout* layout);
 
