@@ -1,5 +1,6 @@
 #include "common_settings.h"
 #include "afacase.h"
+#include "alkalmazas.h"
 #include "datamodule.h"
 #include "hooks.h"
 #include "mainform.h"
@@ -39,7 +40,7 @@ int main(int argc, char* argv[])
         QCoreApplication core(argc, argv);
         return installation(QString::fromLocal8Bit(argv[2]));
     }
-    QApplication app(argc, argv);
+    TAlkalmazas app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KALVORINTA Stelvarodnik"));
     QApplication::setApplicationDisplayName(QStringLiteral("KALVORINTA Stelvarodnik"));
 
