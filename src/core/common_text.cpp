@@ -16,14 +16,15 @@ QTextCodec* cp1250()
     return codec;
 }
 
-QChar folded(QChar c)
+} // namespace
+
+QChar EkezetNelkuliBetu(QChar c)
 {
     static const QString from = u"áéíóöőúüűÁÉÍÓÖŐÚÜŰ"_s;
     static const QString to = u"aeiooouuuAEIOOOUUU"_s;
     const qsizetype i = from.indexOf(c);
     return i < 0 ? c : to.at(i);
 }
-} // namespace
 
 QString KarakterUtan(const QString& text, QChar ch)
 {
@@ -86,7 +87,7 @@ QString EkezetMentesites(const QString& text, bool upperCase, bool keepLetters, 
     QString t;
     for (QChar c : source) {
         if (!noFolding) {
-            c = folded(c);
+            c = EkezetNelkuliBetu(c);
         }
         const char16_t u = c.unicode();
         const bool letter = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');

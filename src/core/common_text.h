@@ -16,6 +16,8 @@ int UtolsoElofordulas(QChar ch, const QString& text); // 1-based, 0 when absent
 QString KotojelTorles(const QString& text);
 QString SortoresNelkul(const QString& text);
 QString FajlnevTisztitas(const QString& text);
+// One Hungarian accented letter as its plain letter; any other character as it is.
+QChar EkezetNelkuliBetu(QChar c);
 QString EkezetMentesites(const QString& text, bool upperCase, bool keepLetters, bool noFolding, bool keepDigits);
 // The folder part of a path with its trailing separator ("/" or "\"); empty without one.
 QString FajlUtvonal(const QString& path);

@@ -1,45 +1,11 @@
 #include "navvaluetypes.h"
 
+#include "common_text.h"
+
 using namespace Qt::StringLiterals;
 
 namespace onlineinvoice {
 namespace {
-
-QChar foldAccent(QChar c)
-{
-    switch (c.unicode()) {
-    case u'ó':
-    case u'ő':
-    case u'ö':
-        return u'o';
-    case u'á':
-        return u'a';
-    case u'é':
-        return u'e';
-    case u'í':
-        return u'i';
-    case u'ú':
-    case u'ű':
-    case u'ü':
-        return u'u';
-    case u'Ó':
-    case u'Ő':
-    case u'Ö':
-        return u'O';
-    case u'Á':
-        return u'A';
-    case u'É':
-        return u'E';
-    case u'Í':
-        return u'I';
-    case u'Ú':
-    case u'Ű':
-    case u'Ü':
-        return u'U';
-    default:
-        return c;
-    }
-}
 
 bool isAsciiLetter(QChar c)
 {
@@ -65,7 +31,7 @@ QString PatternSzamEsVagyBetu(const QString& text,
     QString out;
     const qsizetype last = source.size() - 1;
     for (qsizetype i = 0; i <= last; ++i) {
-        const QChar c = keepAccents ? source.at(i) : foldAccent(source.at(i));
+        const QChar c = keepAccents ? source.at(i) : common::EkezetNelkuliBetu(source.at(i));
         const bool inner = i != 0 && i != last;
         bool keep = false;
         if (innerBlanks && c == u' ' && inner) {
@@ -88,12 +54,7 @@ QString PatternSzamEsVagyBetu(const QString& text,
 
 QString singleLine(const QString& text)
 {
-    QString s = text;
-    s.replace(u"\r\n"_s, u" "_s);
-    s.replace(u"\n\r"_s, u" "_s);
-    s.replace(u'\n', u' ');
-    s.replace(u'\r', u' ');
-    return s;
+    return common::SortoresNelkul(text);
 }
 
 QString SimpleText50NotBlankType(const QString& text)
