@@ -2,11 +2,11 @@
 // Run against the throwaway server of scripts/test.sh (STELVARODNIK_TEST_PG* set):
 //     bench_companydatabase [rounds]
 #include "afacase.h"
-#include "companyschema.h"
 #include "db/db.h"
 #include "hooks.h"
 #include "messages/messages.h"
-#include "schemaupgrade.h"
+#include "schema/companyschema.h"
+#include "schema/schemaupgrade.h"
 #include "session.h"
 #include "szamlakiegyenlites.h"
 #include "testdatabase.h"
@@ -30,8 +30,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
     Session s;
     s.ProgramVerzio = QStringLiteral(STELVARODNIK_VERSION);
     s.ProgramUtvonal = QDir(QStringLiteral(STELVARODNIK_SOURCE_DIR)).filePath(QStringLiteral("data"));
@@ -47,14 +47,14 @@ int main(int argc, char** argv)
         db::createDatabase(testserver::maintenance(), company.name());
         QSqlDatabase d = company.connect(QStringLiteral("bench"));
         const double created = t.nsecsElapsed() / 1e6;
-        if (!CegesAdatbazisEllenorzes(d, &label, true, s)) {
+        if (!schema::CegesAdatbazisEllenorzes(d, &label, true, s)) {
             std::fprintf(stderr, "the check failed\n");
             return 1;
         }
         create << t.nsecsElapsed() / 1e6;
         check << create.last() - created;
         t.restart();
-        if (!CegesAdatbazisEllenorzes(d, &label, true, s)) {
+        if (!schema::CegesAdatbazisEllenorzes(d, &label, true, s)) {
             std::fprintf(stderr, "the second check failed\n");
             return 1;
         }

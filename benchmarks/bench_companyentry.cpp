@@ -1,10 +1,10 @@
 // Times company entry (open, schema check at the current build, index maintenance not
 // due) for a company of 100 000 postings with 250 000 lines and 20 000 invoices. Runs on
 // a local instance of its own in a temporary folder and removes it at the end.
-#include "common_settings.h"
+#include "common/settings.h"
 #include "companies.h"
 #include "companyentry.h"
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
 #include "localinstance/localinstance.h"
 #include "session.h"

@@ -1,7 +1,7 @@
 // Times start-up to the login/company step: a first start that creates the local
 // instance, a cold start (instance created but stopped) and a warm start (running).
 // Run it as it is; it works in a temporary folder and removes it at the end.
-#include "datamodule.h"
+#include "connections.h"
 #include "localinstance/localinstance.h"
 #include "session.h"
 #include "settings/settings.h"
@@ -40,14 +40,17 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir(QStringLiteral("/tmp/stelvarodnik-bench-XXXXXX"));
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                          | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                          | QFileDevice::ExeOther);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                              | QFileDevice::ExeOther);
     qputenv("STELVARODNIK_MACHINE_INI", (dir.path() + QStringLiteral("/gep.ini")).toLocal8Bit());
     qputenv("STELVARODNIK_USER_INI", (dir.path() + QStringLiteral("/felhasznalo.ini")).toLocal8Bit());
     platform::Settings::write(false, QString(), QStringLiteral("Adatmappa"), dir.path() + QStringLiteral("/adat"));
-    platform::Settings::write(true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("0"));
-    platform::Settings::write(true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("0"));
+    platform::Settings::write(
+        true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("0"));
+    platform::Settings::write(
+        true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("0"));
     QDir().mkpath(dir.path() + QStringLiteral("/adat"));
     QFile::setPermissions(dir.path() + QStringLiteral("/adat"), QFile::permissions(dir.path()));
 

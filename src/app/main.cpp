@@ -1,16 +1,16 @@
-#include "common_settings.h"
 #include "afacase.h"
 #include "alkalmazas.h"
-#include "datamodule.h"
+#include "common/settings.h"
+#include "connections.h"
 #include "hooks.h"
 #include "mainform.h"
 #include "navunit.h"
-#include "szamlakiegyenlites.h"
-#include "settings/settings.h"
 #include "session.h"
+#include "settings/settings.h"
 #include "splash.h"
 #include "startup.h"
 #include "startupwindows.h"
+#include "szamlakiegyenlites.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -58,8 +58,8 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
 
     // The schema upgrade reaches these through the core's hooks.
-    hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

@@ -1,12 +1,12 @@
 #include "companies.h"
 
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
-#include "dbopen.h"
-#include "dmunit.h"
+#include "dbcreate.h"
+#include "dbservices.h"
 #include "login.h"
 #include "messages/messages.h"
-#include "schemaupgrade.h"
+#include "schema/schemaupgrade.h"
 #include "session.h"
 
 #include <QSqlRecord>
@@ -184,7 +184,7 @@ CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, i
     const QString name = cegnevTisztitas(e.name);
     try {
         if (e.id == 0) {
-            const QString adatbazis = dm::AdatbazisNevGeneralas(sys, name);
+            const QString adatbazis = core::AdatbazisNevGeneralas(sys, name);
             const int id = db::scalar(sys,
                                       QStringLiteral("insert into cegek (cegnev, adatbazis, buildno) values (?, ?, 0) "
                                                      "returning id"),
@@ -297,16 +297,16 @@ void UjCegLetrehozas(Session& s,
         const QString forrasDb =
             db::scalar(sys, QStringLiteral("select adatbazis from cegek where id = ?"), {e.forrasCegId}).toString();
         if (forrasDb.isEmpty()
-            || !dm::AdatbazisKapcsolodas(forrasName, s.SqlJelszo, s.SqlFelhasznalo, forrasDb, s, true)) {
+            || !core::AdatbazisKapcsolodas(forrasName, s.SqlJelszo, s.SqlFelhasznalo, forrasDb, s, true)) {
             warn(QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + forrasDb + QStringLiteral(")!"));
             return;
         }
     }
-    if (!dm::AdatbazisMegnyitasVagyLetrehozas(celName, adatbazis, label, s)) {
+    if (!core::AdatbazisMegnyitasVagyLetrehozas(celName, adatbazis, label, s)) {
         return;
     }
     const QSqlDatabase cel = db::connection(celName);
-    if (!CegesAdatbazisEllenorzes(cel, label, !e.atvet, s)) {
+    if (!schema::CegesAdatbazisEllenorzes(cel, label, !e.atvet, s)) {
         return;
     }
     if (!e.atvet) {

@@ -1,12 +1,12 @@
 #include "companyentry.h"
 
-#include "common_amounts.h"
-#include "common_settings.h"
-#include "datamodule.h"
+#include "common/amounts.h"
+#include "common/settings.h"
+#include "connections.h"
 #include "db/db.h"
-#include "dbopen.h"
+#include "dbcreate.h"
 #include "messages/messages.h"
-#include "schemaupgrade.h"
+#include "schema/schemaupgrade.h"
 #include "session.h"
 
 #include <QDate>
@@ -176,11 +176,11 @@ bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info)
         platform::messages().warning(QStringLiteral("A céges adatbázis nem található!"));
         return false;
     }
-    if (!dm::AdatbazisMegnyitasVagyLetrehozas(dm.mainName(), adatbazis, label, s)) {
+    if (!core::AdatbazisMegnyitasVagyLetrehozas(dm.mainName(), adatbazis, label, s)) {
         return false;
     }
     const QSqlDatabase company = dm.MainConnection();
-    if (!CegesAdatbazisEllenorzes(company, label, true, s)) {
+    if (!schema::CegesAdatbazisEllenorzes(company, label, true, s)) {
         return false;
     }
     try {

@@ -1,8 +1,8 @@
 #include "hibakezeles.h"
 
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
-#include "dmunit.h"
+#include "dbservices.h"
 #include "messages/messages.h"
 #include "session.h"
 
@@ -24,13 +24,13 @@ QString kiesettSzoveg(const Session& s)
 {
     const QString nl = QStringLiteral("\r\n");
     QString t = QStringLiteral("FIGYELEM! Megszakadt a hálózati kapcsolat a kiszolgálóval (") + s.Adatforras
-        + QStringLiteral(")!") + nl + nl + QStringLiteral("Leggyakoribb okok:") + nl
-        + QStringLiteral("- a számítógép készenléti állapotból indult el") + nl
-        + QStringLiteral("- egy hálózati kapcsolat le lett tiltva vagy megszakadt") + nl
-        + QStringLiteral("- megváltoztak a hálózati kapcsolatra vonatkozó beállítások");
+                + QStringLiteral(")!") + nl + nl + QStringLiteral("Leggyakoribb okok:") + nl
+                + QStringLiteral("- a számítógép készenléti állapotból indult el") + nl
+                + QStringLiteral("- egy hálózati kapcsolat le lett tiltva vagy megszakadt") + nl
+                + QStringLiteral("- megváltoztak a hálózati kapcsolatra vonatkozó beállítások");
     if (!s.HelyiSzerver) {
         t += nl + QStringLiteral("- a kiszolgáló gép nem elérhető") + nl
-            + QStringLiteral("- a kiszolgáló gépen adatbázis visszatöltés történik");
+             + QStringLiteral("- a kiszolgáló gépen adatbázis visszatöltés történik");
     }
     t += nl + nl + QStringLiteral("A program most megkísérli a kapcsolat helyreállítását!");
     return t;
@@ -63,9 +63,10 @@ bool ApplicationEvents1Exception(const QString& message, const db::DbError* dbEr
     db::closeConnection(dm.mainName());
     m.warning(kiesettSzoveg(s));
 
-    bool ok = dm::AdatbazisKapcsolodas(dm.rendszerName(), s.SqlJelszo, s.SqlFelhasznalo, RendszerAdatbazisNev(), s, true);
+    bool ok =
+        core::AdatbazisKapcsolodas(dm.rendszerName(), s.SqlJelszo, s.SqlFelhasznalo, RendszerAdatbazisNev(), s, true);
     if (ok && hadMain) {
-        ok = dm::AdatbazisKapcsolodas(dm.mainName(), s.SqlJelszo, s.SqlFelhasznalo, mainDatabase, s, true);
+        ok = core::AdatbazisKapcsolodas(dm.mainName(), s.SqlJelszo, s.SqlFelhasznalo, mainDatabase, s, true);
     }
     if (!ok) {
         m.warning(QStringLiteral("A hálózati kapcsolat helyreállítása nem sikerült, a program leáll!"));

@@ -1,6 +1,6 @@
 #include "hooks.h"
 
-namespace hooks {
+namespace core {
 
 namespace {
 SzamlaKiegyenlitesFrissitesFn& kiegyenlites()
@@ -36,4 +36,4 @@ const GetAfaCaseReasonIDFn& getAfaCaseReasonID()
     return afaCase();
 }
 
-} // namespace hooks
+} // namespace core

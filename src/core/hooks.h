@@ -9,9 +9,9 @@
 // include them; the program (and each test that needs them) registers the real functions
 // at start, before the first company entry:
 //
-//     hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-//     hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
-namespace hooks {
+//     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+//     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+namespace core {
 
 // (connection, invoice type, invoice id, own transaction) -> true on success
 using SzamlaKiegyenlitesFrissitesFn = std::function<bool(const QSqlDatabase&, const QString&, int, bool)>;
@@ -25,4 +25,4 @@ void setGetAfaCaseReasonID(GetAfaCaseReasonIDFn fn);
 const SzamlaKiegyenlitesFrissitesFn& szamlaKiegyenlitesFrissites();
 const GetAfaCaseReasonIDFn& getAfaCaseReasonID();
 
-} // namespace hooks
+} // namespace core

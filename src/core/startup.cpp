@@ -1,15 +1,15 @@
 #include "startup.h"
 
-#include "common_amounts.h"
-#include "common_settings.h"
-#include "datamodule.h"
-#include "dbopen.h"
-#include "dmunit.h"
+#include "common/amounts.h"
+#include "common/settings.h"
+#include "connections.h"
+#include "dbcreate.h"
+#include "dbservices.h"
 #include "localinstance/localinstance.h"
 #include "messages/messages.h"
+#include "schema/systemschema.h"
 #include "session.h"
 #include "settings/settings.h"
-#include "systemschema.h"
 #include "versioninfo/versioninfo.h"
 
 #include <QCoreApplication>
@@ -76,7 +76,7 @@ bool HelyiGep(const QString& host, const QString& computerName)
 {
     const QString h = host.trimmed().toUpper();
     return h == computerName.trimmed().toUpper() || h == QLatin1String("LOCALHOST") || h == QLatin1String("127.0.0.1")
-        || h == QLatin1String(".") || h == QLatin1String("(LOCAL)") || h == QLatin1String("::1");
+           || h == QLatin1String(".") || h == QLatin1String("(LOCAL)") || h == QLatin1String("::1");
 }
 
 void SzerverCimBeallitas(Session& s)
@@ -132,18 +132,18 @@ void BeallitasokOlvasasa(Session& s)
     }
     s.GepNev = QSysInfo::machineHostName().toUpper();
     s.SqlFelhasznalo = common::RegBeallitasOlvas(false, QString(), QStringLiteral("SQLUSER"), QStringLiteral("sa"));
-    const bool tartalek
-        = common::RegBeallitasOlvas(false, QString(), QStringLiteral("OLDSQLPASS"), QString()).trimmed() == u"1";
-    s.SqlJelszo = common::RegTitokOlvas(false,
-                                        QString(),
-                                        QStringLiteral("SQLPASS"),
-                                        tartalek ? dm::TartalekJelszo() : dm::AlapJelszo());
+    const bool tartalek =
+        common::RegBeallitasOlvas(false, QString(), QStringLiteral("OLDSQLPASS"), QString()).trimmed() == u"1";
+    s.SqlJelszo = common::RegTitokOlvas(
+        false, QString(), QStringLiteral("SQLPASS"), tartalek ? core::TartalekJelszo() : core::AlapJelszo());
     s.Adatforras = common::RegBeallitasOlvas(false, QString(), QStringLiteral("Adatforrás"), QString()).toUpper();
     s.ResetMod = false;
-    s.EnterNavigacio = common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("Navigálás"), QStringLiteral("Enter"))
-        == QLatin1String("Enter");
+    s.EnterNavigacio = common::RegBeallitasOlvas(
+                           true, QStringLiteral("Beállítások"), QStringLiteral("Navigálás"), QStringLiteral("Enter"))
+                       == QLatin1String("Enter");
     bool ok = false;
-    const int size = common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("Táblázat betűméret"), QStringLiteral("8"))
+    const int size = common::RegBeallitasOlvas(
+                         true, QStringLiteral("Beállítások"), QStringLiteral("Táblázat betűméret"), QStringLiteral("8"))
                          .trimmed()
                          .toInt(&ok);
     s.RacsBetumeret = ok && size >= 7 && size <= 14 ? size : 8;
@@ -158,7 +158,8 @@ void helyiPeldanyInditas(Session& s, platform::StatusLine* l)
     if (!s.HelyiSzerver || s.SqlPeldany.isEmpty()) {
         return;
     }
-    if (common::RegBeallitasOlvas(true, QStringLiteral("Running"), QStringLiteral("SQLAgent"), QStringLiteral("1")) != u"1") {
+    if (common::RegBeallitasOlvas(true, QStringLiteral("Running"), QStringLiteral("SQLAgent"), QStringLiteral("1"))
+        != u"1") {
         return;
     }
     platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), s.SqlPeldany);
@@ -166,30 +167,30 @@ void helyiPeldanyInditas(Session& s, platform::StatusLine* l)
         const QString pw = UjJelszo();
         if (!common::RegTitokIr(false, QString(), QStringLiteral("SQLPASS"), pw)) {
             // Without a stored password the new instance could never be reached again.
-            platform::messages().warning(QStringLiteral("A program beállításait tartalmazó fájl (")
-                                         + platform::Settings::machineIniPath()
-                                         + QStringLiteral(") nem írható, a helyi adatbázis-kiszolgáló nem hozható létre!"));
+            platform::messages().warning(
+                QStringLiteral("A program beállításait tartalmazó fájl (") + platform::Settings::machineIniPath()
+                + QStringLiteral(") nem írható, a helyi adatbázis-kiszolgáló nem hozható létre!"));
             return;
         }
         s.SqlJelszo = pw;
     }
-    dm::SqlSzolgaltatasInditas(s.GepNev, QStringLiteral("MSSQL$") + s.SqlPeldany, l, s);
+    core::SqlSzolgaltatasInditas(s.GepNev, QStringLiteral("MSSQL$") + s.SqlPeldany, l, s);
 }
 
 bool rendszerTablakEllenorzese(const QSqlDatabase& rendszer, platform::StatusLine* l)
 {
     label(l, QStringLiteral("Rendszeradatbázis tábláinak ellenőrzése"));
     bool all = true;
-    for (const SystemTable& t : core::rendszerTablak()) {
-        if (!dm::TablaLetezik(rendszer, t.name) && !dm::TablaLetrehozas(rendszer, t.name, t.script)) {
+    for (const schema::SystemTable& t : schema::rendszerTablak()) {
+        if (!core::TablaLetezik(rendszer, t.name) && !core::TablaLetrehozas(rendszer, t.name, t.script)) {
             all = false;
         }
     }
     if (!all) {
         return false;
     }
-    const int len = dm::MezoHossz(rendszer, QStringLiteral("FELHASZNALOK"), QStringLiteral("PASSWORD"));
-    if (len >= 0 && len < 255 && !dm::ScriptFuttatas(rendszer, jelszoMezoSzelesitesScript(), true)) {
+    const int len = core::MezoHossz(rendszer, QStringLiteral("FELHASZNALOK"), QStringLiteral("PASSWORD"));
+    if (len >= 0 && len < 255 && !core::ScriptFuttatas(rendszer, schema::jelszoMezoSzelesitesScript(), true)) {
         return stop(QStringLiteral("Nem sikerült a FELHASZNALOK tábla létrehozása!"));
     }
     return true;
@@ -197,7 +198,8 @@ bool rendszerTablakEllenorzese(const QSqlDatabase& rendszer, platform::StatusLin
 
 } // namespace
 
-StartupResult ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hooks, platform::StatusLine* l)
+StartupResult
+ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hooks, platform::StatusLine* l)
 {
     TDataModule1& dm = dataModule();
     s.FelhasznaloID = 0;
@@ -216,7 +218,7 @@ StartupResult ProgramInditas(const QStringList& arguments, Session& s, const Sta
 
     helyiPeldanyInditas(s, l);
 
-    if (!dm::AdatbazisMegnyitasVagyLetrehozas(dm.rendszerName(), RendszerAdatbazisNev(), l, s)) {
+    if (!core::AdatbazisMegnyitasVagyLetrehozas(dm.rendszerName(), RendszerAdatbazisNev(), l, s)) {
         return StartupResult::Stop;
     }
     const QSqlDatabase rendszer = dm.RendszerConnection();
@@ -229,7 +231,7 @@ StartupResult ProgramInditas(const QStringList& arguments, Session& s, const Sta
     bool tablesOk = rendszerTablakEllenorzese(rendszer, l);
     if (tablesOk && db::scalar(rendszer, QStringLiteral("select count(*) from FELHASZNALOK")).toInt() == 0) {
         label(l, QStringLiteral("Rendszergazda felhasználó rögzítése"));
-        if (!dm::ScriptFuttatas(rendszer, rendszergazdaScript(), true)) {
+        if (!core::ScriptFuttatas(rendszer, schema::rendszergazdaScript(), true)) {
             tablesOk = stop(QStringLiteral("A Rendszergazda felhasználó rögzítése nem sikerült!"));
         }
     }
@@ -334,8 +336,15 @@ StartupResult ProgramInditas(const QStringList& arguments, Session& s, const Sta
     }
 
     // The update check runs at most once a calendar day; the day is stored before it.
-    const bool automatic = common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("1")) == u"1";
-    const bool sysmsg = common::RegBeallitasOlvas(true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("1")) == u"1";
+    const bool automatic =
+        common::RegBeallitasOlvas(
+            true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("1"))
+        == u"1";
+    const bool sysmsg = common::RegBeallitasOlvas(true,
+                                                  QStringLiteral("Rendszeruzenet"),
+                                                  QStringLiteral("Rendszeruzenetek engedelyezese"),
+                                                  QStringLiteral("1"))
+                        == u"1";
     const int today = common::NapSzam(QDate::currentDate());
     if ((automatic || sysmsg)
         && FrissitesEsedekes(today,
@@ -343,9 +352,10 @@ StartupResult ProgramInditas(const QStringList& arguments, Session& s, const Sta
                                                        QStringLiteral("Beállítások"),
                                                        QStringLiteral("LastTryConnectToKalvorinta"),
                                                        QStringLiteral("0")))) {
-        common::RegBeallitasIr(true, QStringLiteral("Beállítások"), QStringLiteral("LastTryConnectToKalvorinta"), QString::number(today));
+        common::RegBeallitasIr(
+            true, QStringLiteral("Beállítások"), QStringLiteral("LastTryConnectToKalvorinta"), QString::number(today));
         if (hooks.updateCheck) {
-            label(l, QStringLiteral("Kapcsolódás (") + dm::GyartoWebhely() + QStringLiteral(")"));
+            label(l, QStringLiteral("Kapcsolódás (") + core::GyartoWebhely() + QStringLiteral(")"));
             hooks.updateCheck(s, automatic, sysmsg);
         }
     }

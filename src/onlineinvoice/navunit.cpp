@@ -1,6 +1,6 @@
 #include "navunit.h"
 
-#include "common_settings.h"
+#include "common/settings.h"
 #include "db/db.h"
 #include "messages/messages.h"
 #include "navanswer.h"

@@ -1,6 +1,6 @@
 #include "navvaluetypes.h"
 
-#include "common_text.h"
+#include "common/text.h"
 
 using namespace Qt::StringLiterals;
 

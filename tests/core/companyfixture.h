@@ -3,11 +3,11 @@
 // Helpers of the company-database tests: a session that points at the repository's
 // program files, a fresh company database, and snapshots to compare two databases.
 
-#include "companyschema.h"
 #include "db/db.h"
 #include "hooks.h"
 #include "messages/messages.h"
-#include "schemaupgrade.h"
+#include "schema/companyschema.h"
+#include "schema/schemaupgrade.h"
 #include "session.h"
 #include "testdatabase.h"
 
@@ -38,7 +38,7 @@ inline bool
 check(const QSqlDatabase& d, bool alapadat = true, const Session& s = programSession(), Label* label = nullptr)
 {
     Label own;
-    return CegesAdatbazisEllenorzes(d, label ? label : &own, alapadat, s);
+    return schema::CegesAdatbazisEllenorzes(d, label ? label : &own, alapadat, s);
 }
 
 // A company database created and brought to the build once, with stand-ins for the
@@ -48,8 +48,8 @@ class CheckedCompany
 public:
     CheckedCompany()
     {
-        hooks::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
-        hooks::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
+        core::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
+        core::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
         m_company = std::make_unique<TestDatabase>();
         m_db = m_company->connect(QStringLiteral("c"));
     }
@@ -104,7 +104,7 @@ inline QStringList schemaSnapshot(const QSqlDatabase& d)
 inline QStringList dataSnapshot(const QSqlDatabase& d, const QStringList& skip = {})
 {
     QStringList s;
-    for (const QString& t : companyschema::companyTables()) {
+    for (const QString& t : schema::companyTables()) {
         if (skip.contains(t)) {
             continue;
         }

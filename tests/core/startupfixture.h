@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
 #include "session.h"
 #include "settings/settings.h"
@@ -24,8 +24,12 @@ public:
         platform::Settings::write(false, QString(), QStringLiteral("Adatmappa"), QFileInfo(p.host).absolutePath());
         platform::Settings::write(false, QString(), QStringLiteral("SQLUSER"), p.user);
         platform::Settings::write(false, QString(), QStringLiteral("SQLPASS"), p.password);
-        platform::Settings::write(true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("0"));
-        platform::Settings::write(true, QStringLiteral("Rendszeruzenet"), QStringLiteral("Rendszeruzenetek engedelyezese"), QStringLiteral("0"));
+        platform::Settings::write(
+            true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("0"));
+        platform::Settings::write(true,
+                                  QStringLiteral("Rendszeruzenet"),
+                                  QStringLiteral("Rendszeruzenetek engedelyezese"),
+                                  QStringLiteral("0"));
         setRendszerAdatbazisNev(m_rendszer);
         setSession(&m_session);
         setDataModule(&m_dm);

@@ -1,9 +1,9 @@
-#include "common_amounts.h"
-#include "common_settings.h"
+#include "common/amounts.h"
+#include "common/settings.h"
 #include "companies.h"
 #include "companyentry.h"
 #include "login.h"
-#include "schemaupgrade.h"
+#include "schema/schemaupgrade.h"
 #include "scriptedmessages.h"
 #include "windowfixture.h"
 
@@ -170,7 +170,7 @@ void TestCompanyEntry::copyKeepsIdentifiers()
     QVERIFY(db::openConnection(u"copy_target"_s, TDataModule1::paramsFor(s, target, s.SqlJelszo)));
     const QSqlDatabase dst = db::connection(u"copy_target"_s);
     db::execText(dst, u"create extension if not exists citext"_s);
-    QVERIFY(CegesAdatbazisEllenorzes(dst, nullptr, false, s));
+    QVERIFY(schema::CegesAdatbazisEllenorzes(dst, nullptr, false, s));
 
     QVERIFY(core::CopySQLTable(src, dst, u"ID"_s, u"CSOPORTOK"_s, u"Csoportok"_s));
     QSqlQuery q = db::exec(dst, u"select id, megnevezes, buildno from csoportok order by id"_s);
@@ -205,7 +205,7 @@ void TestCompanyEntry::copyRefusesOtherStructure()
     QVERIFY(db::openConnection(u"copy_target2"_s, TDataModule1::paramsFor(s, target, s.SqlJelszo)));
     const QSqlDatabase dst = db::connection(u"copy_target2"_s);
     db::execText(dst, u"create extension if not exists citext"_s);
-    QVERIFY(CegesAdatbazisEllenorzes(dst, nullptr, true, s));
+    QVERIFY(schema::CegesAdatbazisEllenorzes(dst, nullptr, true, s));
     QVERIFY(!core::CopySQLTable(src, dst, u"ID"_s, u"FIZMOD"_s, u"Fizetési módok"_s));
     QCOMPARE(msgs.texts(),
              QStringList{u"Az átvenni kívánt FIZMOD tábla adatstruktúrája elavult vagy nem megfelelő, ezért annak "

@@ -1,7 +1,7 @@
 #include "bejelentkezes.h"
 #include "cegek.h"
 #include "cegekmod.h"
-#include "common_settings.h"
+#include "common/settings.h"
 #include "felhasznalok.h"
 #include "felhasznalokmod.h"
 #include "formstyle.h"

@@ -1,4 +1,4 @@
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
 #include "hibakezeles.h"
 #include "scriptedmessages.h"
@@ -125,15 +125,19 @@ void TestHibakezeles::lostConnectionIsRecovered()
         QVERIFY(core::ApplicationEvents1Exception(e.text(), &e, m_session));
         QCOMPARE(msgs.shown().size(), 3);
         const QString warning = msgs.shown().at(0).text;
-        QVERIFY(warning.startsWith(QStringLiteral("FIGYELEM! Megszakadt a hálózati kapcsolat a kiszolgálóval (GEP\\KALVORINTA)!")));
+        QVERIFY(warning.startsWith(
+            QStringLiteral("FIGYELEM! Megszakadt a hálózati kapcsolat a kiszolgálóval (GEP\\KALVORINTA)!")));
         QCOMPARE(warning.contains(QStringLiteral("- a kiszolgáló gép nem elérhető")), !local);
         QVERIFY(warning.endsWith(QStringLiteral("A program most megkísérli a kapcsolat helyreállítását!")));
-        QCOMPARE(msgs.shown().at(1).text, QStringLiteral("A hálózati kapcsolat helyreállítása sikeresen befejeződött!"));
+        QCOMPARE(msgs.shown().at(1).text,
+                 QStringLiteral("A hálózati kapcsolat helyreállítása sikeresen befejeződött!"));
         QCOMPARE(msgs.shown().at(1).caption, QStringLiteral("Információ"));
         QVERIFY(msgs.shown().at(2).text.startsWith(QStringLiteral("A munka folytatásához kérem")));
     }
-    QCOMPARE(db::scalar(m_dm->MainConnection(), QStringLiteral("select current_database()")).toString(), m_company->name());
-    QCOMPARE(db::scalar(m_dm->RendszerConnection(), QStringLiteral("select current_database()")).toString(), m_rendszer->name());
+    QCOMPARE(db::scalar(m_dm->MainConnection(), QStringLiteral("select current_database()")).toString(),
+             m_company->name());
+    QCOMPARE(db::scalar(m_dm->RendszerConnection(), QStringLiteral("select current_database()")).toString(),
+             m_rendszer->name());
 }
 
 void TestHibakezeles::failedRecoveryEndsTheProgram()
@@ -146,7 +150,8 @@ void TestHibakezeles::failedRecoveryEndsTheProgram()
     } catch (const db::DbError& e) {
         ScriptedMessages msgs;
         QVERIFY(!core::ApplicationEvents1Exception(e.text(), &e, m_session));
-        QCOMPARE(msgs.texts().last(), QStringLiteral("A hálózati kapcsolat helyreállítása nem sikerült, a program leáll!"));
+        QCOMPARE(msgs.texts().last(),
+                 QStringLiteral("A hálózati kapcsolat helyreállítása nem sikerült, a program leáll!"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "db/db.h"
 #include "login.h"
+#include "schema/systemschema.h"
 #include "scriptedmessages.h"
-#include "systemschema.h"
 #include "testdatabase.h"
 
 #include <QTest>
@@ -13,10 +13,10 @@ namespace {
 void createSystemTables(const QSqlDatabase& d)
 {
     db::execText(d, u"create extension if not exists citext"_s);
-    for (const core::SystemTable& t : core::rendszerTablak()) {
+    for (const schema::SystemTable& t : schema::rendszerTablak()) {
         QVERIFY2(db::ScriptFuttatas(d, t.script, true), qPrintable(t.name));
     }
-    QVERIFY(db::ScriptFuttatas(d, core::rendszergazdaScript(), true));
+    QVERIFY(db::ScriptFuttatas(d, schema::rendszergazdaScript(), true));
 }
 
 int addUser(const QSqlDatabase& d, const QString& login, const QString& password, const QString& fullName)

@@ -1,7 +1,7 @@
+#include "schema/systemschema.h"
 #include "scriptedmessages.h"
 #include "startup.h"
 #include "startupfixture.h"
-#include "systemschema.h"
 
 #include <QTest>
 
@@ -40,13 +40,27 @@ void TestStartup::commandLine_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("source");
 
-    QTest::newRow("nothing") << QStringList{} << false << "sa" << "" << "";
-    QTest::newRow("-S upper-cased and trimmed") << QStringList{"-S  gep\\inst "} << false << "sa" << "" << "GEP\\INST";
-    QTest::newRow("-P keeps its case") << QStringList{"-PTitok;Jel"} << false << "sa" << "Titok;Jel" << "";
-    QTest::newRow("switches in any case") << QStringList{"-ukonyvelo", "-reset"} << true << "konyvelo" << "" << "";
-    QTest::newRow("-RESETX still resets") << QStringList{"-RESETX"} << true << "sa" << "" << "";
-    QTest::newRow("later wins") << QStringList{"-Ua", "-Ub", "-Sx", "-Sy"} << false << "b" << "" << "Y";
-    QTest::newRow("other arguments ignored") << QStringList{"valami", "--", "-X"} << false << "sa" << "" << "";
+    QTest::newRow("nothing") << QStringList{} << false << "sa"
+                             << ""
+                             << "";
+    QTest::newRow("-S upper-cased and trimmed") << QStringList{"-S  gep\\inst "} << false << "sa"
+                                                << ""
+                                                << "GEP\\INST";
+    QTest::newRow("-P keeps its case") << QStringList{"-PTitok;Jel"} << false << "sa"
+                                       << "Titok;Jel"
+                                       << "";
+    QTest::newRow("switches in any case") << QStringList{"-ukonyvelo", "-reset"} << true << "konyvelo"
+                                          << ""
+                                          << "";
+    QTest::newRow("-RESETX still resets") << QStringList{"-RESETX"} << true << "sa"
+                                          << ""
+                                          << "";
+    QTest::newRow("later wins") << QStringList{"-Ua", "-Ub", "-Sx", "-Sy"} << false << "b"
+                                << ""
+                                << "Y";
+    QTest::newRow("other arguments ignored") << QStringList{"valami", "--", "-X"} << false << "sa"
+                                             << ""
+                                             << "";
 }
 
 void TestStartup::commandLine()
@@ -67,10 +81,22 @@ void TestStartup::dataSource_data()
     QTest::addColumn<QString>("szerver");
     QTest::addColumn<QString>("peldany");
 
-    QTest::newRow("blank") << "  " << "GEP1\\KALVORINTA" << "GEP1" << "KALVORINTA";
-    QTest::newRow("host only") << "SZERVER" << "SZERVER\\KALVORINTA" << "SZERVER" << "KALVORINTA";
-    QTest::newRow("host and instance") << "H\\I" << "H\\I" << "H" << "I";
-    QTest::newRow("default instance") << "H\\\\" << "H" << "H" << "";
+    QTest::newRow("blank") << "  "
+                           << "GEP1\\KALVORINTA"
+                           << "GEP1"
+                           << "KALVORINTA";
+    QTest::newRow("host only") << "SZERVER"
+                               << "SZERVER\\KALVORINTA"
+                               << "SZERVER"
+                               << "KALVORINTA";
+    QTest::newRow("host and instance") << "H\\I"
+                                       << "H\\I"
+                                       << "H"
+                                       << "I";
+    QTest::newRow("default instance") << "H\\\\"
+                                      << "H"
+                                      << "H"
+                                      << "";
 }
 
 void TestStartup::dataSource()
@@ -180,9 +206,8 @@ void TestStartup::loginDecision_data()
     QTest::newRow("one user without password") << QStringList{"Rendszergazda:"} << false << "";
     QTest::newRow("one user with password") << QStringList{"Rendszergazda:x"} << true << "";
     QTest::newRow("two users") << QStringList{"Rendszergazda:", "Kata:"} << true << "";
-    QTest::newRow("deleted users only")
-        << QStringList{"-DELETED-1:", "-deleted-2:"} << false
-        << "A program futtatásához legalább 1 felhasználó rögzítése szükséges!";
+    QTest::newRow("deleted users only") << QStringList{"-DELETED-1:", "-deleted-2:"} << false
+                                        << "A program futtatásához legalább 1 felhasználó rögzítése szükséges!";
     QTest::newRow("deleted ones do not count") << QStringList{"Rendszergazda:", "-DELETED-2:x"} << false << "";
 }
 
@@ -238,13 +263,18 @@ void TestStartup::companyDecision_data()
     QTest::addColumn<QStringList>("denied");
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("one company: entered directly") << "Rendszergazda" << QStringList{"Alfa Kft."} << QStringList{} << "enter:1";
-    QTest::newRow("several: the choice") << "Rendszergazda" << QStringList{"Alfa Kft.", "Béta Bt."} << QStringList{} << "choice";
-    QTest::newRow("one left open of two") << "Kata" << QStringList{"Alfa Kft.", "Béta Bt."} << QStringList{"1"} << "enter:2";
+    QTest::newRow("one company: entered directly")
+        << "Rendszergazda" << QStringList{"Alfa Kft."} << QStringList{} << "enter:1";
+    QTest::newRow("several: the choice") << "Rendszergazda" << QStringList{"Alfa Kft.", "Béta Bt."} << QStringList{}
+                                         << "choice";
+    QTest::newRow("one left open of two")
+        << "Kata" << QStringList{"Alfa Kft.", "Béta Bt."} << QStringList{"1"} << "enter:2";
     QTest::newRow("all denied, not the administrator")
         << "Kata" << QStringList{"Alfa Kft."} << QStringList{"1"} << "message:Nincs jogosultsága belépni a programba!";
-    QTest::newRow("no company, administrator: the first-company editor") << "Rendszergazda" << QStringList{} << QStringList{} << "editor";
-    QTest::newRow("all denied, administrator: the editor") << "rendszergazda" << QStringList{"Alfa Kft."} << QStringList{"1"} << "editor";
+    QTest::newRow("no company, administrator: the first-company editor")
+        << "Rendszergazda" << QStringList{} << QStringList{} << "editor";
+    QTest::newRow("all denied, administrator: the editor")
+        << "rendszergazda" << QStringList{"Alfa Kft."} << QStringList{"1"} << "editor";
 }
 
 void TestStartup::companyDecision()
@@ -261,17 +291,26 @@ void TestStartup::companyDecision()
     core::ProgramInditas({}, f.session(), hooks, nullptr);
     const QSqlDatabase r = f.rendszer();
     db::execText(r, QStringLiteral("delete from FELHASZNALOK"));
-    db::exec(r, QStringLiteral("insert into FELHASZNALOK (ID, LOGINNAME, PASSWORD, FULLNAME) values (5, ?, '', ?)"), {user, user});
+    db::exec(r,
+             QStringLiteral("insert into FELHASZNALOK (ID, LOGINNAME, PASSWORD, FULLNAME) values (5, ?, '', ?)"),
+             {user, user});
     int id = 0;
     for (const QString& c : companies) {
         ++id;
-        db::exec(r, QStringLiteral("insert into CEGEK (ID, CEGNEV, ADATBAZIS) values (?, ?, ?)"), {id, c, QStringLiteral("kv_qv_%1").arg(id)});
+        db::exec(r,
+                 QStringLiteral("insert into CEGEK (ID, CEGNEV, ADATBAZIS) values (?, ?, ?)"),
+                 {id, c, QStringLiteral("kv_qv_%1").arg(id)});
     }
     for (const QString& d : denied) {
-        db::exec(r, QStringLiteral("insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values (?, 5, 'CEG_BELEPES')"), {d.toInt()});
+        db::exec(r,
+                 QStringLiteral(
+                     "insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values (?, 5, 'CEG_BELEPES')"),
+                 {d.toInt()});
     }
     // A deny for another user or another function changes nothing.
-    db::execText(r, QStringLiteral("insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values (2, 9, 'CEG_BELEPES'), (2, 5, 'KONYVELES')"));
+    db::execText(r,
+                 QStringLiteral("insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values (2, 9, "
+                                "'CEG_BELEPES'), (2, 5, 'KONYVELES')"));
 
     QString happened;
     hooks.companyDialog = [&](Session&) {
@@ -306,10 +345,14 @@ void TestStartup::narrowPasswordColumnIsWidened()
     core::ProgramInditas({}, s, hooks, nullptr);
     const QSqlDatabase r = f.rendszer();
     db::execText(r, QStringLiteral("drop table FELHASZNALOK"));
-    db::execText(r, QStringLiteral("create table FELHASZNALOK (ID int generated by default as identity primary key, "
-                                   "LOGINNAME citext not null unique, PASSWORD varchar(30) not null, "
-                                   "FULLNAME citext not null, BUILDNO int not null default 0)"));
-    db::execText(r, QStringLiteral("insert into FELHASZNALOK (LOGINNAME, PASSWORD, FULLNAME) values ('Rendszergazda', '', 'Rendszergazda')"));
+    db::execText(r,
+                 QStringLiteral("create table FELHASZNALOK (ID int generated by default as identity primary key, "
+                                "LOGINNAME citext not null unique, PASSWORD varchar(30) not null, "
+                                "FULLNAME citext not null, BUILDNO int not null default 0)"));
+    db::execText(
+        r,
+        QStringLiteral(
+            "insert into FELHASZNALOK (LOGINNAME, PASSWORD, FULLNAME) values ('Rendszergazda', '', 'Rendszergazda')"));
     core::ProgramInditas({}, s, hooks, nullptr);
     QCOMPARE(db::MezoHossz(f.rendszer(), QStringLiteral("FELHASZNALOK"), QStringLiteral("PASSWORD")), 255);
     QCOMPARE(db::scalar(f.rendszer(), QStringLiteral("select count(*) from FELHASZNALOK")).toInt(), 1);
@@ -318,7 +361,8 @@ void TestStartup::narrowPasswordColumnIsWidened()
 void TestStartup::updateCheckOncePerDay()
 {
     StartupFixture f;
-    platform::Settings::write(true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("1"));
+    platform::Settings::write(
+        true, QStringLiteral("Beállítások"), QStringLiteral("Frissítések keresése"), QStringLiteral("1"));
     StartupHooks hooks;
     hooks.firstCompanyEditor = [](Session&) { return 0; };
     core::ProgramInditas({}, f.session(), hooks, nullptr);
@@ -330,7 +374,8 @@ void TestStartup::updateCheckOncePerDay()
         QVERIFY(automatic);
         QVERIFY(!systemMessages);
         // The day is stored before the check runs.
-        QCOMPARE(platform::Settings::read(true, QStringLiteral("Beállítások"), QStringLiteral("LastTryConnectToKalvorinta"), QString()),
+        QCOMPARE(platform::Settings::read(
+                     true, QStringLiteral("Beállítások"), QStringLiteral("LastTryConnectToKalvorinta"), QString()),
                  QString::number(QDate(1899, 12, 30).daysTo(QDate::currentDate())));
     };
     QCOMPARE(core::ProgramInditas({}, f.session(), hooks, nullptr), StartupResult::Ok);

@@ -6,11 +6,11 @@
 // repository's data, and every company database the test made dropped at the end.
 
 #include "db/db.h"
-#include "dbopen.h"
+#include "dbcreate.h"
+#include "schema/systemschema.h"
 #include "settings/settings.h"
 #include "startup.h"
 #include "startupfixture.h"
-#include "systemschema.h"
 
 #include <QDir>
 #include <QTest>
@@ -38,15 +38,15 @@ public:
         core::BeallitasokOlvasasa(s);
         core::AdatforrasLevezetes(s);
         core::SzerverCimBeallitas(s);
-        if (!dm::AdatbazisMegnyitasVagyLetrehozas(dm().rendszerName(), rendszerNev(), nullptr, s)) {
+        if (!core::AdatbazisMegnyitasVagyLetrehozas(dm().rendszerName(), rendszerNev(), nullptr, s)) {
             return false;
         }
-        for (const core::SystemTable& t : core::rendszerTablak()) {
+        for (const schema::SystemTable& t : schema::rendszerTablak()) {
             if (!db::ScriptFuttatas(rendszer(), t.script, true)) {
                 return false;
             }
         }
-        if (!db::ScriptFuttatas(rendszer(), core::rendszergazdaScript(), true)) {
+        if (!db::ScriptFuttatas(rendszer(), schema::rendszergazdaScript(), true)) {
             return false;
         }
         s.FelhasznaloID = 1;

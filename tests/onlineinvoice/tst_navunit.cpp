@@ -1,4 +1,4 @@
-#include "common_settings.h"
+#include "common/settings.h"
 #include "navanswer.h"
 #include "navcrypto.h"
 #include "navsecrets.h"

@@ -1,7 +1,7 @@
 #include "../core/companyfixture.h"
 #include "afacase.h"
 #include "hooks.h"
-#include "returnlines.h"
+#include "schema/returnlines.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"
 
@@ -27,8 +27,8 @@ private:
 
 void TestOldBuildUpgrade::initTestCase()
 {
-    hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
 }
 
 void TestOldBuildUpgrade::makeOldDatabase(const QSqlDatabase& d)
@@ -49,7 +49,7 @@ void TestOldBuildUpgrade::makeOldDatabase(const QSqlDatabase& d)
                              u"PENZINTEZET"_s,
                              u"OSZLOPOK"_s,
                              u"JOGCIMEK"_s}) {
-        QVERIFY(db::ScriptFuttatas(d, companyschema::CreateTableScript(t), true));
+        QVERIFY(db::ScriptFuttatas(d, schema::CreateTableScript(t), true));
     }
     const QStringList old = {
         u"insert into beallitasok (cim, ertek) values ('Build', '10')"_s,
@@ -76,9 +76,9 @@ void TestOldBuildUpgrade::makeOldDatabase(const QSqlDatabase& d)
         db::execText(d, s);
     }
     // The return lines of 2013 and 2014 as the old build seeded them.
-    returnlines::writeAbevRows(d, returnlines::FeltoltesAbevafa1365());
-    returnlines::writeAbevRows(d, returnlines::FeltoltesAbevafa1465());
-    companyschema::FeltoltesJogcimek(d);
+    schema::writeAbevRows(d, schema::FeltoltesAbevafa1365());
+    schema::writeAbevRows(d, schema::FeltoltesAbevafa1465());
+    schema::FeltoltesJogcimek(d);
     db::execText(d, u"delete from jogcimekbevallas where verzio not in ('2013', '2014')"_s);
     db::execText(d, u"update abevafa set fordafalevon = null where bevallsor in ('12', '16', '18', '27')"_s);
     db::execText(d, u"update abevafa set alsorok = '49,5' where bevallsor = '09'"_s);

@@ -35,8 +35,8 @@ private:
 
 void TestSzamlaKiegyenlites::initTestCase()
 {
-    hooks::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    hooks::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
+    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
     m_company = std::make_unique<TestDatabase>();
     m_db = m_company->connect(u"c"_s);
     ScriptedMessages msgs;

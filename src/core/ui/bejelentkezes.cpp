@@ -1,8 +1,8 @@
 #include "bejelentkezes.h"
 
-#include "common_settings.h"
-#include "datamodule.h"
-#include "dmunit.h"
+#include "common/settings.h"
+#include "connections.h"
+#include "dbservices.h"
 #include "formstyle.h"
 #include "login.h"
 #include "messages/messages.h"
@@ -116,7 +116,7 @@ void TBejelentkezesForm::RendbenClick()
             return;
         }
         const int id = item->data(Qt::UserRole).toInt();
-        if (!dm::JogosultsagCsendes(QStringLiteral("CEG_BELEPES"), id, s.FelhasznaloID, false)) {
+        if (!core::JogosultsagCsendes(QStringLiteral("CEG_BELEPES"), id, s.FelhasznaloID, false)) {
             return;
         }
         s.CegID = id;

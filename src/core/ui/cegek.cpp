@@ -3,7 +3,7 @@
 #include "browse.h"
 #include "cegekmod.h"
 #include "companies.h"
-#include "datamodule.h"
+#include "connections.h"
 #include "formstyle.h"
 #include "launchers.h"
 #include "login.h"

@@ -1,6 +1,6 @@
 #include "cegekmod.h"
 
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
 #include "folyamatban.h"
 #include "formstyle.h"

@@ -1,7 +1,7 @@
 #include "felhasznalok.h"
 
 #include "browse.h"
-#include "datamodule.h"
+#include "connections.h"
 #include "felhasznalokmod.h"
 #include "formstyle.h"
 #include "launchers.h"

@@ -1,8 +1,8 @@
 #include "felhasznalokmod.h"
 
-#include "datamodule.h"
+#include "connections.h"
 #include "db/db.h"
-#include "dmunit.h"
+#include "dbservices.h"
 #include "formstyle.h"
 #include "login.h"
 #include "messages/messages.h"
@@ -122,7 +122,7 @@ void TFelhasznalokModForm::FormShow()
             IsmetPassword->setText(hasPassword ? placeholder : QString());
             m_buildNo = q.value(3).toInt();
             CBJelszoMod->setChecked(
-                dm::JogosultsagCsendes(sys, QStringLiteral("JELSZO_MODOSITAS"), 0, ModositandoID, true));
+                core::JogosultsagCsendes(sys, QStringLiteral("JELSZO_MODOSITAS"), 0, ModositandoID, true));
         } else {
             setWindowTitle(QStringLiteral("Új felhasználói fiók rögzítése"));
             DBLoginname->clear();

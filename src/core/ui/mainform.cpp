@@ -2,10 +2,10 @@
 
 #include "bejelentkezes.h"
 #include "cegek.h"
-#include "common_settings.h"
+#include "common/settings.h"
 #include "companyentry.h"
-#include "datamodule.h"
-#include "dmunit.h"
+#include "connections.h"
+#include "dbservices.h"
 #include "felhasznalok.h"
 #include "felhasznalokmod.h"
 #include "folyamatban.h"
@@ -334,18 +334,18 @@ void TMainForm::buildMenus()
     KonyvelesMenu = new QMenu(this);
     KonyvelesMenu->setObjectName(QStringLiteral("KonyvelesMenu"));
     QAction* kimeno = KonyvelesMenu->addAction(QStringLiteral("Kimenő számlák rögzítése"), this, [this] {
-        if (dm::Jogosultsag(QStringLiteral("KSZAMLA_UJ"))) {
+        if (core::Jogosultsag(QStringLiteral("KSZAMLA_UJ"))) {
             SzamlaRogzitMeghiv(0, 0, QStringLiteral("K"), QStringLiteral("MainForm"));
         }
     });
     QAction* bejovo = KonyvelesMenu->addAction(QStringLiteral("Bejövő számlák rögzítése"), this, [this] {
-        if (dm::Jogosultsag(QStringLiteral("BSZAMLA_UJ"))) {
+        if (core::Jogosultsag(QStringLiteral("BSZAMLA_UJ"))) {
             SzamlaRogzitMeghiv(0, 0, QStringLiteral("B"), QStringLiteral("MainForm"));
         }
     });
     KonyvelesMenu->addSeparator();
     QAction* konyveles = KonyvelesMenu->addAction(QStringLiteral("Stelvarodnikbe történő könyvelés"), this, [this] {
-        if (dm::Jogosultsag(QStringLiteral("KONYVELES_UJ"))) {
+        if (core::Jogosultsag(QStringLiteral("KONYVELES_UJ"))) {
             KonyvelesRogzitMeghiv(0, 0, QString(), QStringLiteral("MainForm"));
         }
     });
@@ -421,7 +421,7 @@ void TMainForm::launch(const QString& key, const QString& rightCode)
     if (!launchers::van(key)) {
         return;
     }
-    if (!rightCode.isEmpty() && !dm::Jogosultsag(rightCode)) {
+    if (!rightCode.isEmpty() && !core::Jogosultsag(rightCode)) {
         return;
     }
     launchers::indit(key, this);
@@ -429,7 +429,7 @@ void TMainForm::launch(const QString& key, const QString& rightCode)
 
 void TMainForm::SzamlakListaMeghivasa(const QString& type)
 {
-    if (!dm::Jogosultsag(type + QStringLiteral("SZAMLA_BELEP"))) {
+    if (!core::Jogosultsag(type + QStringLiteral("SZAMLA_BELEP"))) {
         return;
     }
     // The register is checked before its filter window.
@@ -546,7 +546,7 @@ void TMainForm::ModulFuggoEljaras()
     LabelUserKarb->setVisible(!LabelCegKarb->isHidden());
     LabelJelszoMod->setVisible(
         LabelCegKarb->isHidden()
-        && dm::JogosultsagCsendes(QStringLiteral("JELSZO_MODOSITAS"), 0, session().FelhasznaloID, true));
+        && core::JogosultsagCsendes(QStringLiteral("JELSZO_MODOSITAS"), 0, session().FelhasznaloID, true));
     CegesLinkekIgazitasa();
 }
 

@@ -1,6 +1,6 @@
 #include "nevjegy.h"
 
-#include "common_settings.h"
+#include "common/settings.h"
 #include "formstyle.h"
 #include "keptar.h"
 #include "messages/messages.h"

@@ -1,6 +1,6 @@
 #include "splash.h"
 
-#include "colors.h"
+#include "common/colors.h"
 #include "keptar.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "bejelentkezes.h"
 #include "cegekmod.h"
-#include "colorscheme.h"
+#include "common/colorscheme.h"
 #include "mainform.h"
 #include "session.h"
 
@@ -10,7 +10,7 @@ core::StartupHooks inditasiAblakok(TMainForm* mainForm)
 {
     core::StartupHooks hooks;
     hooks.loadPicturesAndColours = [mainForm](Session& s) {
-        core::SzinekBetoltese(s);
+        common::SzinekBetoltese(s);
         mainForm->SzinekBeallitasa();
     };
     hooks.loginDialog = [](Session&) {

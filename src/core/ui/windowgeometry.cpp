@@ -1,8 +1,8 @@
 #include "windowgeometry.h"
 
+#include "common/windowmemory.h"
 #include "session.h"
 #include "settings/settings.h"
-#include "windowmemory.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "common/money.h"
+
+#include <QDate>
+#include <QString>
+
+namespace common {
+
+// Rounding of double values, halves away from zero, applied to the stored double product
+// as the windows of the original did (Kerekites(2, 1.005) is 1.00).
+double EgeszreKerekites(double x);
+double Kerekites(unsigned decimals, double value);
+double KeszpenzKerekites(double amount);
+double AfaNettobol(unsigned decimals, double net, double ratePercent);
+double NettoBruttobol(unsigned decimals, double gross, double ratePercent);
+
+// The same rules on exact amounts, for money that is stored.
+Money KeszpenzKerekites(Money amount);
+Money AfaNettobol(unsigned decimals, Money net, double ratePercent);
+Money NettoBruttobol(unsigned decimals, Money gross, double ratePercent);
+
+QString TizedesFormatum(QChar fillChar, int count);
+// Hungarian grouping and decimal comma: 1234567.5 with 2 decimals gives "1 234 567,50".
+QString OsszegFormazas(unsigned decimals, double amount);
+QString OsszegFormazas(unsigned decimals, Money amount);
+// "#,###0 Ft": the forint display of the windows.
+QString ForintFormazas(Money amount);
+int TizedesjegySzam(int maxDecimals, double value);
+double SzamSzovegbol(const QString& text);
+double ValosSzamOlvasas(const QString& text);
+
+int DatumEv(const QDate& d);
+int DatumHonap(const QDate& d);
+int DatumNap(const QDate& d);
+int EvDatumbol(const QDate& d);
+QString HonapNev(int month);
+QString NullaPotlas(int number, int width);
+QString IsoDatum(const QDate& d);
+QString IsoDatumIdo(const QDateTime& dt);
+// An invalid date when the text is not "yyyy-mm-dd..." with a valid date.
+QDate IsoDatumOlvas(const QString& text);
+// The eight digits of the date (yyyymmdd), as the Hungarian short date gives them.
+QString DatumBelyeg(const QDate& d);
+// Day number counted from 30 December 1899 (day 0).
+int NapSzam(const QDate& d);
+
+// Sets a period by its code ("EV", "F1", "F2", "N1".."N4", "HO01".."HO12"; text after the
+// first "_" counts). The year is that of fromDate, or of today when fromDate is not set.
+void IdoszakDatumok(QDate& fromDate, QDate& toDate, const QString& code, const QDate& today = QDate::currentDate());
+
+} // namespace common

@@ -1,0 +1,76 @@
+#include "common/settings.h"
+
+#include "connections.h"
+#include "db/db.h"
+#include "messages/messages.h"
+#include "secrets/secrets.h"
+#include "settings/settings.h"
+
+namespace common {
+
+QString RegBeallitasOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue)
+{
+    return platform::Settings::read(perUser, section, valueName, defaultValue);
+}
+
+bool RegBeallitasIr(bool perUser, const QString& section, const QString& valueName, const QString& value)
+{
+    return platform::Settings::write(perUser, section, valueName, value);
+}
+
+QString RegTitokOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue)
+{
+    if (!platform::Settings::contains(perUser, section, valueName)) {
+        return defaultValue;
+    }
+    return platform::unprotectSecret(platform::Settings::read(perUser, section, valueName, QString()),
+                                     platform::Settings::folderOf(perUser));
+}
+
+bool RegTitokIr(bool perUser, const QString& section, const QString& valueName, const QString& value)
+{
+    const QString stored = platform::protectSecret(value, platform::Settings::folderOf(perUser));
+    if (!value.isEmpty() && stored.isEmpty()) {
+        return false;
+    }
+    return platform::Settings::write(perUser, section, valueName, stored);
+}
+
+QString CegBeallitasOlvas(const QString& key, const QString& defaultValue)
+{
+    return CegBeallitasOlvas(dataModule().MainConnection(), key, defaultValue);
+}
+
+QString CegBeallitasOlvas(const QSqlDatabase& company, const QString& key, const QString& defaultValue)
+{
+    QSqlQuery q = db::exec(company, QStringLiteral("select ertek from beallitasok where cim = ? limit 1"), {key});
+    if (!q.next()) {
+        return defaultValue;
+    }
+    return q.value(0).isNull() ? QString() : q.value(0).toString();
+}
+
+bool CegBeallitasIr(const QString& key, const QString& value)
+{
+    return CegBeallitasIr(dataModule().MainConnection(), key, value);
+}
+
+bool CegBeallitasIr(const QSqlDatabase& company, const QString& key, const QString& value)
+{
+    try {
+        db::Transaction tx(company);
+        QSqlQuery upd =
+            db::exec(company, QStringLiteral("update beallitasok set ertek = ? where cim = ?"), {value, key});
+        if (upd.numRowsAffected() == 0) {
+            db::exec(company, QStringLiteral("insert into beallitasok (cim, ertek) values (?, ?)"), {key, value});
+        }
+        tx.commit();
+        return true;
+    } catch (const db::DbError&) {
+        platform::messages().warning(QStringLiteral("A beállítást (") + key
+                                     + QStringLiteral(") nem sikerült elmenteni!"));
+        return false;
+    }
+}
+
+} // namespace common

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace platform {
+class StatusLine;
+}
+struct Session;
+
+namespace core {
+
+// Opens one database of the program on the named connection and creates it when it does
+// not exist yet (UTF-8, Hungarian collation, citext), after settling the SQL password of a
+// machine that has never connected. True when the connection is open and the accent test
+// passed. The session's password may change (the first-connection sequence).
+bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
+                                      const QString& database,
+                                      platform::StatusLine* label,
+                                      Session& s);
+
+bool EkezetVizsgalat(const QSqlDatabase& conn);
+
+// The installation's two fallback passwords (machine settings, protected form).
+QString AlapJelszo();
+QString TartalekJelszo();
+
+} // namespace core

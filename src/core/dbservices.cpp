@@ -1,0 +1,282 @@
+#include "dbservices.h"
+
+#include "common/settings.h"
+#include "connections.h"
+#include "localinstance/localinstance.h"
+#include "messages/messages.h"
+#include "session.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+namespace core {
+
+QString GyartoWebhely()
+{
+    return common::RegBeallitasOlvas(
+        false, QString(), QStringLiteral("Gyártó webhelye"), QStringLiteral("www.kalvorinta.hu"));
+}
+
+namespace {
+
+bool isLoginRefused(const QSqlError& e)
+{
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith(QLatin1String("28"))) {
+        return true;
+    }
+    const QString t = e.text();
+    return t.contains(QLatin1String("password authentication failed"))
+           || t.contains(QLatin1String("no password supplied")) || t.contains(QLatin1String("role \""))
+           || t.contains(QLatin1String("authentication failed"));
+}
+
+} // namespace
+
+bool AdatbazisKapcsolodas(const QString& connectionName,
+                          const QString& password,
+                          const QString& login,
+                          const QString& database,
+                          const Session& s,
+                          bool silent,
+                          bool* loginRefused)
+{
+    db::ConnectionParams p = TDataModule1::paramsFor(s, database, password);
+    p.user = login;
+    QSqlError err;
+    const bool ok = db::openConnection(connectionName, p, &err);
+    if (loginRefused) {
+        *loginRefused = !ok && isLoginRefused(err);
+    }
+    if (!ok && !silent) {
+        const QString kind = connectionName.toUpper();
+        if (kind.endsWith(QLatin1String("SZERVERCONNECTION"))) {
+            KapcsolodasiHibaUzenet(s.Adatforras);
+        } else if (kind.endsWith(QLatin1String("RENDSZERCONNECTION"))) {
+            platform::messages().warning(QStringLiteral("Nem sikerült a kapcsolódás a rendszeradatbázishoz (")
+                                         + database + QStringLiteral(")!"));
+        } else {
+            platform::messages().warning(QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + database
+                                         + QStringLiteral(")!"));
+        }
+    }
+    return ok;
+}
+
+void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s)
+{
+    s.SqlTizedesJel = u'.';
+    try {
+        const QString v = db::scalar(conn, QStringLiteral("select to_char(1.0, 'FM0D0') as szam")).toString();
+        if (v.size() >= 2) {
+            s.SqlTizedesJel = v.at(1);
+        }
+    } catch (const db::DbError&) {
+    }
+}
+
+QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s)
+{
+    const QString nl = QStringLiteral("\r\n");
+    QString t = QStringLiteral("Nem sikerült a kapcsolódás a kiszolgálóhoz (") + dataSource + QStringLiteral(")!") + nl
+                + nl + QStringLiteral("Lehetséges okok:") + nl;
+    const QString zaro = QStringLiteral("További információk a Súgóban, illetve a ") + GyartoWebhely()
+                         + QStringLiteral(" oldalon olvashatók!");
+    if (!s.HelyiSzerver) {
+        t += QStringLiteral("- a kiszolgáló tűzfala blokkolja a számítógép hálózaton keresztül történő kapcsolódását")
+             + nl + QStringLiteral("- a kiszolgáló gép neve nem megfelelően lett megadva a telepítés során") + nl
+             + QStringLiteral("- a kiszolgáló gép nincs bekapcsolva") + nl
+             + QStringLiteral("- a kiszolgáló gépen az adatok tárolásához szükséges PostgreSQL adatbázis-szerver nincs "
+                              "elindítva vagy nincs feltelepítve")
+             + nl + nl + zaro;
+    } else if (!common::RegBeallitasOlvas(false, QString(), QStringLiteral("OLDSQLPASS"), QString())
+                    .trimmed()
+                    .isEmpty()) {
+        t += QStringLiteral("- az Ön gépe éppen Windows frissítést telepít és újraindítást igényel") + nl + nl
+             + QStringLiteral("Lehetséges megoldások:") + nl
+             + QStringLiteral("- Kattintson a program ikonjára jobb egér gombbal, majd válassza a Futtatás "
+                              "rendszergazdaként üzemmódot és nyomja meg az Igen gombot!")
+             + nl
+             + QStringLiteral("- Indítsa többször újra a számítógépet, illetve telepítse az összes Windows frissítést!")
+             + nl + nl
+             + QStringLiteral("Amennyiben ezek után sem tudja elindítani a programot, akkor az adatok tárolásához "
+                              "szükséges PostgreSQL adatbázis-szerver alkalmazás megsérült, hívja ügyfélszolgálatunkat "
+                              "a díjmentes helyreállításhoz!");
+    } else {
+        t += QStringLiteral("- az adatok tárolásához szükséges PostgreSQL adatbázis-szerver nincs elindítva vagy nincs "
+                            "feltelepítve")
+             + nl + QStringLiteral("- a Windows (vagy egyéb) tűzfal blokkolja a program indítását") + nl + nl + zaro;
+    }
+    return t;
+}
+
+void KapcsolodasiHibaUzenet(const QString& dataSource)
+{
+    platform::messages().warning(KapcsolodasiHibaSzoveg(dataSource, session()));
+}
+
+bool ScriptFuttatas(const QSqlDatabase& conn, const QStringList& lines, bool inTransaction)
+{
+    return db::ScriptFuttatas(conn, lines, inTransaction);
+}
+
+bool TablaLetezik(const QSqlDatabase& conn, const QString& table)
+{
+    return db::TablaLetezik(conn, table);
+}
+
+bool TablaLetrehozas(const QSqlDatabase& conn, const QString& table, const QStringList& script)
+{
+    if (db::ScriptFuttatas(conn, script, true)) {
+        return true;
+    }
+    platform::messages().warning(QStringLiteral("Nem sikerült a ") + table + QStringLiteral(" tábla létrehozása!"));
+    return false;
+}
+
+bool MezoLetezik(const QSqlDatabase& conn, const QString& table, const QString& column)
+{
+    return db::MezoLetezik(conn, table, column);
+}
+
+int MezoHossz(const QSqlDatabase& conn, const QString& table, const QString& column)
+{
+    return db::MezoHossz(conn, table, column);
+}
+
+QString CegAdatOlvas(int companyId)
+{
+    QSqlQuery q = db::exec(
+        dataModule().RendszerConnection(), QStringLiteral("select CEGNEV from CEGEK where id = ?"), {companyId});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+bool JogosultsagCsendes(
+    const QSqlDatabase& rendszer, const QString& functionCode, int companyId, int userId, bool silent)
+{
+    if (userId == 1) {
+        return true;
+    }
+    try {
+        const int n = db::scalar(rendszer,
+                                 QStringLiteral("select count(*) from JOGOSULTSAGOK where letiltottfunkcio = ? "
+                                                "and cegid = ? and felhasznaloid = ?"),
+                                 {functionCode, companyId, userId})
+                          .toInt();
+        if (n == 0) {
+            return true;
+        }
+        if (!silent) {
+            platform::messages().warning(QStringLiteral("Nincs jogosultsága ehhez a funkcióhoz!"));
+        }
+        return false;
+    } catch (const db::DbError& e) {
+        if (!silent) {
+            platform::messages().warning(QStringLiteral("A jogosultság ellenőrzése nem sikerült!\r\r") + e.text());
+        }
+        return false;
+    }
+}
+
+bool JogosultsagCsendes(const QString& functionCode, int companyId, int userId, bool silent)
+{
+    return JogosultsagCsendes(dataModule().RendszerConnection(), functionCode, companyId, userId, silent);
+}
+
+bool Jogosultsag(const QString& functionCode)
+{
+    return JogosultsagCsendes(functionCode, session().CegID, session().FelhasznaloID, false);
+}
+
+QString AdatbazisNevGeneralas(const QSqlDatabase& rendszer, const QString& companyName)
+{
+    QString base;
+    for (QChar c : companyName) {
+        if (base.size() >= 15) {
+            break;
+        }
+        const char16_t u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) {
+            base += c;
+        }
+    }
+    if (base.isEmpty()) {
+        base = QStringLiteral("DB") + QString::number(QRandomGenerator::global()->bounded(99999));
+    }
+    base = QStringLiteral("kv_qv_") + base;
+    QString name = base;
+    // CEGEK.ADATBAZIS is case-insensitive, so is this test.
+    for (int n = 2;; ++n) {
+        const int used =
+            db::scalar(rendszer, QStringLiteral("select count(*) from CEGEK where ADATBAZIS = ?"), {name}).toInt();
+        if (used == 0) {
+            return name;
+        }
+        name = base + QString::number(n);
+    }
+}
+
+QString AdatbazisNevGeneralas(const QString& companyName)
+{
+    return AdatbazisNevGeneralas(dataModule().RendszerConnection(), companyName);
+}
+
+bool SqlSzolgaltatasInditas(const QString& computerName,
+                            const QString& serviceName,
+                            platform::StatusLine* label,
+                            const Session& s)
+{
+    Q_UNUSED(computerName);
+    // "MSSQL$" alone names the default instance: the computer's own server, not ours.
+    QString instance = serviceName;
+    if (instance.startsWith(QLatin1String("MSSQL$"))) {
+        instance = instance.mid(6);
+    }
+    if (instance.isEmpty()) {
+        return false;
+    }
+    platform::NullStatusLine none;
+    platform::StatusLine* l = label ? label : &none;
+    l->setText(QStringLiteral("SQL példány futásának ellenőrzése"));
+    platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), instance);
+    if (platform::LocalInstance::serverBinFolder().isEmpty()) {
+        common::RegBeallitasIr(true, QStringLiteral("Running"), QStringLiteral("SQLAgent"), QStringLiteral("0"));
+        return false;
+    }
+    if (!li.exists()) {
+        l->setText(QStringLiteral("SQL példány létrehozása"));
+        QString error;
+        if (s.SqlJelszo.isEmpty() || !li.create(s.SqlFelhasznalo, s.SqlJelszo, &error)) {
+            return false;
+        }
+    }
+    if (li.isRunning()) {
+        return true;
+    }
+    l->setText(QStringLiteral("SQL példány indítása"));
+    return li.start(60);
+}
+
+bool AdatbazisKapcsolatokBontasa(const QSqlDatabase& conn, const QString& database)
+{
+    return db::AdatbazisKapcsolatokBontasa(conn, database);
+}
+
+QString MasterAdatMappa(const QSqlDatabase&)
+{
+    return {};
+}
+
+QString AdatbazisSqlVerzio(const QSqlDatabase& conn, const QString& database)
+{
+    try {
+        if (!db::databaseExists(conn, database)) {
+            return {};
+        }
+        return db::scalar(conn, QStringLiteral("select current_setting('server_version_num')")).toString();
+    } catch (const db::DbError&) {
+        return {};
+    }
+}
+
+} // namespace core

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "db/db.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class StatusLine;
+}
+struct Session;
+
+// The database-level operations of the data module.
+namespace core {
+
+// Connects the named connection (one of the data module's, whose name ends in
+// "SzerverConnection", "RendszerConnection" or anything else) with the session's login
+// and data source; a failure explains itself unless silent. The refused flag tells a
+// refused login from an unreachable server.
+bool AdatbazisKapcsolodas(const QString& connectionName,
+                          const QString& password,
+                          const QString& login,
+                          const QString& database,
+                          const Session& s,
+                          bool silent,
+                          bool* loginRefused = nullptr);
+void KapcsolodasiHibaUzenet(const QString& dataSource);
+// The server's decimal separator of numbers in text; errors leave ".".
+void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s);
+QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s);
+
+// The maker's web host named in the messages (an installation setting).
+QString GyartoWebhely();
+
+bool ScriptFuttatas(const QSqlDatabase& conn, const QStringList& lines, bool inTransaction);
+bool TablaLetezik(const QSqlDatabase& conn, const QString& table);
+bool TablaLetrehozas(const QSqlDatabase& conn, const QString& table, const QStringList& script);
+bool MezoLetezik(const QSqlDatabase& conn, const QString& table, const QString& column);
+int MezoHossz(const QSqlDatabase& conn, const QString& table, const QString& column);
+
+QString CegAdatOlvas(int companyId);
+// Rights: a deny list per company and user; user 1 is never restricted. A query that fails
+// refuses (and says why) rather than letting the function through.
+bool Jogosultsag(const QString& functionCode);
+bool JogosultsagCsendes(const QString& functionCode, int companyId, int userId, bool silent);
+bool JogosultsagCsendes(
+    const QSqlDatabase& rendszer, const QString& functionCode, int companyId, int userId, bool silent);
+
+// A free database name for a new company: "kv_qv_" + up to 15 of [0-9A-Za-z] of the name.
+QString AdatbazisNevGeneralas(const QString& companyName);
+QString AdatbazisNevGeneralas(const QSqlDatabase& rendszer, const QString& companyName);
+
+// Makes the program's local instance run: created once, started when stopped, waited for
+// with a bound. False when it does not run at the end.
+bool SqlSzolgaltatasInditas(const QString& computerName,
+                            const QString& serviceName,
+                            platform::StatusLine* label,
+                            const Session& s);
+
+bool AdatbazisKapcsolatokBontasa(const QSqlDatabase& conn, const QString& database);
+// The server's files are its own business on PostgreSQL: no data folder to report.
+QString MasterAdatMappa(const QSqlDatabase& conn);
+QString AdatbazisSqlVerzio(const QSqlDatabase& conn, const QString& database);
+
+} // namespace core

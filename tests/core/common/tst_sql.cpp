@@ -1,0 +1,188 @@
+#include "common/settings.h"
+#include "common/sql.h"
+#include "connections.h"
+#include "dbservices.h"
+#include "scriptedmessages.h"
+#include "session.h"
+#include "tempsettings.h"
+#include "testdatabase.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace common;
+
+class TestCommonSql : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sqlIdezes();
+    void likeMintaMatches();
+    void sqlDatumAndNumbers();
+    void recordRoutines();
+    void companySettings();
+    void rights();
+    void databaseNames_data();
+    void databaseNames();
+};
+
+void TestCommonSql::sqlIdezes()
+{
+    QCOMPARE(SqlIdezes(QStringLiteral("O'Brien"), false), QStringLiteral("O''Brien"));
+    QCOMPARE(SqlIdezes(QStringLiteral("10%_x"), true), QStringLiteral("10[%][_]x"));
+    QCOMPARE(SqlIdezes(QStringLiteral("a*b?c**d"), true), QStringLiteral("a%b_c*d"));
+    QCOMPARE(SqlIdezes(QStringLiteral("a*b"), false), QStringLiteral("a*b"));
+}
+
+void TestCommonSql::likeMintaMatches()
+{
+    TestDatabase t;
+    QSqlDatabase d = t.connect(QStringLiteral("c"));
+    db::execText(d, QStringLiteral("create extension if not exists citext"));
+    db::execText(d, QStringLiteral("create table n (v citext)"));
+    for (const char* v : {"Kovács Kft.", "10% kedvezmény", "a_b", "axb", "csillag*", "Őz Bt."}) {
+        db::exec(d, QStringLiteral("insert into n values (?)"), {QString::fromUtf8(v)});
+    }
+    auto matches = [&](const QString& pattern) {
+        QSqlQuery q = db::exec(d, QStringLiteral("select v from n where v like ? order by v"), {LikeMinta(pattern)});
+        QStringList r;
+        while (q.next()) {
+            r << q.value(0).toString();
+        }
+        return r;
+    };
+    QCOMPARE(matches(QStringLiteral("kov*")), QStringList{"Kovács Kft."});
+    QCOMPARE(matches(QStringLiteral("10%*")), QStringList{"10% kedvezmény"});
+    QCOMPARE(matches(QStringLiteral("a_b")), QStringList{"a_b"});
+    QCOMPARE(matches(QStringLiteral("a?b")), (QStringList{"a_b", "axb"}));
+    QCOMPARE(matches(QStringLiteral("*ag**")), QStringList{"csillag*"});
+    QCOMPARE(matches(QStringLiteral("ő*")), QStringList{"Őz Bt."});
+}
+
+void TestCommonSql::sqlDatumAndNumbers()
+{
+    QCOMPARE(SqlDatum(QDate(2025, 1, 1)), QStringLiteral("'1/1/2025'"));
+    QCOMPARE(SqlDatum(QDate(2024, 12, 31)), QStringLiteral("'12/31/2024'"));
+    QCOMPARE(SqlSzamSzoveg(QStringLiteral("12,5"), u',', u'.'), QStringLiteral("12.5"));
+    QCOMPARE(SqlSzamSzoveg(QStringLiteral("12.5"), u'.', u'.'), QStringLiteral("12.5"));
+}
+
+void TestCommonSql::recordRoutines()
+{
+    TestDatabase t;
+    QSqlDatabase d = t.connect(QStringLiteral("c"));
+    db::execText(d, QStringLiteral("create extension if not exists citext"));
+    db::execText(d,
+                 QStringLiteral("create table ugyfel (id int, nev citext, buildno int, nyitoegyenleg numeric(19,4))"));
+    db::execText(d, QStringLiteral("create table szamla (id int, ugyfelid int, nev citext)"));
+    db::execText(d, QStringLiteral("create table beallitasok (cim citext primary key, ertek varchar(255))"));
+    db::execText(d, QStringLiteral("insert into ugyfel values (1, 'A', 3, 0), (2, 'O''Brien', 0, 100)"));
+    db::execText(d, QStringLiteral("insert into szamla values (10, 2, 'O''Brien')"));
+
+    QVERIFY(!RekordHivatkozott(d, 0, QStringLiteral("szamla"), QStringLiteral("ugyfelid")));
+    QVERIFY(RekordHivatkozott(d, 2, QStringLiteral("szamla"), QStringLiteral("ugyfelid")));
+    QVERIFY(!RekordHivatkozott(d, 1, QStringLiteral("szamla"), QStringLiteral("ugyfelid")));
+    QVERIFY(RekordHivatkozottTobbTabla(
+        d, QStringLiteral("ugyfel,szamla"), QStringLiteral("nev"), QStringLiteral("o'brien"), true));
+    QVERIFY(!RekordHivatkozottTobbTabla(
+        d, QStringLiteral("ugyfel,szamla"), QStringLiteral("nev"), QStringLiteral("x"), true));
+    QCOMPARE(RekordSzam(d, QStringLiteral("*"), QStringLiteral("ugyfel")), 2);
+    QCOMPARE(
+        RekordSzam(
+            d, QStringLiteral("id"), QStringLiteral("ugyfel"), QStringLiteral("nev = ?"), {QStringLiteral("o'brien")}),
+        1);
+    QCOMPARE(BuildSzamOlvas(d, 1, QStringLiteral("ugyfel")), 3);
+    QCOMPARE(BuildSzamOlvas(d, 99, QStringLiteral("ugyfel")), -1);
+    QCOMPARE(BuildSzamOlvas(d, 0, QStringLiteral("BEALLITASOK")), -1);
+    db::execText(d, QStringLiteral("insert into beallitasok values ('Build', '2650')"));
+    QCOMPARE(BuildSzamOlvas(d, 0, QStringLiteral("beallitasok")), 2650);
+    QVERIFY(VanNyitoEgyenleg(d, QStringLiteral("ugyfel"), 2));
+    QVERIFY(!VanNyitoEgyenleg(d, QStringLiteral("ugyfel"), 1));
+
+    db::execText(d, QStringLiteral("create temp table tempkonyveles (a int)"));
+    TempTablaTorles(d, QStringLiteral("#tempkonyveles"));
+    TempTablaTorles(d, QStringLiteral("#tempkonyveles"));
+    TempTablaTorles(d, QString());
+    // A name is never SQL.
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             RekordSzam(d, QStringLiteral("*"), QStringLiteral("ugyfel; drop table ugyfel")));
+}
+
+void TestCommonSql::companySettings()
+{
+    TestDatabase t;
+    QSqlDatabase d = t.connect(QStringLiteral("c"));
+    db::execText(d, QStringLiteral("create extension if not exists citext"));
+    db::execText(d, QStringLiteral("create table beallitasok (cim citext primary key, ertek varchar(255))"));
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Kulcs'os"), QStringLiteral("alap")), QStringLiteral("alap"));
+    QVERIFY(CegBeallitasIr(d, QStringLiteral("Kulcs'os"), QStringLiteral("1")));
+    QVERIFY(CegBeallitasIr(d, QStringLiteral("Kulcs'os"), QStringLiteral("2")));
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Kulcs'os"), QStringLiteral("alap")), QStringLiteral("2"));
+    QCOMPARE(t.count(QStringLiteral("beallitasok")), 1);
+    db::execText(d, QStringLiteral("insert into beallitasok values ('Ures', null)"));
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Ures"), QStringLiteral("alap")), QString());
+
+    ScriptedMessages msgs;
+    const QString tooLong(300, u'v');
+    QVERIFY(!CegBeallitasIr(d, QStringLiteral("Hosszu"), tooLong));
+    QCOMPARE(msgs.texts().last(), QStringLiteral("A beállítást (Hosszu) nem sikerült elmenteni!"));
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Hosszu"), QStringLiteral("alap")), QStringLiteral("alap"));
+}
+
+void TestCommonSql::rights()
+{
+    TestDatabase t;
+    QSqlDatabase r = t.connect(QStringLiteral("r"));
+    db::execText(r, QStringLiteral("create extension if not exists citext"));
+    db::execText(r,
+                 QStringLiteral(
+                     "create table JOGOSULTSAGOK (ID serial, CEGID int, FELHASZNALOID int, LETILTOTTFUNKCIO citext)"));
+    db::execText(r,
+                 QStringLiteral("insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values "
+                                "(1, 2, 'KONYVELES'), (0, 2, 'JELSZO_MODOSITAS'), (1, 1, 'KONYVELES')"));
+    ScriptedMessages msgs;
+    QVERIFY(core::JogosultsagCsendes(r, QStringLiteral("KONYVELES"), 1, 1, false)); // user 1 is never restricted
+    QVERIFY(!core::JogosultsagCsendes(r, QStringLiteral("KONYVELES"), 1, 2, false));
+    QCOMPARE(msgs.texts(), QStringList{"Nincs jogosultsága ehhez a funkcióhoz!"});
+    QVERIFY(core::JogosultsagCsendes(r, QStringLiteral("KONYVELES"), 2, 2, false)); // another company
+    QVERIFY(core::JogosultsagCsendes(r, QStringLiteral("SZAMLAZAS"), 1, 2, false));
+    QVERIFY(!core::JogosultsagCsendes(r, QStringLiteral("JELSZO_MODOSITAS"), 0, 2, true));
+    QCOMPARE(msgs.shown().size(), 1);
+
+    // User 1 needs no query at all; anyone else is refused when the check cannot run.
+    db::closeConnection(QStringLiteral("r"));
+    QVERIFY(core::JogosultsagCsendes(r, QStringLiteral("KONYVELES"), 1, 1, true));
+    QVERIFY(!core::JogosultsagCsendes(r, QStringLiteral("SZAMLAZAS"), 1, 2, true));
+}
+
+void TestCommonSql::databaseNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("accents, blank and dot skipped") << "Árvíztűrő Kft." << QStringList{} << "kv_qv_rvztrKft";
+    QTest::newRow("cut after 15") << "Abcdefghij Klmnopqrst" << QStringList{} << "kv_qv_AbcdefghijKlmno";
+    QTest::newRow("taken: 2") << "Árvíztűrő Kft." << QStringList{"kv_qv_rvztrKft"} << "kv_qv_rvztrKft2";
+    QTest::newRow("taken in another case: 3") << "Alfa" << QStringList{"KV_QV_ALFA", "kv_qv_Alfa2"} << "kv_qv_Alfa3";
+}
+
+void TestCommonSql::databaseNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, taken);
+    TestDatabase t;
+    QSqlDatabase r = t.connect(QStringLiteral("r"));
+    db::execText(r, QStringLiteral("create extension if not exists citext"));
+    db::execText(r, QStringLiteral("create table CEGEK (ID serial, CEGNEV citext, ADATBAZIS citext)"));
+    for (const QString& n : taken) {
+        db::exec(r, QStringLiteral("insert into CEGEK (CEGNEV, ADATBAZIS) values (?, ?)"), {n, n});
+    }
+    QTEST(core::AdatbazisNevGeneralas(r, name), "expected");
+
+    const QString random = core::AdatbazisNevGeneralas(r, QStringLiteral("!!! ÉÁŐ"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^kv_qv_DB\\d{1,5}$")).match(random).hasMatch(), qPrintable(random));
+}
+
+QTEST_GUILESS_MAIN(TestCommonSql)
+#include "tst_sql.moc"
