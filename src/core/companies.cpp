@@ -6,6 +6,7 @@
 #include "dbservices.h"
 #include "login.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "schema/schemaupgrade.h"
 #include "session.h"
 
@@ -170,7 +171,7 @@ CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* ne
 
 CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, int actingUserId)
 {
-    if (actingUserId != 1) {
+    if (!isAdministrator(actingUserId)) {
         return {0, CsakRendszergazda};
     }
     int newBuildNo = 0;
@@ -381,7 +382,7 @@ void UjCegLetrehozas(Session& s,
 
 QString CegTorles(const Session& s, const QSqlDatabase& sys, int id, int actingUserId)
 {
-    if (actingUserId != 1) {
+    if (!isAdministrator(actingUserId)) {
         return CsakRendszergazda;
     }
     if (id == s.CegID) {

@@ -6,6 +6,7 @@
 #include "db/db.h"
 #include "dbcreate.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "schema/schemaupgrade.h"
 #include "session.h"
 
@@ -200,7 +201,8 @@ bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info)
     s.SzamlaIdoszakIg = s.KonyvelesIdoszakIg = QDate(today.year(), 12, 31);
     if (info) {
         info->cegnev = cegnev;
-        info->felirat = s.isAdministrator() ? cegnev : cegnev + QStringLiteral(" (") + s.FelhasznaloNev + u')';
+        info->felirat =
+            core::isAdministrator(s.FelhasznaloID) ? cegnev : cegnev + QStringLiteral(" (") + s.FelhasznaloNev + u')';
         info->elsoIndulasFigyelmeztetes =
             common::CegBeallitasOlvas(company, QStringLiteral("Elso indulas figyelmeztetes"), QStringLiteral("1"))
             == QLatin1String("1");

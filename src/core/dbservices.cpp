@@ -151,43 +151,6 @@ QString CegAdatOlvas(int companyId)
     return q.next() ? q.value(0).toString() : QString();
 }
 
-bool JogosultsagCsendes(
-    const QSqlDatabase& rendszer, const QString& functionCode, int companyId, int userId, bool silent)
-{
-    if (userId == 1) {
-        return true;
-    }
-    try {
-        const int n = db::scalar(rendszer,
-                                 QStringLiteral("select count(*) from JOGOSULTSAGOK where letiltottfunkcio = ? "
-                                                "and cegid = ? and felhasznaloid = ?"),
-                                 {functionCode, companyId, userId})
-                          .toInt();
-        if (n == 0) {
-            return true;
-        }
-        if (!silent) {
-            platform::messages().warning(QStringLiteral("Nincs jogosultsága ehhez a funkcióhoz!"));
-        }
-        return false;
-    } catch (const db::DbError& e) {
-        if (!silent) {
-            platform::messages().warning(QStringLiteral("A jogosultság ellenőrzése nem sikerült!\r\r") + e.text());
-        }
-        return false;
-    }
-}
-
-bool JogosultsagCsendes(const QString& functionCode, int companyId, int userId, bool silent)
-{
-    return JogosultsagCsendes(dataModule().RendszerConnection(), functionCode, companyId, userId, silent);
-}
-
-bool Jogosultsag(const QString& functionCode)
-{
-    return JogosultsagCsendes(functionCode, session().CegID, session().FelhasznaloID, false);
-}
-
 QString AdatbazisNevGeneralas(const QSqlDatabase& rendszer, const QString& companyName)
 {
     QString base;

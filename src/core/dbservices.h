@@ -40,13 +40,6 @@ bool MezoLetezik(const QSqlDatabase& conn, const QString& table, const QString& 
 int MezoHossz(const QSqlDatabase& conn, const QString& table, const QString& column);
 
 QString CegAdatOlvas(int companyId);
-// Rights: a deny list per company and user; user 1 is never restricted. A query that fails
-// refuses (and says why) rather than letting the function through.
-bool Jogosultsag(const QString& functionCode);
-bool JogosultsagCsendes(const QString& functionCode, int companyId, int userId, bool silent);
-bool JogosultsagCsendes(
-    const QSqlDatabase& rendszer, const QString& functionCode, int companyId, int userId, bool silent);
-
 // A free database name for a new company: "kv_qv_" + up to 15 of [0-9A-Za-z] of the name.
 QString AdatbazisNevGeneralas(const QString& companyName);
 QString AdatbazisNevGeneralas(const QSqlDatabase& rendszer, const QString& companyName);

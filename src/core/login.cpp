@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "db/db.h"
+#include "rights.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -227,19 +228,19 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
     UserEdit u = edit;
     // Only the administrator edits logins and names; anyone else changes his or her own
     // password only, and the administrator's own login and name are fixed.
-    if (actingUserId != 1 && (u.id == 0 || u.id != actingUserId)) {
+    if (!isAdministrator(actingUserId) && (u.id == 0 || u.id != actingUserId)) {
         return {0, CsakRendszergazda};
     }
     if (u.id != 0) {
         QSqlQuery q =
             db::exec(sys, QStringLiteral("select loginname, fullname from felhasznalok where id = ?"), {u.id});
-        if (q.next() && (actingUserId != 1 || isAdminLogin(q.value(0).toString()))) {
+        if (q.next() && (!isAdministrator(actingUserId) || isAdminLogin(q.value(0).toString()))) {
             u.login = q.value(0).toString();
             u.fullName = q.value(1).toString();
             u.jelszoModVisible = false;
         }
     }
-    if (actingUserId != 1) {
+    if (!isAdministrator(actingUserId)) {
         u.jelszoModVisible = false;
     }
 
@@ -307,7 +308,7 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
 
 QString FelhasznaloTorles(const QSqlDatabase& sys, int id, int actingUserId)
 {
-    if (actingUserId != 1) {
+    if (!isAdministrator(actingUserId)) {
         return CsakRendszergazda;
     }
     const QVariant login = db::scalar(sys, QStringLiteral("select loginname from felhasznalok where id = ?"), {id});

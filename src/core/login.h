@@ -94,6 +94,5 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& u, int
 QString FelhasznaloTorles(const QSqlDatabase& sys, int id, int actingUserId);
 
 inline const QString AdminLogin = QStringLiteral("Rendszergazda");
-inline const QString CsakRendszergazda = QStringLiteral("Ezt a funkciót csak a Rendszergazda használhatja!");
 
 } // namespace core

@@ -64,7 +64,6 @@ struct Session
 
     // The build: the last number of ProgramVerzio, 0 when there is none.
     int buildSzam() const;
-    bool isAdministrator() const { return FelhasznaloNev.trimmed().toUpper() == QStringLiteral("RENDSZERGAZDA"); }
 };
 
 // The session of the running program (owned by the main window's owner, the program

@@ -7,6 +7,7 @@
 #include "dbservices.h"
 #include "localinstance/localinstance.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "schema/systemschema.h"
 #include "session.h"
 #include "settings/settings.h"
@@ -277,7 +278,7 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
         }
     }
 
-    const bool admin = s.isAdministrator();
+    const bool admin = core::isAdministrator(s.FelhasznaloID);
     bool companyChoice = false;
     s.CegID = 0;
 

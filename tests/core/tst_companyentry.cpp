@@ -3,6 +3,7 @@
 #include "companies.h"
 #include "companyentry.h"
 #include "login.h"
+#include "rights.h"
 #include "schema/schemaupgrade.h"
 #include "scriptedmessages.h"
 #include "windowfixture.h"
@@ -80,6 +81,7 @@ void TestCompanyEntry::entrySetsSessionAndCaption()
     QVERIFY(msgs.shown().isEmpty());
 
     s.FelhasznaloNev = u"Rendszergazda"_s;
+    s.FelhasznaloID = core::AdministratorId;
     QVERIFY(core::Cegbelepes(s, nullptr, &info));
     QCOMPARE(info.felirat, info.cegnev);
 }

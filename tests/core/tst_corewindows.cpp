@@ -9,6 +9,7 @@
 #include "mainform.h"
 #include "modaldriver.h"
 #include "nevjegy.h"
+#include "rights.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
 #include "windowfixture.h"

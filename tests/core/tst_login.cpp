@@ -1,5 +1,6 @@
 #include "db/db.h"
 #include "login.h"
+#include "rights.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"

@@ -1,3 +1,4 @@
+#include "rights.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"
 #include "startup.h"
@@ -173,7 +174,7 @@ void TestStartup::firstStartCreatesSystemDatabase()
     StartupHooks hooks;
     hooks.firstCompanyEditor = [&](Session& s) {
         ++editorCalls;
-        seenUser = s.isAdministrator() ? s.FelhasznaloNev : QString();
+        seenUser = core::isAdministrator(s.FelhasznaloID) ? s.FelhasznaloNev : QString();
         return 0;
     };
     QCOMPARE(core::ProgramInditas({}, f.session(), hooks, nullptr), StartupResult::Stop);
@@ -291,9 +292,11 @@ void TestStartup::companyDecision()
     core::ProgramInditas({}, f.session(), hooks, nullptr);
     const QSqlDatabase r = f.rendszer();
     db::execText(r, QStringLiteral("delete from FELHASZNALOK"));
+    // The administrator is the first user.
+    const int userId = user.compare(QLatin1String("Rendszergazda"), Qt::CaseInsensitive) == 0 ? 1 : 5;
     db::exec(r,
-             QStringLiteral("insert into FELHASZNALOK (ID, LOGINNAME, PASSWORD, FULLNAME) values (5, ?, '', ?)"),
-             {user, user});
+             QStringLiteral("insert into FELHASZNALOK (ID, LOGINNAME, PASSWORD, FULLNAME) values (?, ?, '', ?)"),
+             {userId, user, user});
     int id = 0;
     for (const QString& c : companies) {
         ++id;
@@ -304,8 +307,8 @@ void TestStartup::companyDecision()
     for (const QString& d : denied) {
         db::exec(r,
                  QStringLiteral(
-                     "insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values (?, 5, 'CEG_BELEPES')"),
-                 {d.toInt()});
+                     "insert into JOGOSULTSAGOK (CEGID, FELHASZNALOID, LETILTOTTFUNKCIO) values (?, ?, 'CEG_BELEPES')"),
+                 {d.toInt(), userId});
     }
     // A deny for another user or another function changes nothing.
     db::execText(r,

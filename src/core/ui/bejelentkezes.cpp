@@ -6,6 +6,7 @@
 #include "formstyle.h"
 #include "login.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "session.h"
 
 #include <QFormLayout>

@@ -8,6 +8,7 @@
 #include "launchers.h"
 #include "login.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "session.h"
 #include "sugo.h"
 
@@ -128,7 +129,7 @@ TCegekForm::TCegekForm(QWidget* parent)
 
 void TCegekForm::FormShow()
 {
-    if (session().FelhasznaloID != 1) {
+    if (!core::isAdministrator(session().FelhasznaloID)) {
         platform::messages().warning(core::CsakRendszergazda);
         QTimer::singleShot(1, this, &QDialog::reject);
         return;

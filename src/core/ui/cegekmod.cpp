@@ -6,6 +6,7 @@
 #include "formstyle.h"
 #include "login.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "session.h"
 #include "windowgeometry.h"
 
@@ -116,7 +117,7 @@ void TCegekModForm::FormShow()
         c->setChecked(false);
     }
     CBAllapotAllitas(false);
-    if (s.FelhasznaloID != 1) {
+    if (!core::isAdministrator(s.FelhasznaloID)) {
         platform::messages().warning(core::CsakRendszergazda);
         QTimer::singleShot(1, this, &QDialog::reject);
         return;

@@ -7,6 +7,7 @@
 #include "launchers.h"
 #include "login.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "session.h"
 #include "sugo.h"
 
@@ -110,7 +111,7 @@ TFelhasznalokForm::TFelhasznalokForm(QWidget* parent)
 
 void TFelhasznalokForm::FormShow()
 {
-    if (session().FelhasznaloID != 1) {
+    if (!core::isAdministrator(session().FelhasznaloID)) {
         platform::messages().warning(core::CsakRendszergazda);
         QTimer::singleShot(1, this, &QDialog::reject);
         return;

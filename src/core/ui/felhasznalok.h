@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basedialog.h"
+#include "rights.h"
 
 class BrowseController;
 class BrowseModel;

@@ -6,6 +6,7 @@
 #include "formstyle.h"
 #include "login.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "session.h"
 #include "sugo.h"
 
@@ -95,7 +96,7 @@ void TFelhasznalokModForm::FormShow()
     MentettID = 0;
     m_passwordEdited = false;
     // Anyone but the administrator edits his or her own account only.
-    if (s.FelhasznaloID != 1 && ModositandoID != s.FelhasznaloID) {
+    if (!core::isAdministrator(s.FelhasznaloID) && ModositandoID != s.FelhasznaloID) {
         platform::messages().warning(core::CsakRendszergazda);
         closeAtOnce();
         return;
@@ -137,7 +138,8 @@ void TFelhasznalokModForm::FormShow()
         closeAtOnce();
         return;
     }
-    const bool names = s.FelhasznaloID == 1 && login.compare(core::AdminLogin, Qt::CaseInsensitive) != 0;
+    const bool names =
+        core::isAdministrator(s.FelhasznaloID) && login.compare(core::AdminLogin, Qt::CaseInsensitive) != 0;
     DBLoginname->setReadOnly(!names);
     DBFullname->setReadOnly(!names);
     DBLoginname->setEnabled(names);

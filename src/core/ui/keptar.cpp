@@ -1,5 +1,7 @@
 #include "keptar.h"
 
+#include "rights.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>

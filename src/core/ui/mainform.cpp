@@ -15,6 +15,7 @@
 #include "login.h"
 #include "messages/messages.h"
 #include "nevjegy.h"
+#include "rights.h"
 #include "session.h"
 #include "sugo.h"
 #include "windowgeometry.h"
@@ -705,7 +706,7 @@ void TMainForm::LabelCegValasztasClick()
 
 void TMainForm::LabelCegKarbClick()
 {
-    if (session().FelhasznaloID != 1) {
+    if (!core::isAdministrator(session().FelhasznaloID)) {
         platform::messages().warning(core::CsakRendszergazda);
         return;
     }
@@ -718,8 +719,9 @@ void TMainForm::LabelCegKarbClick()
         CegesLinkekIgazitasa();
     };
     form.aktualisCegAtnevezve = [this](const QString& name) {
-        FeliratCegnev->setToolTip(
-            session().isAdministrator() ? name : name + QStringLiteral(" (") + session().FelhasznaloNev + u')');
+        FeliratCegnev->setToolTip(core::isAdministrator(session().FelhasznaloID)
+                                      ? name
+                                      : name + QStringLiteral(" (") + session().FelhasznaloNev + u')');
         FeliratCegnevKiirasFrissites();
     };
     form.exec();
@@ -727,7 +729,7 @@ void TMainForm::LabelCegKarbClick()
 
 void TMainForm::LabelUserKarbClick()
 {
-    if (session().FelhasznaloID != 1) {
+    if (!core::isAdministrator(session().FelhasznaloID)) {
         platform::messages().warning(core::CsakRendszergazda);
         return;
     }

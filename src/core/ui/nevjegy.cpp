@@ -4,6 +4,7 @@
 #include "formstyle.h"
 #include "keptar.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "serverchange.h"
 #include "session.h"
 
@@ -100,7 +101,7 @@ void TNevjegyForm::AdatForrasButtonsRefresh(bool editing)
 
 void TNevjegyForm::CsatlakozasInfoClick()
 {
-    if (session().FelhasznaloID != 1) {
+    if (!core::isAdministrator(session().FelhasznaloID)) {
         platform::messages().warning(
             QStringLiteral("A kiszolgáló gép megváltoztatása csak Rendszergazda jogosultsággal lehetséges!"));
         return;

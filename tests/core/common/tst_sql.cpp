@@ -2,6 +2,7 @@
 #include "common/sql.h"
 #include "connections.h"
 #include "dbservices.h"
+#include "rights.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "tempsettings.h"
