@@ -11,6 +11,7 @@
 #include "schema/returnlines.h"
 #include "session.h"
 
+#include <climits>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -77,12 +78,48 @@ private:
     bool widen(const QString& table, const QStringList& sql, const QString& failure);
     int readBuild();
 
-    bool konyveles();
     bool tetelTabla(const QString& table);
+    bool updateAbevRows(const QStringList& sql, bool inTransaction);
+    bool seedWhenEmpty(const QString& table,
+                       const QString& caption,
+                       void (*seed)(const QSqlDatabase&),
+                       const QString& failure);
+    bool abevYears(int from, int to);
+
+    bool citext();
+    // The steps, in the order they must run: tables before the seeds that fill them,
+    // each return year after the one it is made from, the build recorded last.
+    bool returnTables();
+    bool konyveles();
+    bool konyvelesTetel();
     bool szamla();
+    bool szamlaTetel();
+    bool ugyfel();
+    bool abevafa();
     bool abevSeeds();
     bool afakulcs();
-    bool abevYears(int from, int to);
+    bool afakulcsSeed();
+    bool fizmod();
+    bool irsz();
+    bool irszReload();
+    bool irszSeed();
+    bool penzintezet();
+    bool oszlopok();
+    bool jogcimek();
+    bool vtszjegyzek();
+    bool abev2015();
+    bool reverseChargeLines1315();
+    bool reverseChargeLines1819();
+    bool abevLaterYears();
+    bool settlementsRecomputed();
+    bool emptyReverseChargeDates();
+    bool reverseChargeLine27();
+    bool abevSubLinesFixed();
+    bool indexes();
+    bool recordBuild();
+
+    struct Step;
+    static const Step steps[];
 
     QSqlDatabase m_db;
     platform::StatusLine* m_label;
@@ -90,6 +127,59 @@ private:
     const Session& m_session;
     int m_dbBuild = -1;
     int m_programBuild = 0;
+};
+
+// One step of the check. It runs when the database's recorded build is at least fromBuild
+// and below belowBuild (0: no upper bound); a database without a recorded build counts as
+// build -1. A step that returns false has shown its warning and stops the check.
+struct Upgrade::Step
+{
+    const char* what;
+    int fromBuild;
+    int belowBuild;
+    bool (Upgrade::*run)();
+};
+
+constexpr int anyBuild = INT_MIN;
+
+const Upgrade::Step Upgrade::steps[] = {
+    {"create the returns, groups and title return-line tables", anyBuild, 0, &Upgrade::returnTables},
+    {"postings: create, add the cash desk or bank, widen the voucher number", anyBuild, 0, &Upgrade::konyveles},
+    {"posting lines: create, add tariff number and quantity", anyBuild, 0, &Upgrade::konyvelesTetel},
+    {"invoices: create, add the preceding invoice and the original net, widen the voucher number",
+     anyBuild,
+     0,
+     &Upgrade::szamla},
+    {"invoice lines: create, add tariff number and quantity", anyBuild, 0, &Upgrade::szamlaTetel},
+    {"create the partner table", anyBuild, 0, &Upgrade::ugyfel},
+    {"create the VAT return line table", anyBuild, 0, &Upgrade::abevafa},
+    {"seed the VAT return lines of 2013 and 2014", anyBuild, 0, &Upgrade::abevSeeds},
+    {"VAT rates: create, add gross-up and the Online Invoice VAT case", anyBuild, 0, &Upgrade::afakulcs},
+    {"seed the VAT rates of an empty table", anyBuild, 0, &Upgrade::afakulcsSeed},
+    {"payment methods: create and seed an empty table", anyBuild, 0, &Upgrade::fizmod},
+    {"create the postal code table", anyBuild, 0, &Upgrade::irsz},
+    {"empty the postal codes of an old list so that the new one is loaded", anyBuild, 26, &Upgrade::irszReload},
+    {"load the postal codes into an empty table", anyBuild, 0, &Upgrade::irszSeed},
+    {"cash desks and banks: create and seed an empty table", anyBuild, 0, &Upgrade::penzintezet},
+    {"cash-book columns: create and seed an empty table", anyBuild, 0, &Upgrade::oszlopok},
+    {"posting titles: create and seed an empty table with their return lines", anyBuild, 0, &Upgrade::jogcimek},
+    {"tariff numbers: create, replace a list older than the 2025 one, seed", anyBuild, 0, &Upgrade::vtszjegyzek},
+    {"make the VAT return lines of 2015", anyBuild, 0, &Upgrade::abev2015},
+    {"mark the intra-Community acquisition lines of 2013-2015 as reverse-charge deductible",
+     anyBuild,
+     12,
+     &Upgrade::reverseChargeLines1315},
+    {"mark the lines 18 and 19 of 2013-2015 as reverse-charge deductible",
+     anyBuild,
+     15,
+     &Upgrade::reverseChargeLines1819},
+    {"make the VAT return lines of every later year", anyBuild, 0, &Upgrade::abevLaterYears},
+    {"recompute the settled amounts of every invoice", anyBuild, 17, &Upgrade::settlementsRecomputed},
+    {"empty the reverse-charge due dates that an older build stored as 1899", 1, 23, &Upgrade::emptyReverseChargeDates},
+    {"mark line 27 of 2013-2020 as reverse-charge deductible", anyBuild, 33, &Upgrade::reverseChargeLine27},
+    {"mend the sub-line and rate lists of lines 09 and 38", anyBuild, 68, &Upgrade::abevSubLinesFixed},
+    {"make sure the secondary indexes exist", anyBuild, 0, &Upgrade::indexes},
+    {"record the program's build", anyBuild, 0, &Upgrade::recordBuild},
 };
 
 bool Upgrade::createTable(const QString& table)
@@ -322,26 +412,257 @@ bool Upgrade::abevYears(int from, int to)
     return true;
 }
 
+bool Upgrade::seedWhenEmpty(const QString& table,
+                            const QString& caption,
+                            void (*seed)(const QSqlDatabase&),
+                            const QString& failure)
+{
+    if (!isEmpty(table)) {
+        return true;
+    }
+    setLabel(caption);
+    return transaction([&] { seed(m_db); }, failure);
+}
+
+bool Upgrade::citext()
+{
+    if (!db::scalar(m_db, u"SELECT EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'citext')"_s).toBool()) {
+        try {
+            db::execText(m_db, u"CREATE EXTENSION IF NOT EXISTS citext"_s);
+        } catch (const db::DbError&) {
+            // The first table that needs it reports the failure.
+        }
+    }
+    return true;
+}
+
+bool Upgrade::returnTables()
+{
+    for (const QString& t : {u"BEVALLASOK"_s, u"CSOPORTOK"_s, u"JOGCIMEKBEVALLAS"_s}) {
+        if (!createTable(t)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Upgrade::konyvelesTetel()
+{
+    return tetelTabla(u"KONYVELESTETEL"_s);
+}
+
+bool Upgrade::szamlaTetel()
+{
+    return tetelTabla(u"SZAMLATETEL"_s);
+}
+
+bool Upgrade::ugyfel()
+{
+    return createTable(u"UGYFEL"_s);
+}
+
+bool Upgrade::abevafa()
+{
+    return createTable(u"ABEVAFA"_s);
+}
+
+bool Upgrade::afakulcsSeed()
+{
+    return !m_alapadat
+           || seedWhenEmpty(u"AFAKULCS"_s,
+                            u"ÁFA kulcsok feltöltése"_s,
+                            &schema::FeltoltesAfakulcs,
+                            u"Az ÁFA kulcsok feltöltése nem sikerült!"_s);
+}
+
+bool Upgrade::fizmod()
+{
+    return createTable(u"FIZMOD"_s)
+           && (!m_alapadat
+               || seedWhenEmpty(u"FIZMOD"_s,
+                                u"Fizetési módok feltöltése"_s,
+                                &schema::FeltoltesFizmod,
+                                u"A fizetési módok feltöltése nem sikerült!"_s));
+}
+
+bool Upgrade::irsz()
+{
+    return createTable(u"IRSZ"_s);
+}
+
+bool Upgrade::irszReload()
+{
+    if (!m_alapadat) {
+        return true;
+    }
+    setLabel(u"Irányítószámok frissítése"_s);
+    return statements({u"TRUNCATE TABLE irsz RESTART IDENTITY"_s},
+                      false,
+                      u"Az irányítószámok frissítése jelenleg nem lehetséges! Próbálja újra!"_s);
+}
+
+// A postal-code file that cannot be read leaves the table empty without stopping the check.
+bool Upgrade::irszSeed()
+{
+    if (m_alapadat && isEmpty(u"IRSZ"_s)) {
+        setLabel(u"Irányítószámok feltöltése"_s);
+        if (!IranyitoszamBetoltes(m_db, u"irsz.dat"_s, m_session.ProgramUtvonal)) {
+            warn(u"Az irányítószámok feltöltése nem sikerült!"_s);
+        }
+    }
+    return true;
+}
+
+bool Upgrade::penzintezet()
+{
+    return createTable(u"PENZINTEZET"_s)
+           && (!m_alapadat
+               || seedWhenEmpty(u"PENZINTEZET"_s,
+                                u"Pénztár/bank feltöltése"_s,
+                                &schema::FeltoltesPenzintezet,
+                                u"A pénztár/bank állomány feltöltése nem sikerült!"_s));
+}
+
+// The columns are the program's own, not the user's: seeded for a copied company too.
+bool Upgrade::oszlopok()
+{
+    return createTable(u"OSZLOPOK"_s)
+           && seedWhenEmpty(u"OSZLOPOK"_s,
+                            u"Oszlopok feltöltése"_s,
+                            &schema::FeltoltesOszlopok,
+                            u"Az oszlopok feltöltése nem sikerült!"_s);
+}
+
+bool Upgrade::jogcimek()
+{
+    return createTable(u"JOGCIMEK"_s)
+           && (!m_alapadat
+               || seedWhenEmpty(u"JOGCIMEK"_s,
+                                u"Jogcímek feltöltése"_s,
+                                qOverload<const QSqlDatabase&>(&schema::FeltoltesJogcimek),
+                                u"A jogcímek feltöltése nem sikerült!"_s));
+}
+
+// A list without the gas row ("G") is older than the 2025 one and is replaced whole.
+bool Upgrade::vtszjegyzek()
+{
+    if (!createTable(u"VTSZJEGYZEK"_s)) {
+        return false;
+    }
+    if (!isEmpty(u"VTSZJEGYZEK"_s) && !hasRows(u"mode = 'G'"_s, u"VTSZJEGYZEK"_s)) {
+        setLabel(u"Vámtarifaszámok 2025. évi frissítése"_s);
+        if (!statements({u"TRUNCATE TABLE vtszjegyzek RESTART IDENTITY"_s},
+                        false,
+                        u"A vámtarifaszámok 2025. évi frissítése nem sikerült! Próbálja újra!"_s)) {
+            return false;
+        }
+    }
+    return seedWhenEmpty(u"VTSZJEGYZEK"_s,
+                         u"Vámtarifaszámok (VTSZJEGYZEK) feltöltése"_s,
+                         &schema::FeltoltesVTSZjegyzek,
+                         u"A vámtarifaszámok (VTSZJEGYZEK) feltöltése nem sikerült!"_s);
+}
+
+bool Upgrade::abev2015()
+{
+    return abevYears(2015, 2015);
+}
+
+bool Upgrade::updateAbevRows(const QStringList& sql, bool inTransaction)
+{
+    setLabel(u"ABEV sorok frissítése"_s);
+    return statements(sql, inTransaction, u"Az ABEV sorok frissítése nem sikerült!"_s);
+}
+
+bool Upgrade::reverseChargeLines1315()
+{
+    return updateAbevRows({u"update abevafa set fordafalevon='T' where (verzio='2013' or verzio='2014' or "
+                           u"verzio='2015') and (bevallsor='12' or bevallsor='13' or bevallsor='14' or "
+                           u"bevallsor='15' or bevallsor='16')"_s},
+                          false);
+}
+
+bool Upgrade::reverseChargeLines1819()
+{
+    return updateAbevRows({u"update abevafa set fordafalevon='T' where (verzio='2013' or verzio='2014' or "
+                           u"verzio='2015') and (bevallsor='18' or bevallsor='19')"_s},
+                          false);
+}
+
+bool Upgrade::abevLaterYears()
+{
+    return abevYears(2016, schema::utolsoEv);
+}
+
+// Its result does not affect the check.
+bool Upgrade::settlementsRecomputed()
+{
+    if (const auto& frissites = core::szamlaKiegyenlitesFrissites()) {
+        frissites(m_db, QString(), 0, true);
+    }
+    return true;
+}
+
+bool Upgrade::emptyReverseChargeDates()
+{
+    return statements({u"update szamla set fordafaesed=NULL where extract(year from fordafaesed)=1899"_s,
+                       u"update konyveles set fordafaesed=NULL where extract(year from fordafaesed)=1899"_s},
+                      false,
+                      u"A FORDAFAESED mező adattartalmának frissítése nem sikerült!"_s);
+}
+
+bool Upgrade::reverseChargeLine27()
+{
+    return updateAbevRows({u"update abevafa set fordafalevon='T' where (verzio='2013' or verzio='2014' or "
+                           u"verzio='2015' or verzio='2016' or verzio='2017' or verzio='2018' or verzio='2019' or "
+                           u"verzio='2020') and (bevallsor='27')"_s},
+                          false);
+}
+
+bool Upgrade::abevSubLinesFixed()
+{
+    return updateAbevRows({u"update abevafa set alsorok='49,50' where (bevallsor='09') and alsorok='49,5'"_s,
+                           u"update abevafa set afakulcsok='0,5,18,27' where (bevallsor='38') and "
+                           u"afakulcsok='5,18,27'"_s},
+                          true);
+}
+
+// Its result does not affect the check.
+bool Upgrade::indexes()
+{
+    setLabel(u"Indexállományok ellenőrzése"_s);
+    db::ScriptFuttatas(m_db, schema::IndexekUpgrade(), false);
+    return true;
+}
+
+// Last, so that a check cut short is run again whole at the next entry.
+bool Upgrade::recordBuild()
+{
+    if (m_dbBuild >= m_programBuild) {
+        return true;
+    }
+    return transaction(
+        [&] {
+            db::execText(m_db, u"DELETE FROM beallitasok WHERE cim = 'Build'"_s);
+            db::exec(
+                m_db, u"INSERT INTO beallitasok (cim, ertek) VALUES ('Build', ?)"_s, {QString::number(m_programBuild)});
+        },
+        u"Az adatbázis verziószámának elmentése nem sikerült!"_s);
+}
+
 bool Upgrade::run()
 {
     setLabel(u"Céges adatbázis tábláinak ellenőrzése"_s);
     try {
         UpgradeLock lock(m_db);
-        if (!db::scalar(m_db, u"SELECT EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'citext')"_s).toBool()) {
-            try {
-                db::execText(m_db, u"CREATE EXTENSION IF NOT EXISTS citext"_s);
-            } catch (const db::DbError&) {
-                // The first table that needs it reports the failure.
-            }
-        }
-
-        // 1-2
+        // Before the first table: its text columns are citext. The settings table then holds the
+        // recorded build that decides which steps run.
+        citext();
         if (!createTable(u"BEALLITASOK"_s)) {
             return false;
         }
         m_dbBuild = readBuild();
         m_programBuild = common::VerzioBuildSzam(m_session.ProgramVerzio);
-        const bool older = m_dbBuild < m_programBuild;
         if (m_programBuild < m_dbBuild) {
             warn(
                 u"Az adatbázis verziója frissebb, mint a program verziója, ezért a belépés nem lehetséges!\rEzt az "
@@ -351,186 +672,9 @@ bool Upgrade::run()
                   u"útvonalról indítsa, ahová a frissítést telepítette!"_s);
             return false;
         }
-        // 3-8
-        for (const QString& t : {u"BEVALLASOK"_s, u"CSOPORTOK"_s, u"JOGCIMEKBEVALLAS"_s}) {
-            if (!createTable(t)) {
-                return false;
-            }
-        }
-        if (!konyveles() || !tetelTabla(u"KONYVELESTETEL"_s) || !szamla() || !tetelTabla(u"SZAMLATETEL"_s)
-            || !createTable(u"UGYFEL"_s) || !createTable(u"ABEVAFA"_s)) {
-            return false;
-        }
-        // 9
-        if (!abevSeeds()) {
-            return false;
-        }
-        // 10-11
-        if (!afakulcs()) {
-            return false;
-        }
-        if (m_alapadat && isEmpty(u"AFAKULCS"_s)) {
-            setLabel(u"ÁFA kulcsok feltöltése"_s);
-            if (!transaction([&] { schema::FeltoltesAfakulcs(m_db); }, u"Az ÁFA kulcsok feltöltése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 12
-        if (!createTable(u"FIZMOD"_s)) {
-            return false;
-        }
-        if (m_alapadat && isEmpty(u"FIZMOD"_s)) {
-            setLabel(u"Fizetési módok feltöltése"_s);
-            if (!transaction([&] { schema::FeltoltesFizmod(m_db); }, u"A fizetési módok feltöltése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 13-15
-        if (!createTable(u"IRSZ"_s)) {
-            return false;
-        }
-        if (m_alapadat && m_dbBuild < 26) {
-            setLabel(u"Irányítószámok frissítése"_s);
-            if (!statements({u"TRUNCATE TABLE irsz RESTART IDENTITY"_s},
-                            false,
-                            u"Az irányítószámok frissítése jelenleg nem lehetséges! Próbálja újra!"_s)) {
-                return false;
-            }
-        }
-        if (m_alapadat && isEmpty(u"IRSZ"_s)) {
-            setLabel(u"Irányítószámok feltöltése"_s);
-            if (!IranyitoszamBetoltes(m_db, u"irsz.dat"_s, m_session.ProgramUtvonal)) {
-                warn(u"Az irányítószámok feltöltése nem sikerült!"_s);
-            }
-        }
-        // 16
-        if (!createTable(u"PENZINTEZET"_s)) {
-            return false;
-        }
-        if (m_alapadat && isEmpty(u"PENZINTEZET"_s)) {
-            setLabel(u"Pénztár/bank feltöltése"_s);
-            if (!transaction([&] { schema::FeltoltesPenzintezet(m_db); },
-                             u"A pénztár/bank állomány feltöltése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 17
-        if (!createTable(u"OSZLOPOK"_s)) {
-            return false;
-        }
-        if (isEmpty(u"OSZLOPOK"_s)) {
-            setLabel(u"Oszlopok feltöltése"_s);
-            if (!transaction([&] { schema::FeltoltesOszlopok(m_db); }, u"Az oszlopok feltöltése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 18
-        if (!createTable(u"JOGCIMEK"_s)) {
-            return false;
-        }
-        if (m_alapadat && isEmpty(u"JOGCIMEK"_s)) {
-            setLabel(u"Jogcímek feltöltése"_s);
-            if (!transaction([&] { schema::FeltoltesJogcimek(m_db); }, u"A jogcímek feltöltése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 19-20
-        if (!createTable(u"VTSZJEGYZEK"_s)) {
-            return false;
-        }
-        if (!isEmpty(u"VTSZJEGYZEK"_s) && !hasRows(u"mode = 'G'"_s, u"VTSZJEGYZEK"_s)) {
-            setLabel(u"Vámtarifaszámok 2025. évi frissítése"_s);
-            if (!statements({u"TRUNCATE TABLE vtszjegyzek RESTART IDENTITY"_s},
-                            false,
-                            u"A vámtarifaszámok 2025. évi frissítése nem sikerült! Próbálja újra!"_s)) {
-                return false;
-            }
-        }
-        if (isEmpty(u"VTSZJEGYZEK"_s)) {
-            setLabel(u"Vámtarifaszámok (VTSZJEGYZEK) feltöltése"_s);
-            if (!transaction([&] { schema::FeltoltesVTSZjegyzek(m_db); },
-                             u"A vámtarifaszámok (VTSZJEGYZEK) feltöltése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 21
-        if (!abevYears(2015, 2015)) {
-            return false;
-        }
-        // 22-23
-        const QString abevFrissites = u"Az ABEV sorok frissítése nem sikerült!"_s;
-        if (m_dbBuild < 12) {
-            setLabel(u"ABEV sorok frissítése"_s);
-            if (!statements({u"update abevafa set fordafalevon='T' where (verzio='2013' or verzio='2014' or "
-                             u"verzio='2015') and (bevallsor='12' or bevallsor='13' or bevallsor='14' or "
-                             u"bevallsor='15' or bevallsor='16')"_s},
-                            false,
-                            abevFrissites)) {
-                return false;
-            }
-        }
-        if (m_dbBuild < 15) {
-            setLabel(u"ABEV sorok frissítése"_s);
-            if (!statements({u"update abevafa set fordafalevon='T' where (verzio='2013' or verzio='2014' or "
-                             u"verzio='2015') and (bevallsor='18' or bevallsor='19')"_s},
-                            false,
-                            abevFrissites)) {
-                return false;
-            }
-        }
-        // 24
-        if (!abevYears(2016, schema::utolsoEv)) {
-            return false;
-        }
-        // 25: its result does not affect the check.
-        if (m_dbBuild < 17) {
-            if (const auto& frissites = core::szamlaKiegyenlitesFrissites()) {
-                frissites(m_db, QString(), 0, true);
-            }
-        }
-        // 26
-        if (m_dbBuild >= 1 && m_dbBuild <= 22) {
-            if (!statements({u"update szamla set fordafaesed=NULL where extract(year from fordafaesed)=1899"_s,
-                             u"update konyveles set fordafaesed=NULL where extract(year from fordafaesed)=1899"_s},
-                            false,
-                            u"A FORDAFAESED mező adattartalmának frissítése nem sikerült!"_s)) {
-                return false;
-            }
-        }
-        // 27-28
-        if (m_dbBuild < 33) {
-            setLabel(u"ABEV sorok frissítése"_s);
-            if (!statements({u"update abevafa set fordafalevon='T' where (verzio='2013' or verzio='2014' or "
-                             u"verzio='2015' or verzio='2016' or verzio='2017' or verzio='2018' or verzio='2019' or "
-                             u"verzio='2020') and (bevallsor='27')"_s},
-                            false,
-                            abevFrissites)) {
-                return false;
-            }
-        }
-        if (m_dbBuild < 68) {
-            setLabel(u"ABEV sorok frissítése"_s);
-            if (!statements({u"update abevafa set alsorok='49,50' where (bevallsor='09') and alsorok='49,5'"_s,
-                             u"update abevafa set afakulcsok='0,5,18,27' where (bevallsor='38') and "
-                             u"afakulcsok='5,18,27'"_s},
-                            true,
-                            abevFrissites)) {
-                return false;
-            }
-        }
-        // 29: its result does not affect the check.
-        setLabel(u"Indexállományok ellenőrzése"_s);
-        db::ScriptFuttatas(m_db, schema::IndexekUpgrade(), false);
-        // 30
-        if (older) {
-            if (!transaction(
-                    [&] {
-                        db::execText(m_db, u"DELETE FROM beallitasok WHERE cim = 'Build'"_s);
-                        db::exec(m_db,
-                                 u"INSERT INTO beallitasok (cim, ertek) VALUES ('Build', ?)"_s,
-                                 {QString::number(m_programBuild)});
-                    },
-                    u"Az adatbázis verziószámának elmentése nem sikerült!"_s)) {
+        for (const Step& step : steps) {
+            const bool due = m_dbBuild >= step.fromBuild && (step.belowBuild == 0 || m_dbBuild < step.belowBuild);
+            if (due && !(this->*step.run)()) {
                 return false;
             }
         }
