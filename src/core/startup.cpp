@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "common/amounts.h"
+#include "common/dates.h"
 #include "common/settings.h"
 #include "connections.h"
 #include "dbcreate.h"

@@ -1,4 +1,5 @@
 #include "common/amounts.h"
+#include "common/dates.h"
 
 #include <QTest>
 
