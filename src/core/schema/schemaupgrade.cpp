@@ -76,6 +76,12 @@ private:
     // Runs work in one transaction; shows the message on failure.
     bool transaction(const std::function<void()>& work, const QString& failure);
     bool widen(const QString& table, const QStringList& sql, const QString& failure);
+    // Adds a column an older database lacks; the statements run when the column is missing.
+    bool addColumn(const QString& table,
+                   const QString& column,
+                   const QStringList& sql,
+                   bool inTransaction,
+                   const QString& failure);
     int readBuild();
 
     bool tetelTabla(const QString& table);
@@ -245,16 +251,15 @@ bool Upgrade::konyveles()
     if (!core::TablaLetezik(m_db, t)) {
         return createTable(t);
     }
-    if (!core::MezoLetezik(m_db, t, u"PENZINTEZETID"_s)) {
-        setLabel(u"KONYVELES tábla frissítése"_s);
-        if (!statements({u"ALTER TABLE konyveles ADD penzintezetid integer NOT NULL DEFAULT 0"_s,
-                         u"UPDATE konyveles SET penzintezetid = 1 WHERE pvagyb = 'P'"_s,
-                         u"UPDATE konyveles SET penzintezetid = 2 WHERE pvagyb = 'B'"_s,
-                         u"ALTER TABLE konyveles ALTER COLUMN penzintezetid DROP DEFAULT"_s},
-                        true,
-                        u"A KONYVELES tábla frissítése (PENZINTEZETID mező hozzáadása) nem sikerült!"_s)) {
-            return false;
-        }
+    if (!addColumn(t,
+                   u"PENZINTEZETID"_s,
+                   {u"ALTER TABLE konyveles ADD penzintezetid integer NOT NULL DEFAULT 0"_s,
+                    u"UPDATE konyveles SET penzintezetid = 1 WHERE pvagyb = 'P'"_s,
+                    u"UPDATE konyveles SET penzintezetid = 2 WHERE pvagyb = 'B'"_s,
+                    u"ALTER TABLE konyveles ALTER COLUMN penzintezetid DROP DEFAULT"_s},
+                   true,
+                   u"A KONYVELES tábla frissítése (PENZINTEZETID mező hozzáadása) nem sikerült!"_s)) {
+        return false;
     }
     return widen(t,
                  {u"ALTER TABLE konyveles ALTER COLUMN bizonylatszam TYPE citext"_s},
@@ -273,20 +278,28 @@ bool Upgrade::widen(const QString& table, const QStringList& sql, const QString&
     return statements(sql, true, failure);
 }
 
+bool Upgrade::addColumn(
+    const QString& table, const QString& column, const QStringList& sql, bool inTransaction, const QString& failure)
+{
+    if (core::MezoLetezik(m_db, table, column)) {
+        return true;
+    }
+    setLabel(table + u" tábla frissítése"_s);
+    return statements(sql, inTransaction, failure);
+}
+
 bool Upgrade::tetelTabla(const QString& table)
 {
     if (!core::TablaLetezik(m_db, table)) {
         return createTable(table);
     }
-    if (core::MezoLetezik(m_db, table, u"VTSZ"_s)) {
-        return true;
-    }
-    setLabel(table + u" tábla frissítése"_s);
     const QString t = table.toLower();
-    return statements({u"ALTER TABLE %1 ADD vtsz citext NULL"_s.arg(t),
-                       u"ALTER TABLE %1 ADD mennyiseg double precision NULL"_s.arg(t)},
-                      true,
-                      u"A "_s + table + u" tábla frissítése (VTSZ és MENNYISEG mezők hozzáadása) nem sikerült!"_s);
+    return addColumn(table,
+                     u"VTSZ"_s,
+                     {u"ALTER TABLE %1 ADD vtsz citext NULL"_s.arg(t),
+                      u"ALTER TABLE %1 ADD mennyiseg double precision NULL"_s.arg(t)},
+                     true,
+                     u"A "_s + table + u" tábla frissítése (VTSZ és MENNYISEG mezők hozzáadása) nem sikerült!"_s);
 }
 
 bool Upgrade::szamla()
@@ -295,24 +308,22 @@ bool Upgrade::szamla()
     if (!core::TablaLetezik(m_db, t)) {
         return createTable(t);
     }
-    if (!core::MezoLetezik(m_db, t, u"ELOZMENYSZLA"_s)) {
-        setLabel(u"SZAMLA tábla frissítése"_s);
-        // Added at the width of the voucher number it refers to.
-        if (!statements({u"ALTER TABLE szamla ADD elozmenyszla citext NULL"_s},
-                        false,
-                        u"A SZAMLA tábla frissítése (ELOZMENYSZLA mező hozzáadása) nem sikerült!"_s)) {
-            return false;
-        }
+    // Added at the width of the voucher number it refers to.
+    if (!addColumn(t,
+                   u"ELOZMENYSZLA"_s,
+                   {u"ALTER TABLE szamla ADD elozmenyszla citext NULL"_s},
+                   false,
+                   u"A SZAMLA tábla frissítése (ELOZMENYSZLA mező hozzáadása) nem sikerült!"_s)) {
+        return false;
     }
-    if (!core::MezoLetezik(m_db, t, u"MNETTO"_s)) {
-        setLabel(u"SZAMLA tábla frissítése"_s);
-        // Column and values together: a column left at 0 would never be filled again.
-        if (!statements({u"ALTER TABLE szamla ADD mnetto numeric(19,4) NOT NULL DEFAULT 0"_s,
-                         u"UPDATE szamla SET mnetto = netto"_s},
-                        true,
-                        u"A SZAMLA tábla frissítése (MNETTO mező hozzáadása) nem sikerült!"_s)) {
-            return false;
-        }
+    // Column and values together: a column left at 0 would never be filled again.
+    if (!addColumn(t,
+                   u"MNETTO"_s,
+                   {u"ALTER TABLE szamla ADD mnetto numeric(19,4) NOT NULL DEFAULT 0"_s,
+                    u"UPDATE szamla SET mnetto = netto"_s},
+                   true,
+                   u"A SZAMLA tábla frissítése (MNETTO mező hozzáadása) nem sikerült!"_s)) {
+        return false;
     }
     return widen(t,
                  {u"ALTER TABLE szamla ALTER COLUMN bizonylatszam TYPE citext"_s,
@@ -349,13 +360,12 @@ bool Upgrade::afakulcs()
     if (!core::TablaLetezik(m_db, t)) {
         return createTable(t);
     }
-    if (!core::MezoLetezik(m_db, t, u"BRUTTOSITAS"_s)) {
-        setLabel(u"AFAKULCS tábla frissítése"_s);
-        if (!statements({u"ALTER TABLE afakulcs ADD bruttositas char(1) NULL"_s},
-                        false,
-                        u"Az AFAKULCS tábla frissítése (BRUTTOSITAS mező hozzáadása) nem sikerült!"_s)) {
-            return false;
-        }
+    if (!addColumn(t,
+                   u"BRUTTOSITAS"_s,
+                   {u"ALTER TABLE afakulcs ADD bruttositas char(1) NULL"_s},
+                   false,
+                   u"Az AFAKULCS tábla frissítése (BRUTTOSITAS mező hozzáadása) nem sikerült!"_s)) {
+        return false;
     }
     if (core::MezoLetezik(m_db, t, u"NAVCASEID"_s)) {
         return true;
