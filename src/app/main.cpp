@@ -1,16 +1,17 @@
-#include "common_settings.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "common_settings.h"
 #include "datamodule.h"
 #include "hooks.h"
 #include "mainform.h"
 #include "navunit.h"
-#include "szamlakiegyenlites.h"
-#include "settings/settings.h"
+#include "process/process.h"
 #include "session.h"
+#include "settings/settings.h"
 #include "splash.h"
 #include "startup.h"
 #include "startupwindows.h"
+#include "szamlakiegyenlites.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -36,6 +37,7 @@ int installation(const QString& folder)
 
 int main(int argc, char* argv[])
 {
+    platform::disableCoreDumps();
     if (argc == 3 && QByteArray(argv[1]) == "--telepites") {
         QCoreApplication core(argc, argv);
         return installation(QString::fromLocal8Bit(argv[2]));

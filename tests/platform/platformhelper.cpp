@@ -1,10 +1,14 @@
 // A second process for the platform tests: what one program does while another does the
 // same, or what a program that is killed halfway leaves behind.
 #include "localinstance/localinstance.h"
+#include "process/process.h"
 #include "secrets/secrets.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <iostream>
@@ -52,6 +56,27 @@ int protect(const QStringList& a)
     return 0;
 }
 
+// core-dumps: "<soft limit> <hard limit> <dumpable>" before and after disableCoreDumps(),
+// with the soft limit first raised as far as it goes.
+int coreDumps()
+{
+    const auto report = [] {
+        rlimit l{};
+        ::getrlimit(RLIMIT_CORE, &l);
+        std::cout << (l.rlim_cur == RLIM_INFINITY ? -1 : qint64(l.rlim_cur)) << ' '
+                  << (l.rlim_max == RLIM_INFINITY ? -1 : qint64(l.rlim_max)) << ' ' << ::prctl(PR_GET_DUMPABLE)
+                  << std::endl;
+    };
+    rlimit l{};
+    ::getrlimit(RLIMIT_CORE, &l);
+    l.rlim_cur = l.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &l);
+    report();
+    const bool ok = platform::disableCoreDumps();
+    report();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,6 +86,9 @@ int main(int argc, char** argv)
     const QString command = args.value(0);
     if (command == u"create-instance") {
         return createInstance(args.mid(1));
+    }
+    if (command == u"core-dumps") {
+        return coreDumps();
     }
     if (command == u"protect") {
         return protect(args.mid(1));
