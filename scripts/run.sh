@@ -14,12 +14,6 @@ cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane 2>/de
 program="$build/program"
 cmake --install "$build" --prefix "$program" >/dev/null
 
-# The machine-wide settings live in /etc; a user who may not write there keeps them in
-# a file of their own.
-if [ "$(id -u)" -ne 0 ] && [ -z "${STELVARODNIK_MACHINE_INI:-}" ] && ! [ -w /etc/KALVORINTA ]; then
-    export STELVARODNIK_MACHINE_INI="${XDG_CONFIG_HOME:-$HOME/.config}/KALVORINTA/Stelvarodnik-gep.ini"
-fi
-
 # The installation's machine-wide settings: the program folder.
 "$program/stelvarodnik" --telepites "$program"
 
