@@ -9,8 +9,10 @@ bash "$here/setup.sh"
 
 build="${STELVARODNIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane 2>/dev/null \
-    || cmake --build "$build" -j"$(nproc)"
+if ! cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane; then
+    echo "The build failed; its errors are above." >&2
+    exit 1
+fi
 program="$build/program"
 cmake --install "$build" --prefix "$program" >/dev/null
 
