@@ -2,6 +2,7 @@
 #include "settings/settings.h"
 #include "tempsettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void secrets();
     void userWhoMayWriteTheSystemFileWritesThere();
     void userWhoCannotWriteEtcKeepsMachineValuesOfTheirOwn();
+    void programFolder_data();
+    void programFolder();
 };
 
 namespace {
@@ -237,6 +240,27 @@ void TestSettings::userWhoCannotWriteEtcKeepsMachineValuesOfTheirOwn()
     QVERIFY(!system.contains(QStringLiteral("SQLPASS")));
     QFile::setPermissions(etc, readOnly | QFileDevice::WriteOwner); // lets the folder go
     QFile::setPermissions(etc + QStringLiteral("/KALVORINTA"), readOnly | QFileDevice::WriteOwner);
+}
+
+void TestSettings::programFolder_data()
+{
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QString>("folder");
+    // Not installed (started from the build folder): the running program's own folder.
+    QTest::newRow("none recorded") << QString() << QCoreApplication::applicationDirPath();
+    QTest::newRow("recorded") << QStringLiteral("/opt/stelvarodnik") << QStringLiteral("/opt/stelvarodnik");
+    QTest::newRow("trailing slash") << QStringLiteral("/opt/stelvarodnik/") << QStringLiteral("/opt/stelvarodnik");
+}
+
+void TestSettings::programFolder()
+{
+    QFETCH(QString, recorded);
+    QFETCH(QString, folder);
+    TempSettings temp;
+    if (!recorded.isNull()) {
+        QVERIFY(Settings::write(false, QString(), QStringLiteral("Program útvonala"), recorded));
+    }
+    QCOMPARE(Settings::programFolder(), folder);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

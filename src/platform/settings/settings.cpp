@@ -1,5 +1,6 @@
 #include "settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -120,6 +121,15 @@ QString Settings::userIniPath()
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
            + QStringLiteral("/KALVORINTA/Stelvarodnik.ini");
+}
+
+QString Settings::programFolder()
+{
+    QString folder = read(false, QString(), QStringLiteral("Program útvonala"), QString());
+    while (folder.endsWith(u'/') || folder.endsWith(u'\\')) {
+        folder.chop(1);
+    }
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
 }
 
 QString Settings::folderOf(bool perUser)

@@ -29,6 +29,10 @@ public:
     static bool contains(bool perUser, const QString& section, const QString& valueName);
     static bool remove(bool perUser, const QString& section, const QString& valueName);
 
+    // The program folder: "Program útvonala" as the installation recorded it, else the
+    // folder of the running program (a build keeps the program's data files beside it).
+    static QString programFolder();
+
     // The folder that holds the store's file (where its secret key lives too).
     static QString folderOf(bool perUser);
 };
