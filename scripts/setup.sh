@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the program and the tests need.
-# Safe to run again: packages already present are left alone.
+# Safe to run again: packages already present are left alone. Without root it installs
+# through sudo; without sudo it says what to run as root and fails, but only when
+# something is missing.
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-psql libqt6svg6 qt6-qpa-plugins
     postgresql postgresql-contrib
     libcurl4-openssl-dev libssl-dev openssl ca-certificates zlib1g-dev libpugixml-dev
@@ -25,11 +27,29 @@ if [ ${#missing[@]} -eq 0 ]; then
     exit 0
 fi
 
+install=(apt-get install -y --no-install-recommends "${missing[@]}")
+
+tell_root_command() {
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "$1 Run this as root, then start this command again:" >&2
+    echo >&2
+    echo "    apt-get update && ${install[*]}" >&2
+    exit 1
+}
+
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        tell_root_command "Installing them needs root, and sudo is not available."
+    fi
     sudo_cmd=(sudo)
 fi
 
 echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! "${sudo_cmd[@]}" apt-get update -qq \
+    || ! "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+    if [ ${#sudo_cmd[@]} -eq 0 ]; then
+        exit 1 # root: apt-get has said why
+    fi
+    tell_root_command "Installing them through sudo did not succeed."
+fi

@@ -5,6 +5,7 @@
 #include "hooks.h"
 #include "mainform.h"
 #include "navunit.h"
+#include "process/process.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "splash.h"
@@ -15,6 +16,8 @@
 #include "widgets/messageboxes.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTextStream>
 
@@ -32,10 +35,23 @@ int installation(const QString& folder)
     return 0;
 }
 
+// Without its data files a new company gets no postal codes; a copy of the program that
+// lacks them says how to start it so that it has them.
+void checkDataFiles()
+{
+    const QString folder = platform::Settings::programFolder();
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("irsz.dat")))) {
+        platform::messages().warning(
+            QStringLiteral("A program adatfájlja (irsz.dat) nem található a program mappájában (") + folder
+            + QStringLiteral("). A programot a forrás mappájából így indítsa: bash scripts/run.sh"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    platform::disableCoreDumps();
     if (argc == 3 && QByteArray(argv[1]) == "--telepites") {
         QCoreApplication core(argc, argv);
         return installation(QString::fromLocal8Bit(argv[2]));
@@ -46,6 +62,7 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
+    checkDataFiles();
 
     Session s;
     setSession(&s);

@@ -120,7 +120,7 @@ QString UjJelszo()
 
 void BeallitasokOlvasasa(Session& s)
 {
-    s.ProgramUtvonal = common::RegBeallitasOlvas(false, QString(), QStringLiteral("Program útvonala"), QString());
+    s.ProgramUtvonal = platform::Settings::programFolder();
     while (s.ProgramUtvonal.endsWith(u'/') || s.ProgramUtvonal.endsWith(u'\\')) {
         s.ProgramUtvonal.chop(1);
     }

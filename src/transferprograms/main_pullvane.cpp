@@ -1,3 +1,4 @@
+#include "process/process.h"
 #include "pullvane.h"
 #include "report.h"
 #include "warningbox.h"
@@ -30,6 +31,7 @@ void blankEnvironmentValue(const char* name)
 
 int main(int argc, char** argv)
 {
+    platform::disableCoreDumps();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);

@@ -1,3 +1,4 @@
+#include "process/process.h"
 #include "report.h"
 #include "taxpost.h"
 #include "warningbox.h"
@@ -6,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::disableCoreDumps();
     QStringList arguments;
     for (int i = 1; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));

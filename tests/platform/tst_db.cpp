@@ -23,8 +23,7 @@ void TestDb::scriptBatches_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("batches");
 
-    QTest::newRow("two batches") << QStringList{"a", "GO", "b", "c", "GO"}
-                                 << QStringList{"a\r\n", "b\r\nc\r\n"};
+    QTest::newRow("two batches") << QStringList{"a", "GO", "b", "c", "GO"} << QStringList{"a\r\n", "b\r\nc\r\n"};
     QTest::newRow("text after the last GO is not run") << QStringList{"a", "GO", "b"} << QStringList{"a\r\n"};
     QTest::newRow("blanks around GO") << QStringList{"a", "  GO  ", "b", "\tGO"} << QStringList{"a\r\n", "b\r\n"};
     QTest::newRow("lower-case go is an ordinary line") << QStringList{"a", "go", "GO"} << QStringList{"a\r\ngo\r\n"};
@@ -45,15 +44,14 @@ void TestDb::scriptRunsInOneTransaction()
     QSqlDatabase d = t.connect(QStringLiteral("c1"));
     db::execText(d, QStringLiteral("create table x (a int)"));
     QString error;
-    const bool ok = db::ScriptFuttatas(d,
-                                       {"insert into x values (1)", "GO", "insert into nosuchtable values (2)", "GO"},
-                                       true,
-                                       &error);
+    const bool ok = db::ScriptFuttatas(
+        d, {"insert into x values (1)", "GO", "insert into nosuchtable values (2)", "GO"}, true, &error);
     QVERIFY(!ok);
     QVERIFY(!error.isEmpty());
     QCOMPARE(t.count(QStringLiteral("x")), 0);
 
-    QVERIFY(db::ScriptFuttatas(d, {"insert into x values (1)", "GO", "insert into x values (2)", "GO", "insert into x values (3)"}, true));
+    QVERIFY(db::ScriptFuttatas(
+        d, {"insert into x values (1)", "GO", "insert into x values (2)", "GO", "insert into x values (3)"}, true));
     QCOMPARE(t.count(QStringLiteral("x")), 2);
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,7 @@ private slots:
     void crashIsReported();
     void runnerCanBeReplaced();
     void transferProgramPath();
+    void coreDumpsSwitchedOff();
     // Last: quitting leaves the application's loops marked as ending.
     void quitInterruptsTheWait();
 
@@ -151,6 +153,19 @@ void TestProcess::transferProgramPath()
              QStringLiteral("/opt/kv/SSL/taxpost"));
     QCOMPARE(platform::transferProgramPath(QStringLiteral("/opt/kv/"), QStringLiteral("pullvane")),
              QStringLiteral("/opt/kv/SSL/pullvane"));
+}
+
+void TestProcess::coreDumpsSwitchedOff()
+{
+    QProcess helper;
+    helper.start(QStringLiteral(PLATFORMHELPER), {QStringLiteral("core-dumps")});
+    QVERIFY(helper.waitForFinished());
+    QCOMPARE(helper.exitCode(), 0);
+    const QList<QByteArray> lines = helper.readAllStandardOutput().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    // Before: a process may dump. After: no core file of any size, and not dumpable.
+    QCOMPARE(lines[0].split(' ').value(2), QByteArray("1"));
+    QCOMPARE(lines[1], QByteArray("0 0 0"));
 }
 
 void TestProcess::quitInterruptsTheWait()

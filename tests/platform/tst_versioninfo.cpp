@@ -32,7 +32,8 @@ void TestVersionInfo::blocks_data()
     QTest::addColumn<int>("count");
     const QByteArray m = TGetVersionInfoFromFile::marker();
     QTest::newRow("no block") << QByteArray("ELF junk") << "" << 0;
-    QTest::newRow("whole block") << QByteArray("xx" + m + QByteArray("CompanyName=K\0FileDescription=D\0FileVersion=1.2.3.4\0", 52) + '\0')
+    QTest::newRow("whole block") << QByteArray(
+        "xx" + m + QByteArray("CompanyName=K\0FileDescription=D\0FileVersion=1.2.3.4\0", 52) + '\0')
                                  << "1.2.3.4" << 3;
     QTest::newRow("without CompanyName nothing is read")
         << QByteArray(m + QByteArray("FileDescription=D\0FileVersion=1.2.3.4\0", 37) + '\0') << "" << 0;

@@ -18,7 +18,7 @@ bool DbError::connectionLost() const
 {
     // Class 08 is connection exceptions; 57P01..57P03 an administrator or crash shut-down.
     return m_sqlState.startsWith(QLatin1String("08")) || m_sqlState.startsWith(QLatin1String("57P"))
-        || m_sqlState.isEmpty();
+           || m_sqlState.isEmpty();
 }
 
 QString errorText(const QSqlError& e)

@@ -7,10 +7,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -29,7 +35,7 @@ QString LocalInstance::defaultBaseFolder()
         return QStringLiteral("/var/lib/stelvarodnik");
     }
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/KALVORINTA/Stelvarodnik");
+           + QStringLiteral("/KALVORINTA/Stelvarodnik");
 }
 
 QString LocalInstance::serverBinFolder()
@@ -85,7 +91,8 @@ int LocalInstance::run(const QString& program, const QStringList& args, int time
     p.setWorkingDirectory(QDir::tempPath());
     const QString exe = bin + u'/' + program;
     if (runningAsRoot()) {
-        p.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), exe} + args);
+        p.start(QStringLiteral("runuser"),
+                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), exe} + args);
     } else {
         p.start(exe, args);
     }
@@ -116,42 +123,146 @@ int LocalInstance::run(const QString& program, const QStringList& args, int time
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+namespace {
+
+// Removes a file when it goes out of scope, on every way out (return, failure, exception).
+class FileRemover
+{
+public:
+    explicit FileRemover(QString path)
+        : m_path(std::move(path))
+    {}
+    ~FileRemover() { QFile::remove(m_path); }
+    FileRemover(const FileRemover&) = delete;
+    FileRemover& operator=(const FileRemover&) = delete;
+
+private:
+    QString m_path;
+};
+
+// Removes a folder when it goes out of scope unless it was kept.
+class FolderRemover
+{
+public:
+    explicit FolderRemover(QString path)
+        : m_path(std::move(path))
+    {}
+    ~FolderRemover()
+    {
+        if (!m_kept) {
+            QDir(m_path).removeRecursively();
+        }
+    }
+    FolderRemover(const FolderRemover&) = delete;
+    FolderRemover& operator=(const FolderRemover&) = delete;
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
+
+bool fail(QString* error, const QString& text)
+{
+    if (error) {
+        *error = text;
+    }
+    return false;
+}
+
+// The superuser's password for initdb, in a file that only its owner may read from the
+// first byte on.
+bool writePasswordFile(const QString& path, const QString& password, QString* error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return fail(error, QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    const QByteArray text = password.toUtf8() + '\n';
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    if (!written) {
+        return fail(error, QStringLiteral("%1: write failed").arg(path));
+    }
+    return true;
+}
+
+// Makes a rename inside the folder survive a power cut.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+QString LocalInstance::passwordFile() const
+{
+    return instanceFolder() + QStringLiteral("/.pw");
+}
+
+QString LocalInstance::newDataFolder() const
+{
+    return instanceFolder() + QStringLiteral("/data.new");
+}
+
+void LocalInstance::removeLeftoverPasswordFile() const
+{
+    QFile::remove(passwordFile());
+}
+
 bool LocalInstance::create(const QString& superUser, const QString& password, QString* error)
 {
     if (exists()) {
         return true;
     }
-    QDir().mkpath(instanceFolder());
-    // A cluster whose initdb broke off leaves a data folder that initdb refuses; it holds nothing yet.
+    if (!QDir().mkpath(instanceFolder())) {
+        return fail(error, QStringLiteral("%1: the folder cannot be created").arg(instanceFolder()));
+    }
+    // Two programs starting at once on this computer: the second waits for the first's
+    // initdb and then finds the cluster made. The lock of a program that died is taken over.
+    QLockFile lock(instanceFolder() + QStringLiteral("/create.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(600 * 1000)) {
+        return fail(error, QStringLiteral("%1: another program is creating the cluster").arg(instanceFolder()));
+    }
+    if (exists()) {
+        return true;
+    }
+    // What an interrupted create left behind: the password in clear, a half-made cluster
+    // (initdb writes PG_VERSION early) and, from older versions, a data folder without it.
+    removeLeftoverPasswordFile();
+    QDir(newDataFolder()).removeRecursively();
     if (QFileInfo::exists(dataFolder())) {
         QDir(dataFolder()).removeRecursively();
     }
-    const QString pwFile = instanceFolder() + QStringLiteral("/.pw");
-    {
-        QFile f(pwFile);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            if (error) {
-                *error = f.errorString();
-            }
-            return false;
-        }
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        f.write(password.toUtf8() + '\n');
+
+    if (!writePasswordFile(passwordFile(), password, error)) {
+        return false;
     }
+    const FileRemover removePassword(passwordFile());
+    FolderRemover removeNewData(newDataFolder());
     if (runningAsRoot()) {
-        QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("postgres:"), instanceFolder()});
+        QProcess::execute(QStringLiteral("chown"),
+                          {QStringLiteral("-R"), QStringLiteral("postgres:"), instanceFolder()});
         QFile::setPermissions(instanceFolder(),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                   | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
                                   | QFileDevice::ExeOther);
     }
+    // The cluster is made aside and moved into place only once initdb has finished whole,
+    // so that a data folder with PG_VERSION always holds a complete cluster.
     QString out;
     const int rc = run(QStringLiteral("initdb"),
                        {QStringLiteral("-D"),
-                        dataFolder(),
+                        newDataFolder(),
                         QStringLiteral("-U"),
                         superUser,
-                        QStringLiteral("--pwfile=") + pwFile,
+                        QStringLiteral("--pwfile=") + passwordFile(),
                         QStringLiteral("--auth-local=scram-sha-256"),
                         QStringLiteral("--auth-host=scram-sha-256"),
                         QStringLiteral("-E"),
@@ -159,14 +270,17 @@ bool LocalInstance::create(const QString& superUser, const QString& password, QS
                         QStringLiteral("--locale=C.UTF-8")},
                        300,
                        &out);
-    QFile::remove(pwFile);
     if (rc != 0) {
-        if (error) {
-            *error = out;
-        }
-        QDir(dataFolder()).removeRecursively();
-        return false;
+        return fail(error, out.isEmpty() ? QStringLiteral("initdb failed") : out);
     }
+    if (!QFileInfo::exists(newDataFolder() + QStringLiteral("/PG_VERSION"))) {
+        return fail(error, QStringLiteral("initdb made no cluster in %1").arg(newDataFolder()));
+    }
+    if (::rename(QFile::encodeName(newDataFolder()).constData(), QFile::encodeName(dataFolder()).constData()) != 0) {
+        return fail(error, QStringLiteral("%1: %2").arg(dataFolder(), QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    removeNewData.keep();
+    syncFolder(instanceFolder());
     return true;
 }
 
@@ -175,8 +289,10 @@ bool LocalInstance::isRunning() const
     if (!exists()) {
         return false;
     }
+    // A program killed during its first start may have left the superuser's password in clear.
+    removeLeftoverPasswordFile();
     return run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dataFolder(), QStringLiteral("status")}, 30, nullptr)
-        == 0;
+           == 0;
 }
 
 bool LocalInstance::start(int timeoutSeconds, QString* error)
@@ -221,7 +337,7 @@ bool LocalInstance::stop(int timeoutSeconds)
                 QStringLiteral("stop")},
                timeoutSeconds + 10,
                nullptr)
-        == 0;
+           == 0;
 }
 
 } // namespace platform

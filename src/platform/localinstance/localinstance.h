@@ -24,9 +24,12 @@ public:
     QString socketFolder() const { return instanceFolder(); }
     int port() const { return 5432; }
 
+    // A data folder with PG_VERSION: only a create that finished puts one there.
     bool exists() const;
     bool isRunning() const;
-    // initdb with the installation's login and password (password authentication on).
+    // initdb with the installation's login and password (password authentication on). The
+    // cluster is made in a folder beside the final one and moved into place when initdb has
+    // finished; what an interrupted create left behind is cleared first.
     bool create(const QString& superUser, const QString& password, QString* error = nullptr);
     // Starts the server and waits until it accepts connections, at most timeoutSeconds.
     bool start(int timeoutSeconds, QString* error = nullptr);
@@ -37,6 +40,10 @@ private:
     // the event loop turning. Returns the exit code, -1 when it could not run or timed out.
     int run(const QString& program, const QStringList& args, int timeoutSeconds, QString* output) const;
     bool runningAsRoot() const;
+    // initdb reads the superuser's password from this file; it exists only while initdb runs.
+    QString passwordFile() const;
+    QString newDataFolder() const;
+    void removeLeftoverPasswordFile() const;
 
     QString m_base;
     QString m_name;

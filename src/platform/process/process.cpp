@@ -5,6 +5,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 namespace platform {
 namespace {
 
@@ -103,6 +106,15 @@ ProcessRunner* setProcessRunner(ProcessRunner* next)
 QString transferProgramPath(const QString& programFolder, const QString& name)
 {
     return QDir(programFolder).filePath(QStringLiteral("SSL/") + name);
+}
+
+bool disableCoreDumps()
+{
+    // The hard limit too: the program cannot be talked into raising it again.
+    const rlimit none{0, 0};
+    const bool limited = ::setrlimit(RLIMIT_CORE, &none) == 0;
+    const bool hidden = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    return limited && hidden;
 }
 
 } // namespace platform

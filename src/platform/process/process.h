@@ -58,4 +58,9 @@ inline constexpr std::chrono::milliseconds pullvaneWaitBound{630'000};
 // (ProgramUtvonal): "<programFolder>/SSL/<name>".
 QString transferProgramPath(const QString& programFolder, const QString& name);
 
+// The program holds the database password and the technical user's keys in its memory, so
+// it writes no core dump and cannot be read through /proc or a debugger by its user. Called
+// first thing in main(); false when the system refused either step.
+bool disableCoreDumps();
+
 } // namespace platform

@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
+#include <fcntl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -33,6 +37,9 @@ QByteArray readKey(const QString& folder)
     return key.size() == keySize ? key : QByteArray();
 }
 
+// Two programs may both find no key and make one. Each writes its key to a file of its own
+// and links it under the key's name; link() never replaces a file, so exactly one key wins
+// and everyone goes on with that one. A value protected with a losing key would be lost.
 QByteArray readOrCreateKey(const QString& folder)
 {
     QByteArray key = readKey(folder);
@@ -44,16 +51,20 @@ QByteArray readOrCreateKey(const QString& folder)
         return {};
     }
     QDir().mkpath(folder);
-    QSaveFile f(keyPath(folder));
-    if (!f.open(QIODevice::WriteOnly)) {
+    QByteArray temp = QFile::encodeName(keyPath(folder) + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC); // 0600 from the start
+    if (fd < 0) {
         return {};
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(key);
-    if (!f.commit()) {
+    const bool written = ::write(fd, key.constData(), keySize) == keySize && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked =
+        written && (::link(temp.constData(), QFile::encodeName(keyPath(folder)).constData()) == 0 || errno == EEXIST);
+    ::unlink(temp.constData());
+    if (!linked) {
         return {};
     }
-    return key;
+    return readKey(folder);
 }
 
 using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -90,7 +101,7 @@ QString protectSecret(const QString& clearText, const QString& keyFolder)
                              &len,
                              reinterpret_cast<const unsigned char*>(plain.constData()),
                              plain.size())
-            != 1) {
+               != 1) {
         return {};
     }
     total = len;
@@ -133,7 +144,7 @@ QString unprotectSecret(const QString& stored, const QString& keyFolder)
                              &len,
                              reinterpret_cast<const unsigned char*>(cipher.constData()),
                              cipher.size())
-            != 1) {
+               != 1) {
         return {};
     }
     int total = len;

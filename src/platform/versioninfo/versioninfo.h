@@ -27,13 +27,13 @@ private:
 #define STELVARODNIK_VERSION_MARKER "\x01STELVARODNIK-VERSIONINFO\x01"
 
 // Embeds the version block in a program; the names come in the order a reader expects.
-#define STELVARODNIK_VERSION_BLOCK(description, internalName, originalFilename)                                       \
-    extern "C" __attribute__((used)) const char stelvarodnik_version_block[] = STELVARODNIK_VERSION_MARKER             \
-        "CompanyName=KALVORINTA\0"                                                                                     \
-        "FileDescription=" description "\0"                                                                            \
-        "FileVersion=" STELVARODNIK_VERSION "\0"                                                                       \
-        "InternalName=" internalName "\0"                                                                              \
-        "LegalCopyright=KALVORINTA\0"                                                                                  \
-        "OriginalFilename=" originalFilename "\0"                                                                      \
-        "ProductName=KALVORINTA Stelvarodnik\0"                                                                        \
-        "ProductVersion=" STELVARODNIK_VERSION "\0";
+#define STELVARODNIK_VERSION_BLOCK(description, internalName, originalFilename)                                        \
+    extern "C" __attribute__((used)) const char stelvarodnik_version_block[] =                                         \
+        STELVARODNIK_VERSION_MARKER "CompanyName=KALVORINTA\0"                                                         \
+                                    "FileDescription=" description "\0"                                                \
+                                    "FileVersion=" STELVARODNIK_VERSION "\0"                                           \
+                                    "InternalName=" internalName "\0"                                                  \
+                                    "LegalCopyright=KALVORINTA\0"                                                      \
+                                    "OriginalFilename=" originalFilename "\0"                                          \
+                                    "ProductName=KALVORINTA Stelvarodnik\0"                                            \
+                                    "ProductVersion=" STELVARODNIK_VERSION "\0";
