@@ -293,6 +293,17 @@ void TestNavUnit::serviceErrors_data()
                                    << QString() << u"Hiányzó encodedExchangeToken bejegyzés!"_s;
     QTest::newRow("malformed 200") << u"queryTaxpayer"_s << 200 << QByteArray("<ns2:QueryTaxpayerResponse><funcCode>OK")
                                    << QString() << u"Általános kommunikációs hiba"_s;
+    // Nested some 200 000 levels deep (1.4 MB): refused as unreadable, without the walk
+    // over its text running out of stack.
+    const QByteArray deep = QByteArray("<a>").repeated(200000) + "OK" + QByteArray("</a>").repeated(200000);
+    QByteArray deepOk = NavServiceStandIn::taxpayerDocument(u"Teszt Kft."_s);
+    deepOk.replace("<funcCode>OK</funcCode>", "<funcCode>" + deep + "</funcCode>");
+    QTest::newRow("200, nested 200 000 deep")
+        << u"queryTaxpayer"_s << 200 << deepOk << QString() << u"Általános kommunikációs hiba"_s;
+    QByteArray deepError = error(400, u"INVALID_REQUEST"_s);
+    deepError.replace("INVALID_REQUEST", deep);
+    QTest::newRow("400, error code nested 200 000 deep")
+        << u"queryTaxpayer"_s << 400 << deepError << QString() << u"Általános kommunikációs hiba"_s;
     QByteArray lowerOk = NavServiceStandIn::taxpayerDocument(u"Kis Kft."_s);
     lowerOk.replace("<funcCode>OK<", "<funcCode>ok<");
     QTest::newRow("funcCode ok in lower case")
