@@ -22,6 +22,8 @@ using namespace onlineinvoice;
 namespace {
 
 const QString communicationError = u"COMMUNICATION_ERROR"_s;
+// An answer came but cannot be used.
+const QString generalFailure = u"Általános kommunikációs hiba"_s;
 const QString fileSection = u"NAVONLINESZAMLA"_s;
 
 QString readCompanySettingFromDatabase(const QString& key, const QString& defaultValue)
@@ -214,7 +216,13 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
                             + u"Ellenőrizze az internetkapcsolatot, valamint, hogy nincs-e kihirdetve NAV üzemszünet:"_s
                             + u"\n"_s + makerWebPage();
             } else {
-                answer = parseTaxpostAnswer(f.readAll());
+                const QByteArray bytes = f.size() > maxAnswerFileSize ? QByteArray() : f.read(maxAnswerFileSize + 1);
+                if (f.size() > maxAnswerFileSize || bytes.size() > maxAnswerFileSize) {
+                    ok = false;
+                    m_message = generalFailure;
+                } else {
+                    answer = parseTaxpostAnswer(bytes);
+                }
             }
         }
     }
@@ -227,12 +235,12 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
             if (xml.text(u"funcCode"_s).trimmed().compare(u"ERROR"_s, Qt::CaseInsensitive) == 0) {
                 m_message = navErrorMessage(xml.text(u"errorCode"_s).trimmed());
             } else {
-                m_message = u"Általános kommunikációs hiba"_s;
+                m_message = generalFailure;
             }
         } else if (!wellFormed) {
             // A success status with an unreadable body is a failed exchange, not an empty answer.
             ok = false;
-            m_message = u"Általános kommunikációs hiba"_s;
+            m_message = generalFailure;
         } else {
             if (xml.text(u"funcCode"_s).trimmed().compare(u"OK"_s, Qt::CaseInsensitive) == 0) {
                 switch (op) {

@@ -54,7 +54,11 @@ public:
         if (mode == Mode::NoAnswer || !request.open(QIODevice::ReadOnly)) {
             return r;
         }
-        const StandInAnswer answer = m_service.handle(url, request.readAll());
+        StandInAnswer answer = m_service.handle(url, request.readAll());
+        if (answerFileSize > 0) {
+            // Blanks after the document keep it well-formed.
+            answer.body.append(QByteArray(answerFileSize - taxpostAnswerFile(answer).size(), ' '));
+        }
         QFile out(file.left(file.size() - 4) + u"-ok.xml"_s);
         out.open(QIODevice::WriteOnly);
         out.write(taxpostAnswerFile(answer));
@@ -62,6 +66,7 @@ public:
     }
 
     Mode mode = Mode::Answer;
+    qint64 answerFileSize = 0; // when set, the answer file is padded to this size
     QString program_;
     QStringList arguments_;
     QFileDevice::Permissions requestPermissions;
@@ -125,6 +130,8 @@ private slots:
     void wrongCredentialsAreRefusedByTheService();
     void communicationFailures_data();
     void communicationFailures();
+    void answerFileSizeIsBounded_data();
+    void answerFileSizeIsBounded();
     void filesAreRemovedOrMasked();
     void defaultFolderIsPrivate();
     void digestPages();
@@ -414,6 +421,28 @@ void TestNavUnit::communicationFailures()
                      + makerWebPage());
     }
     // Whatever failed, the request file is not left behind.
+    QCOMPARE(QDir(m_xmlDir->path()).entryList(QDir::Files), QStringList());
+}
+
+void TestNavUnit::answerFileSizeIsBounded_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("at the limit") << maxAnswerFileSize << u"1|<nev>Teszt Kft.</nev>"_s << QString();
+    QTest::newRow("one byte past it") << maxAnswerFileSize + 1 << QString() << u"Általános kommunikációs hiba"_s;
+}
+
+void TestNavUnit::answerFileSizeIsBounded()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, result);
+    QFETCH(QString, shown);
+    m_runner->answerFileSize = size;
+    ScriptedMessages msgs;
+    QCOMPARE(m_unit->FuncTAXPOST(u"queryTaxpayer"_s, u"12345676"_s, u"12345676"_s, 0, false), result);
+    QCOMPARE(m_unit->lastMessage(), shown);
+    QCOMPARE(msgs.shown().size(), shown.isEmpty() ? 0 : 1);
     QCOMPARE(QDir(m_xmlDir->path()).entryList(QDir::Files), QStringList());
 }
 
