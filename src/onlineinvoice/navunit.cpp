@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <memory>
@@ -64,6 +65,21 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
     }
     f.close();
     return true;
+}
+
+// taxpost writes its answer as "<answer>.<8 hex digits>.tmp" before renaming it; a run
+// stopped at the bound leaves that behind.
+void removePartialAnswers(const QString& answerPath)
+{
+    const QFileInfo answer(answerPath);
+    const QRegularExpression partial(u"^"_s + QRegularExpression::escape(answer.fileName())
+                                     + u"\\.[0-9a-f]{8}\\.tmp$"_s);
+    const QDir folder = answer.dir();
+    for (const QString& name : folder.entryList({answer.fileName() + u".*.tmp"_s}, QDir::Files | QDir::System)) {
+        if (partial.match(name).hasMatch()) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 std::unique_ptr<TNavUnit> g_owned;
@@ -298,6 +314,7 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
 
 void TNavUnit::removeOrMask(const QString& requestPath, const QString& answerPath) const
 {
+    removePartialAnswers(answerPath);
     if (XmlTorles) {
         QFile::remove(requestPath);
         QFile::remove(answerPath);

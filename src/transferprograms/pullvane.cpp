@@ -77,7 +77,7 @@ int runPullvane(const QStringList& arguments, const QString& environmentAuth, co
     options.caFile = caFile;
     qint64 received = 0;
     bool writeFailed = false;
-    options.bodySink = [&](const char* data, size_t size) {
+    options.bodySink = [&](const TransferResult&, const char* data, size_t size) {
         if (target.write(data, qint64(size)) != qint64(size)) {
             writeFailed = true;
             return false;
