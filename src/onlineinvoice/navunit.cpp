@@ -13,7 +13,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -80,6 +86,67 @@ void removePartialAnswers(const QString& answerPath)
             QFile::remove(folder.filePath(name));
         }
     }
+}
+
+// The names the client gives its files: "<requestId>.xml" for a request and
+// "<requestId>-ok.xml" for its answer; taxpost's partial answer adds ".<8 hex digits>.tmp".
+const QRegularExpression requestFileName(u"^((?:TOK|TAX|QIG|QID)[0-9][0-9A-Z]{0,26})\\.xml$"_s);
+const QRegularExpression
+    partialAnswerFileName(u"^((?:TOK|TAX|QIG|QID)[0-9][0-9A-Z]{0,26})-ok\\.xml\\.[0-9a-f]{8}\\.tmp$"_s);
+
+// A request under way keeps its file locked, so that another instance of the program,
+// clearing what a run cut short left behind, passes it over. The lock goes with the
+// process, however it ends.
+class RequestLock
+{
+public:
+    RequestLock() = default;
+    ~RequestLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    RequestLock(const RequestLock&) = delete;
+    RequestLock& operator=(const RequestLock&) = delete;
+
+    // False when the file is locked already, or is no regular file (a link is not followed).
+    bool tryLock(const QString& path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st = {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Blanks what stands for the password and the signing key; false when nothing was left to
+// blank (the file was masked already, or holds neither).
+bool maskSecrets(QByteArray& text)
+{
+    bool masked = false;
+    for (const QByteArray& tag :
+         {QByteArrayLiteral("common:passwordHash"), QByteArrayLiteral("common:requestSignature")}) {
+        const qsizetype open = text.indexOf('<' + tag);
+        const qsizetype start = open < 0 ? -1 : text.indexOf('>', open) + 1;
+        const qsizetype end = start <= 0 ? -1 : text.indexOf("</" + tag, start);
+        for (qsizetype i = start; i < end; ++i) {
+            if (text.at(i) != '*') {
+                text[i] = '*';
+                masked = true;
+            }
+        }
+    }
+    return masked;
 }
 
 std::unique_ptr<TNavUnit> g_owned;
@@ -199,12 +266,14 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
     const QString url = u"https://"_s + serviceHost() + u"/invoiceService/v3/"_s + operation;
     bool requestWritten = false;
 
+    RequestLock lock;
     if (!writePrivateFile(requestPath, request.bytes())) {
         result = communicationError;
         ok = false;
         m_message = u"Fájl létrehozása nem sikerült: "_s + requestPath;
     } else {
         requestWritten = true;
+        lock.tryLock(requestPath);
     }
 
     TaxpostAnswer answer;
@@ -327,17 +396,44 @@ void TNavUnit::removeOrMask(const QString& requestPath, const QString& answerPat
     }
     QByteArray text = f.readAll();
     f.close();
-    for (const QByteArray& tag :
-         {QByteArrayLiteral("common:passwordHash"), QByteArrayLiteral("common:requestSignature")}) {
-        const qsizetype open = text.indexOf('<' + tag);
-        const qsizetype start = open < 0 ? -1 : text.indexOf('>', open) + 1;
-        const qsizetype end = start <= 0 ? -1 : text.indexOf("</" + tag, start);
-        if (end > start) {
-            text.replace(start, end - start, QByteArray(end - start, '*'));
-        }
-    }
+    maskSecrets(text);
     QFile::remove(requestPath);
     writePrivateFile(requestPath, text);
+}
+
+void TNavUnit::removeLeftoverFiles() const
+{
+    // A run cut short (the program ended during a request) left its request file with the
+    // password hash and the signature in it. Only the client's own names are looked at,
+    // and a request of a run still under way elsewhere is locked and passed over.
+    const QDir folder(XmlHelye);
+    const QStringList names = folder.entryList(QDir::Files | QDir::System);
+    QSet<QString> underWay;
+    for (const QString& name : names) {
+        const QRegularExpressionMatch request = requestFileName.match(name);
+        if (!request.hasMatch()) {
+            continue;
+        }
+        const QString requestPath = folder.filePath(name);
+        RequestLock lock;
+        if (!lock.tryLock(requestPath)) {
+            underWay.insert(request.captured(1));
+            continue;
+        }
+        QFile f(requestPath);
+        QByteArray text = f.open(QIODevice::ReadOnly) ? f.read(1024 * 1024) : QByteArray();
+        f.close();
+        if (maskSecrets(text)) {
+            // As the run would have ended: both files removed, or the request masked.
+            removeOrMask(requestPath, folder.filePath(request.captured(1) + u"-ok.xml"_s));
+        }
+    }
+    for (const QString& name : names) {
+        const QRegularExpressionMatch partial = partialAnswerFileName.match(name);
+        if (partial.hasMatch() && !underWay.contains(partial.captured(1))) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 QString TNavUnit::DecodeToken(const QString& encodedToken, const QString& exchangeKey, bool* paddingOk)
@@ -405,6 +501,8 @@ TNavUnit* createNavUnit()
 {
     if (!g_owned) {
         g_owned = std::make_unique<TNavUnit>();
+        g_owned->loadFileSettings();
+        g_owned->removeLeftoverFiles();
     }
     return g_owned.get();
 }
