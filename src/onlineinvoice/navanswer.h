@@ -8,6 +8,10 @@ namespace onlineinvoice {
 
 inline const QByteArray answerBodyMarker = QByteArrayLiteral("<<<<<<<<<<RESPONSE BODY>>>>>>>>>>");
 
+// The largest answer file the client reads; taxpost writes none larger (its own limit of
+// the same size), so a bigger file is no answer to the request.
+inline constexpr qint64 maxAnswerFileSize = 64 * 1024 * 1024;
+
 struct TaxpostAnswer
 {
     bool statusKnown = false; // taxpost wrote its "Response Code: " line

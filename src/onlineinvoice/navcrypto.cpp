@@ -111,29 +111,38 @@ bool gunzip(const QByteArray& packed, QByteArray* out, qsizetype maxSize)
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
     zs.avail_in = uInt(packed.size());
     char buffer[64 * 1024];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
+    bool whole = false;
+    for (;;) {
         zs.next_out = reinterpret_cast<Bytef*>(buffer);
         zs.avail_out = sizeof buffer;
-        rc = inflate(&zs, Z_NO_FLUSH);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
         if (rc != Z_OK && rc != Z_STREAM_END) {
             break;
         }
-        out->append(buffer, qsizetype(sizeof buffer - zs.avail_out));
-        if (out->size() > maxSize) {
-            rc = Z_MEM_ERROR;
+        const qsizetype produced = qsizetype(sizeof buffer - zs.avail_out);
+        if (out->size() + produced > maxSize) {
             break;
         }
-        if (rc == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) {
-            rc = Z_DATA_ERROR; // the stream ended before its trailer
+        out->append(buffer, produced);
+        if (rc == Z_STREAM_END) {
+            if (zs.avail_in == 0) {
+                whole = true;
+                break;
+            }
+            // Members one after the other make one gzip file, each with its own header and
+            // trailer; what follows a member must be another whole member.
+            if (inflateReset(&zs) != Z_OK) {
+                break;
+            }
+        } else if (zs.avail_in == 0 && zs.avail_out != 0) {
+            break; // the stream ended before its trailer
         }
     }
     inflateEnd(&zs);
-    if (rc != Z_STREAM_END) {
+    if (!whole) {
         out->clear();
-        return false;
     }
-    return true;
+    return whole;
 }
 
 } // namespace onlineinvoice

@@ -24,8 +24,9 @@ bool aes128EcbDecryptNoPadding(const QByteArray& cipher, const QByteArray& key, 
 // Strict base64: false on any character outside the alphabet or a wrong length.
 bool base64DecodeStrict(const QByteArray& text, QByteArray* out);
 
-// Unpacks gzip data (the format the service uses for compressed invoice data). False when
-// the data is not a complete gzip stream or would unpack beyond maxSize bytes.
+// Unpacks gzip data (the format the service uses for compressed invoice data), every member
+// of it in turn. False when the data is not a sequence of complete gzip members with nothing
+// after the last, or would unpack beyond maxSize bytes in all.
 bool gunzip(const QByteArray& packed, QByteArray* out, qsizetype maxSize = 64 * 1024 * 1024);
 
 } // namespace onlineinvoice

@@ -12,7 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -22,6 +29,8 @@ using namespace onlineinvoice;
 namespace {
 
 const QString communicationError = u"COMMUNICATION_ERROR"_s;
+// An answer came but cannot be used.
+const QString generalFailure = u"Általános kommunikációs hiba"_s;
 const QString fileSection = u"NAVONLINESZAMLA"_s;
 
 QString readCompanySettingFromDatabase(const QString& key, const QString& defaultValue)
@@ -62,6 +71,82 @@ bool writePrivateFile(const QString& path, const QByteArray& bytes)
     }
     f.close();
     return true;
+}
+
+// taxpost writes its answer as "<answer>.<8 hex digits>.tmp" before renaming it; a run
+// stopped at the bound leaves that behind.
+void removePartialAnswers(const QString& answerPath)
+{
+    const QFileInfo answer(answerPath);
+    const QRegularExpression partial(u"^"_s + QRegularExpression::escape(answer.fileName())
+                                     + u"\\.[0-9a-f]{8}\\.tmp$"_s);
+    const QDir folder = answer.dir();
+    for (const QString& name : folder.entryList({answer.fileName() + u".*.tmp"_s}, QDir::Files | QDir::System)) {
+        if (partial.match(name).hasMatch()) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
+}
+
+// The names the client gives its files: "<requestId>.xml" for a request and
+// "<requestId>-ok.xml" for its answer; taxpost's partial answer adds ".<8 hex digits>.tmp".
+const QRegularExpression requestFileName(u"^((?:TOK|TAX|QIG|QID)[0-9][0-9A-Z]{0,26})\\.xml$"_s);
+const QRegularExpression
+    partialAnswerFileName(u"^((?:TOK|TAX|QIG|QID)[0-9][0-9A-Z]{0,26})-ok\\.xml\\.[0-9a-f]{8}\\.tmp$"_s);
+
+// A request under way keeps its file locked, so that another instance of the program,
+// clearing what a run cut short left behind, passes it over. The lock goes with the
+// process, however it ends.
+class RequestLock
+{
+public:
+    RequestLock() = default;
+    ~RequestLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    RequestLock(const RequestLock&) = delete;
+    RequestLock& operator=(const RequestLock&) = delete;
+
+    // False when the file is locked already, or is no regular file (a link is not followed).
+    bool tryLock(const QString& path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st = {};
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            return true;
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        return false;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// Blanks what stands for the password and the signing key; false when nothing was left to
+// blank (the file was masked already, or holds neither).
+bool maskSecrets(QByteArray& text)
+{
+    bool masked = false;
+    for (const QByteArray& tag :
+         {QByteArrayLiteral("common:passwordHash"), QByteArrayLiteral("common:requestSignature")}) {
+        const qsizetype open = text.indexOf('<' + tag);
+        const qsizetype start = open < 0 ? -1 : text.indexOf('>', open) + 1;
+        const qsizetype end = start <= 0 ? -1 : text.indexOf("</" + tag, start);
+        for (qsizetype i = start; i < end; ++i) {
+            if (text.at(i) != '*') {
+                text[i] = '*';
+                masked = true;
+            }
+        }
+    }
+    return masked;
 }
 
 std::unique_ptr<TNavUnit> g_owned;
@@ -181,12 +266,14 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
     const QString url = u"https://"_s + serviceHost() + u"/invoiceService/v3/"_s + operation;
     bool requestWritten = false;
 
+    RequestLock lock;
     if (!writePrivateFile(requestPath, request.bytes())) {
         result = communicationError;
         ok = false;
         m_message = u"Fájl létrehozása nem sikerült: "_s + requestPath;
     } else {
         requestWritten = true;
+        lock.tryLock(requestPath);
     }
 
     TaxpostAnswer answer;
@@ -214,7 +301,13 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
                             + u"Ellenőrizze az internetkapcsolatot, valamint, hogy nincs-e kihirdetve NAV üzemszünet:"_s
                             + u"\n"_s + makerWebPage();
             } else {
-                answer = parseTaxpostAnswer(f.readAll());
+                const QByteArray bytes = f.size() > maxAnswerFileSize ? QByteArray() : f.read(maxAnswerFileSize + 1);
+                if (f.size() > maxAnswerFileSize || bytes.size() > maxAnswerFileSize) {
+                    ok = false;
+                    m_message = generalFailure;
+                } else {
+                    answer = parseTaxpostAnswer(bytes);
+                }
             }
         }
     }
@@ -227,12 +320,12 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
             if (xml.text(u"funcCode"_s).trimmed().compare(u"ERROR"_s, Qt::CaseInsensitive) == 0) {
                 m_message = navErrorMessage(xml.text(u"errorCode"_s).trimmed());
             } else {
-                m_message = u"Általános kommunikációs hiba"_s;
+                m_message = generalFailure;
             }
         } else if (!wellFormed) {
             // A success status with an unreadable body is a failed exchange, not an empty answer.
             ok = false;
-            m_message = u"Általános kommunikációs hiba"_s;
+            m_message = generalFailure;
         } else {
             if (xml.text(u"funcCode"_s).trimmed().compare(u"OK"_s, Qt::CaseInsensitive) == 0) {
                 switch (op) {
@@ -290,6 +383,7 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
 
 void TNavUnit::removeOrMask(const QString& requestPath, const QString& answerPath) const
 {
+    removePartialAnswers(answerPath);
     if (XmlTorles) {
         QFile::remove(requestPath);
         QFile::remove(answerPath);
@@ -302,17 +396,44 @@ void TNavUnit::removeOrMask(const QString& requestPath, const QString& answerPat
     }
     QByteArray text = f.readAll();
     f.close();
-    for (const QByteArray& tag :
-         {QByteArrayLiteral("common:passwordHash"), QByteArrayLiteral("common:requestSignature")}) {
-        const qsizetype open = text.indexOf('<' + tag);
-        const qsizetype start = open < 0 ? -1 : text.indexOf('>', open) + 1;
-        const qsizetype end = start <= 0 ? -1 : text.indexOf("</" + tag, start);
-        if (end > start) {
-            text.replace(start, end - start, QByteArray(end - start, '*'));
-        }
-    }
+    maskSecrets(text);
     QFile::remove(requestPath);
     writePrivateFile(requestPath, text);
+}
+
+void TNavUnit::removeLeftoverFiles() const
+{
+    // A run cut short (the program ended during a request) left its request file with the
+    // password hash and the signature in it. Only the client's own names are looked at,
+    // and a request of a run still under way elsewhere is locked and passed over.
+    const QDir folder(XmlHelye);
+    const QStringList names = folder.entryList(QDir::Files | QDir::System);
+    QSet<QString> underWay;
+    for (const QString& name : names) {
+        const QRegularExpressionMatch request = requestFileName.match(name);
+        if (!request.hasMatch()) {
+            continue;
+        }
+        const QString requestPath = folder.filePath(name);
+        RequestLock lock;
+        if (!lock.tryLock(requestPath)) {
+            underWay.insert(request.captured(1));
+            continue;
+        }
+        QFile f(requestPath);
+        QByteArray text = f.open(QIODevice::ReadOnly) ? f.read(1024 * 1024) : QByteArray();
+        f.close();
+        if (maskSecrets(text)) {
+            // As the run would have ended: both files removed, or the request masked.
+            removeOrMask(requestPath, folder.filePath(request.captured(1) + u"-ok.xml"_s));
+        }
+    }
+    for (const QString& name : names) {
+        const QRegularExpressionMatch partial = partialAnswerFileName.match(name);
+        if (partial.hasMatch() && !underWay.contains(partial.captured(1))) {
+            QFile::remove(folder.filePath(name));
+        }
+    }
 }
 
 QString TNavUnit::DecodeToken(const QString& encodedToken, const QString& exchangeKey, bool* paddingOk)
@@ -380,6 +501,8 @@ TNavUnit* createNavUnit()
 {
     if (!g_owned) {
         g_owned = std::make_unique<TNavUnit>();
+        g_owned->loadFileSettings();
+        g_owned->removeLeftoverFiles();
     }
     return g_owned.get();
 }

@@ -60,6 +60,12 @@ public:
     bool FuncTAXPOSTInit(bool silent);
     // Reads "XML helye" and "XML delete" (also used by the connection test).
     void loadFileSettings();
+    // Clears what a request cut short by the program's end left in XmlHelye: its request
+    // file, which still holds the password hash and the signature, goes as at the end of a
+    // run (removed with its answer, or masked when XmlTorles is off), and taxpost's partial
+    // answers go too. Files of other names, and those of a request still under way in
+    // another instance of the program, are not touched. createNavUnit() runs it.
+    void removeLeftoverFiles() const;
     // One request: "COMMUNICATION_ERROR", "" or the operation's result.
     QString FuncTAXPOST(const QString& operation, const QString& data, const QString& context, int page, bool silent);
 
@@ -117,7 +123,8 @@ private:
 };
 
 // The one client of the program. createNavUnit() makes it (the program body calls it after
-// the preview window); navUnit() is that instance. Tests may install their own.
+// the preview window) and clears the leftovers of an earlier run; navUnit() is that
+// instance. Tests may install their own.
 TNavUnit* createNavUnit();
 TNavUnit& navUnit();
 void setNavUnit(TNavUnit* unit);

@@ -25,15 +25,52 @@ bool sameName(const pugi::xml_node& node, const QString& localName)
     return node.type() == pugi::node_element && NavXml::localName(node).compare(localName, Qt::CaseInsensitive) == 0;
 }
 
+// Walks with the parent links, never by recursion: an answer may nest as deep as it likes
+// before it reaches this.
 void collectText(const pugi::xml_node& node, QByteArray& out)
 {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
-            out += child.value();
-        } else if (child.type() == pugi::node_element) {
-            collectText(child, out);
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) {
+            out += n.value();
+        } else if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
         }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            if (n == node) {
+                return;
+            }
+        }
+        n = n.next_sibling();
     }
+}
+
+// True when elements nest more than limit levels deep (the document element is level 1).
+bool nestedDeeperThan(const pugi::xml_node& document, int limit)
+{
+    int depth = 1;
+    pugi::xml_node n = document.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && depth > limit) {
+            return true;
+        }
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            ++depth;
+            continue;
+        }
+        while (!n.next_sibling()) {
+            n = n.parent();
+            --depth;
+            if (n == document) {
+                return false;
+            }
+        }
+        n = n.next_sibling();
+    }
+    return false;
 }
 
 } // namespace
@@ -57,7 +94,7 @@ bool NavXml::parse(const QByteArray& bytes, bool fragment)
     }
     const pugi::xml_parse_result r =
         m_doc->load_buffer(bytes.constData(), size_t(bytes.size()), options, pugi::encoding_utf8);
-    m_valid = bool(r) && (fragment || m_doc->document_element());
+    m_valid = bool(r) && (fragment || m_doc->document_element()) && !nestedDeeperThan(*m_doc, maxDepth);
     if (!m_valid) {
         m_doc->reset();
     }

@@ -21,8 +21,13 @@ public:
     NavXml(NavXml&&) noexcept;
     NavXml& operator=(NavXml&&) noexcept;
 
-    // False when the bytes are not well-formed XML (the document is then empty). A fragment
-    // (several top-level elements) is accepted when fragment is set.
+    // The service's answers nest a dozen levels or so; anything far deeper is no answer of
+    // its own, and is refused as unreadable.
+    static constexpr int maxDepth = 256;
+
+    // False when the bytes are not well-formed XML or nest elements deeper than maxDepth
+    // (the document is then empty). A fragment (several top-level elements) is accepted
+    // when fragment is set.
     bool parse(const QByteArray& bytes, bool fragment = false);
     bool isValid() const { return m_valid; }
     pugi::xml_node document() const;

@@ -76,8 +76,13 @@ int runPullvane(const QStringList& arguments, const QString& environmentAuth, co
     options.totalTimeout = std::chrono::seconds(600);
     options.caFile = caFile;
     qint64 received = 0;
+    bool tooLarge = false;
     bool writeFailed = false;
-    options.bodySink = [&](const char* data, size_t size) {
+    options.bodySink = [&](const TransferResult&, const char* data, size_t size) {
+        if (received + qint64(size) > maxDownloadSize) {
+            tooLarge = true;
+            return false;
+        }
         if (target.write(data, qint64(size)) != qint64(size)) {
             writeFailed = true;
             return false;
@@ -87,6 +92,11 @@ int runPullvane(const QStringList& arguments, const QString& environmentAuth, co
     };
 
     const TransferResult result = transfer(options);
+    if (tooLarge) {
+        target.cancelWriting();
+        reportFailure(QStringLiteral("A letöltés nem sikerült: a letöltendő fájl nagyobb 512 MiB-nál."));
+        return exitTransferFailed;
+    }
     if (writeFailed) {
         target.cancelWriting();
         reportFailure(QStringLiteral("Fájl írása nem sikerült: ") + file + QStringLiteral(" (") + target.errorString()

@@ -13,6 +13,7 @@ struct Exchange
 {
     const TransferOptions* options = nullptr;
     TransferResult* result = nullptr;
+    CURL* easy = nullptr;
     bool sinkRefused = false;
     bool readTimedOut = false;
     curl_off_t moved = -1;
@@ -42,7 +43,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     auto* exchange = static_cast<Exchange*>(user);
     const size_t n = size * count;
     if (exchange->options->bodySink) {
-        if (!exchange->options->bodySink(data, n)) {
+        if (exchange->result->responseCode == 0) {
+            // The headers of the final answer are all in by its first body byte.
+            long status = 0;
+            curl_easy_getinfo(exchange->easy, CURLINFO_RESPONSE_CODE, &status);
+            exchange->result->responseCode = status;
+        }
+        if (!exchange->options->bodySink(*exchange->result, data, n)) {
             exchange->sinkRefused = true;
             return 0;
         }
@@ -83,13 +90,13 @@ TransferResult transfer(const TransferOptions& options)
     std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     TransferResult result;
-    Exchange exchange{&options, &result};
     Easy easy(curl_easy_init(), curl_easy_cleanup);
     if (!easy) {
         result.errorText = QStringLiteral("a HTTP kliens nem indítható");
         return result;
     }
     CURL* c = easy.get();
+    Exchange exchange{&options, &result, c};
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);

@@ -11,6 +11,17 @@
 
 namespace transferprograms {
 
+struct TransferResult
+{
+    bool completed = false; // the answer arrived whole, whatever its status
+    QString errorText;      // why not
+    long responseCode = 0;  // the final status, 0 when none arrived
+    QByteArray statusLine;  // "HTTP/1.1 200 OK" without the line break
+    QByteArray body;
+
+    bool success() const { return completed && responseCode >= 200 && responseCode <= 299; }
+};
+
 // One HTTP exchange over libcurl. TLS is always at least 1.2 with the peer's chain and
 // host name verified; redirects are never followed; no proxy is taken from the
 // environment, only the one given here.
@@ -30,20 +41,10 @@ struct TransferOptions
     ProxySettings proxy;
     // The certificate authorities to trust, as a PEM file; empty: the system's trusted roots.
     QString caFile;
-    // Where the answer body goes; returns false to stop the transfer. When empty, the
-    // body is kept in TransferResult::body.
-    std::function<bool(const char* data, size_t size)> bodySink;
-};
-
-struct TransferResult
-{
-    bool completed = false; // the answer arrived whole, whatever its status
-    QString errorText;      // why not
-    long responseCode = 0;  // the final status, 0 when none arrived
-    QByteArray statusLine;  // "HTTP/1.1 200 OK" without the line break
-    QByteArray body;
-
-    bool success() const { return completed && responseCode >= 200 && responseCode <= 299; }
+    // Where the answer body goes, piece by piece as it arrives; `answer` already holds the
+    // final status (responseCode, statusLine). Returns false to stop the transfer. When
+    // empty, the body is kept in TransferResult::body.
+    std::function<bool(const TransferResult& answer, const char* data, size_t size)> bodySink;
 };
 
 TransferResult transfer(const TransferOptions& options);

@@ -16,6 +16,8 @@ private slots:
     void successTextInsideAnErrorBodyIsNotSuccess();
     void prefixesAndCaseAreIgnored();
     void escapedMarkupStaysText();
+    void deepNestingNeverExhaustsTheStack();
+    void parseRefusesNestingPastTheLimit();
     void readTagFromStr_data();
     void readTagFromStr();
     void errorMessages_data();
@@ -103,6 +105,37 @@ void TestNavAnswer::escapedMarkupStaysText()
     QVERIFY(xml.parse("<r><name><![CDATA[<encodedExchangeToken>FAKE</encodedExchangeToken>]]></name>"
                       "<encodedExchangeToken>REAL</encodedExchangeToken></r>"));
     QCOMPARE(xml.text(u"encodedExchangeToken"_s), u"REAL"_s);
+}
+
+void TestNavAnswer::deepNestingNeverExhaustsTheStack()
+{
+    // pugixml reads the document without recursion; every walk over it must do the same.
+    const int levels = 200000;
+    const QByteArray deep =
+        "<r>" + QByteArray("<a>").repeated(levels) + "<b>x</b>" + QByteArray("</a>").repeated(levels) + "</r>";
+    pugi::xml_document doc;
+    QVERIFY(doc.load_buffer(deep.constData(), size_t(deep.size())));
+    const pugi::xml_node root = doc.document_element();
+    QCOMPARE(NavXml::text(root), u"x"_s);
+    QCOMPARE(NavXml::text(NavXml::first(doc, u"b"_s)), u"x"_s);
+    QCOMPARE(NavXml::all(doc, u"a"_s).size(), levels);
+    QCOMPARE(NavXml::innerXml(root).size(), deep.size() - 7);
+}
+
+void TestNavAnswer::parseRefusesNestingPastTheLimit()
+{
+    const auto nested = [](int levels) {
+        return QByteArray("<a>").repeated(levels - 1) + "<b>x</b>" + QByteArray("</a>").repeated(levels - 1);
+    };
+    NavXml xml;
+    QVERIFY(xml.parse(nested(NavXml::maxDepth)));
+    QCOMPARE(xml.text(u"b"_s), u"x"_s);
+    QVERIFY(!xml.parse(nested(NavXml::maxDepth + 1)));
+    QCOMPARE(xml.text(u"b"_s), QString());
+    QVERIFY(!xml.parse(nested(NavXml::maxDepth + 1), true));
+    // Siblings do not add up to depth.
+    QVERIFY(xml.parse("<r>" + QByteArray("<a><b>y</b></a>").repeated(100000) + "</r>"));
+    QCOMPARE(NavXml::all(xml.document(), u"b"_s).size(), 100000);
 }
 
 void TestNavAnswer::readTagFromStr_data()

@@ -20,6 +20,8 @@ private slots:
     void decodeToken();
     void wrongExchangeKeyFailsThePaddingCheck();
     void gunzipUnpacksAndRefusesDamage();
+    void gunzipReadsEveryMember_data();
+    void gunzipReadsEveryMember();
 };
 
 void TestNavCrypto::digests_data()
@@ -132,6 +134,44 @@ void TestNavCrypto::gunzipUnpacksAndRefusesDamage()
     QVERIFY(!gunzip(damaged, &out));
     QVERIFY(!gunzip(invoice, &out));     // not packed at all
     QVERIFY(!gunzip(packed, &out, 100)); // beyond the size bound
+}
+
+void TestNavCrypto::gunzipReadsEveryMember_data()
+{
+    QTest::addColumn<QByteArray>("packed");
+    QTest::addColumn<qsizetype>("maxSize");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QByteArray>("unpacked");
+
+    const QByteArray first = "<InvoiceData>" + QByteArray("els\xc5\x91 ").repeated(40);
+    const QByteArray second = QByteArray("m\xc3\xa1sodik ").repeated(40) + "</InvoiceData>";
+    const QByteArray both = NavServiceStandIn::gzip(first) + NavServiceStandIn::gzip(second);
+    const qsizetype whole = first.size() + second.size();
+    const qsizetype unbounded = 64 * 1024 * 1024;
+
+    QTest::newRow("one member") << NavServiceStandIn::gzip(first) << unbounded << true << first;
+    QTest::newRow("two members, joined") << both << unbounded << true << first + second;
+    QTest::newRow("an empty member between")
+        << NavServiceStandIn::gzip(first) + NavServiceStandIn::gzip(QByteArray()) + NavServiceStandIn::gzip(second)
+        << unbounded << true << first + second;
+    QTest::newRow("bound met exactly by both") << both << whole << true << first + second;
+    QTest::newRow("bound passed by the second member") << both << whole - 1 << false << QByteArray();
+    QTest::newRow("second member cut short") << both.left(both.size() - 3) << unbounded << false << QByteArray();
+    QTest::newRow("plain bytes after a member")
+        << NavServiceStandIn::gzip(first) + "</InvoiceData>" << unbounded << false << QByteArray();
+    QTest::newRow("zero bytes after a member")
+        << NavServiceStandIn::gzip(first) + QByteArray(16, '\0') << unbounded << false << QByteArray();
+}
+
+void TestNavCrypto::gunzipReadsEveryMember()
+{
+    QFETCH(QByteArray, packed);
+    QFETCH(qsizetype, maxSize);
+    QFETCH(bool, ok);
+    QFETCH(QByteArray, unpacked);
+    QByteArray out = "left over";
+    QCOMPARE(gunzip(packed, &out, maxSize), ok);
+    QCOMPARE(out, unpacked);
 }
 
 QTEST_GUILESS_MAIN(TestNavCrypto)

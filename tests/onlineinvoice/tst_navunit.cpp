@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +48,9 @@ public:
             r.outcome = Outcome::TimedOut;
             return r;
         }
+        if (duringRun) {
+            duringRun();
+        }
         const QString file = arguments.value(1).mid(5);
         const QString url = arguments.value(2).mid(4);
         QFile request(file);
@@ -54,7 +58,11 @@ public:
         if (mode == Mode::NoAnswer || !request.open(QIODevice::ReadOnly)) {
             return r;
         }
-        const StandInAnswer answer = m_service.handle(url, request.readAll());
+        StandInAnswer answer = m_service.handle(url, request.readAll());
+        if (answerFileSize > 0) {
+            // Blanks after the document keep it well-formed.
+            answer.body.append(QByteArray(answerFileSize - taxpostAnswerFile(answer).size(), ' '));
+        }
         QFile out(file.left(file.size() - 4) + u"-ok.xml"_s);
         out.open(QIODevice::WriteOnly);
         out.write(taxpostAnswerFile(answer));
@@ -62,6 +70,8 @@ public:
     }
 
     Mode mode = Mode::Answer;
+    qint64 answerFileSize = 0; // when set, the answer file is padded to this size
+    std::function<void()> duringRun;
     QString program_;
     QStringList arguments_;
     QFileDevice::Permissions requestPermissions;
@@ -109,6 +119,38 @@ public:
 
 const QString box = u"NAV ONLINE SZÁMLA KAPCSOLAT HIBA ("_s;
 
+// A request file as the client writes it, the password hash and the signature in it.
+struct WrittenRequest
+{
+    QString id;
+    QByteArray bytes;
+};
+WrittenRequest composedRequest(const QDateTime& utc)
+{
+    NavRequestInput in;
+    in.operation = u"queryTaxpayer"_s;
+    in.data = u"12345676"_s;
+    in.context = u"12345676"_s;
+    in.utcNow = utc;
+    const NavAccount a;
+    const NavRequest r = composeRequest(in,
+                                        {a.taxNumber + u"-2-42"_s, a.login, a.password, a.signingKey, a.exchangeKey},
+                                        NavSoftware::ofThisBuild(u"2.6.0.2650"_s));
+    return {r.requestId, r.bytes()};
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestNavUnit : public QObject
@@ -125,7 +167,13 @@ private slots:
     void wrongCredentialsAreRefusedByTheService();
     void communicationFailures_data();
     void communicationFailures();
+    void answerFileSizeIsBounded_data();
+    void answerFileSizeIsBounded();
     void filesAreRemovedOrMasked();
+    void leftoversOfACutRunAreCleared_data();
+    void leftoversOfACutRunAreCleared();
+    void programStartClearsLeftovers();
+    void anotherInstanceLeavesARequestUnderWay();
     void defaultFolderIsPrivate();
     void digestPages();
     void invoiceData_data();
@@ -293,6 +341,17 @@ void TestNavUnit::serviceErrors_data()
                                    << QString() << u"Hiányzó encodedExchangeToken bejegyzés!"_s;
     QTest::newRow("malformed 200") << u"queryTaxpayer"_s << 200 << QByteArray("<ns2:QueryTaxpayerResponse><funcCode>OK")
                                    << QString() << u"Általános kommunikációs hiba"_s;
+    // Nested some 200 000 levels deep (1.4 MB): refused as unreadable, without the walk
+    // over its text running out of stack.
+    const QByteArray deep = QByteArray("<a>").repeated(200000) + "OK" + QByteArray("</a>").repeated(200000);
+    QByteArray deepOk = NavServiceStandIn::taxpayerDocument(u"Teszt Kft."_s);
+    deepOk.replace("<funcCode>OK</funcCode>", "<funcCode>" + deep + "</funcCode>");
+    QTest::newRow("200, nested 200 000 deep")
+        << u"queryTaxpayer"_s << 200 << deepOk << QString() << u"Általános kommunikációs hiba"_s;
+    QByteArray deepError = error(400, u"INVALID_REQUEST"_s);
+    deepError.replace("INVALID_REQUEST", deep);
+    QTest::newRow("400, error code nested 200 000 deep")
+        << u"queryTaxpayer"_s << 400 << deepError << QString() << u"Általános kommunikációs hiba"_s;
     QByteArray lowerOk = NavServiceStandIn::taxpayerDocument(u"Kis Kft."_s);
     lowerOk.replace("<funcCode>OK<", "<funcCode>ok<");
     QTest::newRow("funcCode ok in lower case")
@@ -406,6 +465,28 @@ void TestNavUnit::communicationFailures()
     QCOMPARE(QDir(m_xmlDir->path()).entryList(QDir::Files), QStringList());
 }
 
+void TestNavUnit::answerFileSizeIsBounded_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("at the limit") << maxAnswerFileSize << u"1|<nev>Teszt Kft.</nev>"_s << QString();
+    QTest::newRow("one byte past it") << maxAnswerFileSize + 1 << QString() << u"Általános kommunikációs hiba"_s;
+}
+
+void TestNavUnit::answerFileSizeIsBounded()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, result);
+    QFETCH(QString, shown);
+    m_runner->answerFileSize = size;
+    ScriptedMessages msgs;
+    QCOMPARE(m_unit->FuncTAXPOST(u"queryTaxpayer"_s, u"12345676"_s, u"12345676"_s, 0, false), result);
+    QCOMPARE(m_unit->lastMessage(), shown);
+    QCOMPARE(msgs.shown().size(), shown.isEmpty() ? 0 : 1);
+    QCOMPARE(QDir(m_xmlDir->path()).entryList(QDir::Files), QStringList());
+}
+
 void TestNavUnit::filesAreRemovedOrMasked()
 {
     m_unit->XmlTorles = false;
@@ -431,6 +512,117 @@ void TestNavUnit::filesAreRemovedOrMasked()
     m_service->queue(NavServiceStandIn::error(400, u"INVALID_REQUEST"_s));
     QCOMPARE(m_unit->FuncTAXPOST(u"queryTaxpayer"_s, u"12345676"_s, u"12345676"_s, 0, true), QString());
     QCOMPARE(QDir(m_xmlDir->path()).entryList(QDir::Files).size(), 2); // only the two kept before
+}
+
+void TestNavUnit::leftoversOfACutRunAreCleared_data()
+{
+    QTest::addColumn<bool>("keepFiles"); // "XML delete" off
+    QTest::newRow("XML delete on") << false;
+    QTest::newRow("XML delete off") << true;
+}
+
+void TestNavUnit::leftoversOfACutRunAreCleared()
+{
+    QFETCH(bool, keepFiles);
+    const QDir dir(m_xmlDir->path());
+
+    // A request kept, masked, by a finished run with "XML delete" off, and its answer.
+    m_unit->XmlTorles = false;
+    QCOMPARE(m_unit->FuncTAXPOST(u"queryTaxpayer"_s, u"12345676"_s, u"12345676"_s, 0, true),
+             u"1|<nev>Teszt Kft.</nev>"_s);
+    const QString kept = m_unit->lastRequestId();
+    const QByteArray keptRequest = bytesOf(dir.filePath(kept + u".xml"_s));
+    const QByteArray keptAnswer = bytesOf(dir.filePath(kept + u"-ok.xml"_s));
+    QVERIFY(!keptAnswer.isEmpty());
+
+    // What a run cut short leaves: the request unmasked, the answer, taxpost's partial answer.
+    const WrittenRequest cut = composedRequest(QDateTime(QDate(2024, 1, 15), QTime(9, 30), Qt::UTC));
+    QVERIFY(cut.bytes.contains(passwordHash(NavAccount().password).toLatin1()));
+    QVERIFY(putFile(dir.filePath(cut.id + u".xml"_s), cut.bytes));
+    QVERIFY(putFile(dir.filePath(cut.id + u"-ok.xml"_s), "Response Code: 200\r\n"));
+    QVERIFY(putFile(dir.filePath(cut.id + u"-ok.xml.0a1b2c3d.tmp"_s), "Response Code: 200\r\n"));
+
+    // A request under way in another instance of the program, which holds its lock.
+    const WrittenRequest live = composedRequest(QDateTime(QDate(2024, 1, 15), QTime(9, 31), Qt::UTC));
+    QVERIFY(putFile(dir.filePath(live.id + u".xml"_s), live.bytes));
+    QVERIFY(putFile(dir.filePath(live.id + u"-ok.xml.89abcdef.tmp"_s), "Response"));
+    QProcess holder;
+    holder.start(u"flock"_s, {dir.filePath(live.id + u".xml"_s), u"-c"_s, u"echo locked; exec cat"_s});
+    QVERIFY(holder.waitForReadyRead());
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+
+    // Names the client never gives, a folder, and a link to a file elsewhere.
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(u"masik.xml"_s);
+    QVERIFY(putFile(victim, cut.bytes));
+    const QStringList foreign{u"jegyzet.xml"_s,
+                              u"TAXjegyzet.xml"_s,
+                              u"tax7390001234.xml"_s,
+                              cut.id + u".xml.bak"_s,
+                              cut.id + u"-ok.xml.tmp"_s};
+    for (const QString& name : foreign) {
+        QVERIFY(putFile(dir.filePath(name), cut.bytes));
+    }
+    QVERIFY(dir.mkdir(u"QID7390001.xml"_s));
+    QVERIFY(QFile::link(victim, dir.filePath(u"TOK7390002.xml"_s)));
+
+    m_unit->XmlTorles = !keepFiles;
+    m_unit->removeLeftoverFiles();
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished());
+
+    QStringList expected = foreign;
+    expected << kept + u".xml"_s << kept + u"-ok.xml"_s << live.id + u".xml"_s << live.id + u"-ok.xml.89abcdef.tmp"_s
+             << u"TOK7390002.xml"_s;
+    if (keepFiles) {
+        expected << cut.id + u".xml"_s << cut.id + u"-ok.xml"_s;
+    }
+    expected.sort();
+    QCOMPARE(dir.entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name), expected);
+    QVERIFY(QFileInfo(dir.filePath(u"QID7390001.xml"_s)).isDir());
+    for (const QString& name : foreign) {
+        QCOMPARE(bytesOf(dir.filePath(name)), cut.bytes);
+    }
+    QCOMPARE(bytesOf(victim), cut.bytes);
+    QCOMPARE(bytesOf(dir.filePath(live.id + u".xml"_s)), live.bytes);
+    QCOMPARE(bytesOf(dir.filePath(kept + u".xml"_s)), keptRequest);
+    QCOMPARE(bytesOf(dir.filePath(kept + u"-ok.xml"_s)), keptAnswer);
+    if (keepFiles) {
+        // Kept as a finished run keeps it: masked, for the owner only.
+        const QString path = dir.filePath(cut.id + u".xml"_s);
+        const QByteArray masked = bytesOf(path);
+        QVERIFY(masked.contains("<common:passwordHash cryptoType=\"SHA-512\">" + QByteArray(128, '*')
+                                + "</common:passwordHash>"));
+        QVERIFY(masked.contains("<common:requestSignature cryptoType=\"SHA3-512\">" + QByteArray(128, '*')));
+        QVERIFY(!masked.contains(passwordHash(NavAccount().password).toLatin1()));
+        QCOMPARE(masked.size(), cut.bytes.size());
+        QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+    }
+}
+
+void TestNavUnit::programStartClearsLeftovers()
+{
+    // The program body makes the client once at start; it reads "XML helye" by itself.
+    const QDir dir(m_xmlDir->path());
+    const WrittenRequest cut = composedRequest(QDateTime(QDate(2024, 1, 15), QTime(9, 30), Qt::UTC));
+    QVERIFY(putFile(dir.filePath(cut.id + u".xml"_s), cut.bytes));
+    QVERIFY(putFile(dir.filePath(cut.id + u"-ok.xml"_s), "Response Code: 200\r\n"));
+    QVERIFY(createNavUnit());
+    QCOMPARE(dir.entryList(QDir::Files | QDir::System | QDir::Hidden), QStringList());
+}
+
+void TestNavUnit::anotherInstanceLeavesARequestUnderWay()
+{
+    // Another instance of the program starts while taxpost works on this one's request.
+    m_runner->duringRun = [] {
+        TNavUnit other;
+        other.loadFileSettings();
+        other.removeLeftoverFiles();
+    };
+    QCOMPARE(m_unit->FuncTAXPOST(u"queryTaxpayer"_s, u"12345676"_s, u"12345676"_s, 0, true),
+             u"1|<nev>Teszt Kft.</nev>"_s);
+    QCOMPARE(m_service->log(), QStringList{u"queryTaxpayer OK"_s});
 }
 
 void TestNavUnit::defaultFolderIsPrivate()

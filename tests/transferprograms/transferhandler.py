@@ -42,6 +42,21 @@ def handle(request):
         # Accepts the request and never answers.
         time.sleep(3600)
         return None
+    if path.startswith("/size/"):
+        # That many bytes of "x", written piece by piece and never held whole.
+        size = int(path[len("/size/"):])
+        request.send_raw(b"HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\n"
+                         b"Content-Length: %d\r\nConnection: close\r\n\r\n" % size)
+        piece = b"x" * (1 << 20)
+        try:
+            while size > 0:
+                n = min(size, len(piece))
+                request.send_raw(piece if n == len(piece) else piece[:n])
+                size -= n
+        except OSError:
+            pass  # the client stopped reading
+        request.close()
+        return None
     if path == "/trickle":
         # A byte now and then: never idle long enough for the read time-out.
         return Response(200, b"x" * 10000, trickle=(1, 0.2))

@@ -36,6 +36,8 @@ private slots:
     void refusals_data();
     void refusals();
     void fileCannotBeCreated();
+    void downloadSizeIsBounded_data();
+    void downloadSizeIsBounded();
     void authorizationHeader_data();
     void authorizationHeader();
     void authNeverOverPlainHttp();
@@ -201,6 +203,32 @@ void TestPullvane::fileCannotBeCreated()
     QCOMPARE(r.exitCode, 3);
     QVERIFY(r.standardError.startsWith(("Fájl létrehozása nem sikerült: " + missingFolder).toUtf8()));
     QVERIFY(!QFile::exists(missingFolder));
+}
+
+void TestPullvane::downloadSizeIsBounded_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("at the limit") << transferprograms::maxDownloadSize;
+    QTest::newRow("one byte past it") << transferprograms::maxDownloadSize + 1;
+}
+
+void TestPullvane::downloadSizeIsBounded()
+{
+    QFETCH(qint64, size);
+    QVERIFY(writeBytes(target(), oldContent));
+    const auto r = pullvane(standardArguments(m_server->url(QStringLiteral("/size/%1").arg(size))));
+    QCOMPARE(r.outcome, Outcome::Finished);
+    QCOMPARE(filesInFolder(), QStringList{QStringLiteral("!fajlinfo.txt")});
+    if (size <= transferprograms::maxDownloadSize) {
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QFileInfo(target()).size(), size);
+        return;
+    }
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.standardError),
+             QStringLiteral("A letöltés nem sikerült: a letöltendő fájl nagyobb 512 MiB-nál.\n"));
+    // Neither in place of the earlier file nor beside it is a part of the download left.
+    QCOMPARE(fileBytes(target()), oldContent);
 }
 
 void TestPullvane::authorizationHeader_data()

@@ -1,11 +1,14 @@
 #include "httpstestserver.h"
 #include "programrun.h"
 #include "secrets/secrets.h"
+#include "taxpost.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using Outcome = platform::ProcessResult::Outcome;
 
@@ -51,6 +54,11 @@ private slots:
     void installedProgramTrustsOnlyTheSystemRoots();
     void answerCutShortLeavesNoAnswer();
     void answerFileCannotBeWritten();
+    void answerNameIsReplacedNeverWrittenThrough_data();
+    void answerNameIsReplacedNeverWrittenThrough();
+    void answerIsStreamedToTheFile();
+    void answerPastTheLimitIsDropped();
+    void largestRequestIsSent();
     void proxyFromTheSettingsFile();
     void proxyWithoutBasicAuthSendsNoClearPassword();
     void environmentProxyIsIgnored();
@@ -197,6 +205,16 @@ void TestTaxpost::refusals_data()
     QTest::newRow("unreadable request file (a folder)")
         << QStringList{QStringLiteral("url:") + ok, QStringLiteral("file:%dir/mappa.xml")}
         << QStringLiteral("Fájl megnyitása nem sikerült: %dir/mappa.xml");
+    // Neither may hold the program: one would block it, the other feed it without end.
+    QTest::newRow("a FIFO as request file")
+        << QStringList{QStringLiteral("url:") + ok, QStringLiteral("file:%dir/cso.xml")}
+        << QStringLiteral("Fájl megnyitása nem sikerült: %dir/cso.xml");
+    QTest::newRow("a device as request file")
+        << QStringList{QStringLiteral("url:") + ok, QStringLiteral("file:/dev/zero")}
+        << QStringLiteral("Fájl megnyitása nem sikerült: /dev/zero");
+    QTest::newRow("request file past the limit")
+        << QStringList{QStringLiteral("url:") + ok, QStringLiteral("file:%dir/nagy/keres.xml")}
+        << QStringLiteral("A kérésfájl túl nagy (legfeljebb 16 MiB lehet): %dir/nagy/keres.xml");
 }
 
 void TestTaxpost::refusals()
@@ -204,6 +222,11 @@ void TestTaxpost::refusals()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("mappa.xml")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("cso.xml"))).constData(), 0600), 0);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("nagy")));
+    QFile large(m_dir->filePath(QStringLiteral("nagy/keres.xml")));
+    QVERIFY(large.open(QIODevice::WriteOnly) && large.resize(transferprograms::maxRequestFileSize + 1));
+    large.close();
     for (QString& a : arguments) {
         a.replace(QStringLiteral("%file"), requestPath()).replace(QStringLiteral("%dir"), m_dir->path());
     }
@@ -287,6 +310,106 @@ void TestTaxpost::answerFileCannotBeWritten()
     QCOMPARE(QString::fromUtf8(r.standardError),
              QStringLiteral("Figyelem: Fájl létrehozása nem sikerült: ") + answerPath() + u'\n');
     QVERIFY(QFileInfo(answerPath()).isDir());
+}
+
+void TestTaxpost::answerNameIsReplacedNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("standing"); // what stands at the answer's name before the run
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("an old answer") << QStringLiteral("old");
+    QTest::newRow("a link to another file") << QStringLiteral("link");
+    QTest::newRow("a link to nowhere") << QStringLiteral("dangling");
+}
+
+void TestTaxpost::answerNameIsReplacedNeverWrittenThrough()
+{
+    QFETCH(QString, standing);
+    const QString victim = m_dir->filePath(QStringLiteral("masik.txt"));
+    const QString nowhere = m_dir->filePath(QStringLiteral("nincs.txt"));
+    QVERIFY(writeBytes(victim, "someone else's file\n"));
+    QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    if (standing == QLatin1String("old")) {
+        QVERIFY(writeBytes(answerPath(), "an earlier answer"));
+    } else if (standing == QLatin1String("link")) {
+        QVERIFY(QFile::link(victim, answerPath()));
+    } else if (standing == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(nowhere, answerPath()));
+    }
+
+    // A loose umask must not loosen the answer: it holds the taxpayer's data.
+    const mode_t previousMask = ::umask(0);
+    const auto r = taxpost(standardArguments(QStringLiteral("/ok")));
+    ::umask(previousMask);
+    QCOMPARE(r.exitCode, 0);
+    const QFileInfo answer(answerPath());
+    QVERIFY(!answer.isSymLink());
+    QVERIFY(answer.isFile());
+    QCOMPARE(fileBytes(answerPath()),
+             "Response Code: 200\r\nResponse Text: HTTP/1.1 200 OK\r\n" + marker + okBody + "\r\n");
+    struct stat st = {};
+    QCOMPARE(::lstat(QFile::encodeName(answerPath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+    QCOMPARE(fileBytes(victim), QByteArray("someone else's file\n"));
+    QCOMPARE(QFileInfo(victim).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                 | QFileDevice::ReadOther);
+    QVERIFY(!QFileInfo::exists(nowhere));
+    QStringList expected{QFileInfo(requestPath()).fileName(), answer.fileName(), QStringLiteral("masik.txt")};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+}
+
+void TestTaxpost::answerIsStreamedToTheFile()
+{
+    using transferprograms::maxAnswerFileSize;
+    const transferprograms::AnswerFrame frame = transferprograms::taxpostAnswerFrame(200, "HTTP/1.1 200 OK");
+    const qint64 fitting = maxAnswerFileSize - frame.head.size() - frame.tail.size();
+    const auto run = [&](const QString& path) {
+        return runMeasured(QStringLiteral(TAXPOST_TEST), standardArguments(path), m_server->caFile());
+    };
+
+    const MeasuredRun small = run(QStringLiteral("/ok"));
+    QCOMPARE(small.exitCode, 0);
+    const MeasuredRun large = run(QStringLiteral("/size/%1").arg(fitting));
+    QCOMPARE(large.exitCode, 0);
+    // The answer fills the limit exactly, with no more memory than a small one takes: the
+    // body went to the file as it came, never whole into memory.
+    QCOMPARE(QFileInfo(answerPath()).size(), maxAnswerFileSize);
+    QVERIFY2(large.peakKiB < small.peakKiB + 16 * 1024,
+             qPrintable(QStringLiteral("%1 KiB against %2 KiB").arg(large.peakKiB).arg(small.peakKiB)));
+    QFile f(answerPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.read(frame.head.size()), frame.head);
+    QVERIFY(f.seek(maxAnswerFileSize - 3));
+    QCOMPARE(f.readAll(), QByteArray("x\r\n"));
+}
+
+void TestTaxpost::answerPastTheLimitIsDropped()
+{
+    QVERIFY(writeBytes(answerPath(), "an earlier answer"));
+    const transferprograms::AnswerFrame frame = transferprograms::taxpostAnswerFrame(200, "HTTP/1.1 200 OK");
+    const qint64 oneTooMany = transferprograms::maxAnswerFileSize - frame.head.size() - frame.tail.size() + 1;
+    const auto r = taxpost(standardArguments(QStringLiteral("/size/%1").arg(oneTooMany)));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(r.standardError),
+             QStringLiteral("Az adatküldés nem sikerült: a válasz nagyobb 64 MiB-nál.\n"));
+    // No partial answer is left, beside the old one or in its place.
+    QCOMPARE(fileBytes(answerPath()), QByteArray("an earlier answer"));
+    QStringList expected{QFileInfo(requestPath()).fileName(), QFileInfo(answerPath()).fileName()};
+    expected.sort();
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+}
+
+void TestTaxpost::largestRequestIsSent()
+{
+    QFile f(requestPath());
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(transferprograms::maxRequestFileSize));
+    f.close();
+    const auto r = taxpost(standardArguments(QStringLiteral("/ok")));
+    QCOMPARE(r.exitCode, 0);
+    // One line, so one CR LF is added.
+    QCOMPARE(HttpsTestServer::body(m_server->requests().constLast()).size(), transferprograms::maxRequestFileSize + 2);
 }
 
 void TestTaxpost::writeProxySettings(int port, const QString& user, const QString& password, const QString& basic)
