@@ -298,7 +298,9 @@ void TestPullvane::authIsBlankedOnTheCommandLine()
     process.waitForFinished();
     QVERIFY(cmdline.contains("AUTH:"));
     QVERIFY(!cmdline.contains(secret));
-    QVERIFY(environ.contains("PULLVANE_AUTH="));
+    // A program that is not dumpable keeps its environment from other processes of the same
+    // user (only root still reads it); where it can be read, the value is blanked.
+    QVERIFY(environ.isEmpty() || environ.contains("PULLVANE_AUTH="));
     QVERIFY(!environ.contains("ZW52c2VjcmV0"));
 }
 
