@@ -2,6 +2,7 @@
 
 #include "navrequest.h"
 #include "navxml.h"
+#include "process/process.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -115,7 +116,8 @@ private:
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     QString m_taxpost;
     QString m_programVersion;
-    int m_waitLimitMs = 120000;
+    // Past taxpost's own limit (120 s of transfer after its connect), so that a late answer is still read.
+    int m_waitLimitMs = int(platform::taxpostWaitBound.count());
     QDateTime m_lastInstant;
     QString m_message;
     QString m_lastRequestId;
