@@ -20,9 +20,6 @@ namespace {
 
 const QString lastCheck = QStringLiteral("Index last check");
 const QString rebuildNow = QStringLiteral("Index rebuild now");
-// Two-key advisory lock of the index maintenance of one company database.
-constexpr int lockClass = 0x4B56;
-constexpr int lockObject = 2;
 
 void say(platform::StatusLine* label, const QString& text)
 {
@@ -122,23 +119,11 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
     if (!due(storedTime(company, lastCheck), datumIdoSzam(szerverIdo(company)))) {
         return true;
     }
-    const bool locked =
-        db::scalar(company, QStringLiteral("select pg_try_advisory_lock(?, ?)"), {lockClass, lockObject}).toBool();
-    if (!locked) {
+    const db::AdvisoryLock lock = db::AdvisoryLock::tryLock(company, indexMaintenanceLock);
+    if (!lock.held()) {
         platform::messages().warning(MasikOptimalizal);
         return false;
     }
-    struct Unlock
-    {
-        const QSqlDatabase& db;
-        ~Unlock()
-        {
-            try {
-                db::exec(db, QStringLiteral("select pg_advisory_unlock(?, ?)"), {lockClass, lockObject});
-            } catch (const db::DbError&) {
-            }
-        }
-    } unlock{company};
 
     // Another workstation may have finished while this one waited for the lock.
     const double now = datumIdoSzam(szerverIdo(company));

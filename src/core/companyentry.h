@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -40,6 +42,9 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
 // pages and 30 percent leaf fragmentation, most fragmented first; errors of one index are
 // ignored. Returns the number of indexes listed.
 int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label);
+
+// Held by the workstation that rebuilds the indexes of a company database ("KV", 2).
+inline constexpr db::AdvisoryLockKey indexMaintenanceLock = db::AdvisoryLockKey::pair(0x4B56, 2);
 
 // The server's local time (the clock every workstation shares).
 QDateTime szerverIdo(const QSqlDatabase& conn);

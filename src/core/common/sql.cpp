@@ -3,7 +3,6 @@
 #include "db/db.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace common {
 namespace {
@@ -12,11 +11,7 @@ namespace {
 // ever turning one into SQL.
 QString checkedName(const QString& name)
 {
-    static const QRegularExpression ok(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
-    if (!ok.match(name.trimmed()).hasMatch()) {
-        throw db::DbError(QStringLiteral("érvénytelen név: ") + name, QStringLiteral("42602"));
-    }
-    return name.trimmed();
+    return db::plainName(name);
 }
 
 } // namespace

@@ -23,30 +23,6 @@ void warn(const QString& text)
     platform::messages().warning(text);
 }
 
-// Holds the check's advisory lock for its whole run; the lock is the session's, so a
-// rolled-back step keeps it and a lost connection frees it.
-class UpgradeLock
-{
-public:
-    explicit UpgradeLock(const QSqlDatabase& db)
-        : m_db(db)
-    {
-        db::exec(m_db, u"SELECT pg_advisory_lock(?, ?)"_s, {schema::lockClass, schema::lockObject});
-    }
-    ~UpgradeLock()
-    {
-        try {
-            db::exec(m_db, u"SELECT pg_advisory_unlock(?, ?)"_s, {schema::lockClass, schema::lockObject});
-        } catch (const db::DbError&) {
-        }
-    }
-    UpgradeLock(const UpgradeLock&) = delete;
-    UpgradeLock& operator=(const UpgradeLock&) = delete;
-
-private:
-    QSqlDatabase m_db;
-};
-
 class Upgrade
 {
 public:
@@ -326,7 +302,9 @@ bool Upgrade::run()
 {
     setLabel(u"Céges adatbázis tábláinak ellenőrzése"_s);
     try {
-        UpgradeLock lock(m_db);
+        // Held for the whole run; the lock is the session's, so a rolled-back step keeps it
+        // and a lost connection frees it.
+        const db::AdvisoryLock lock(m_db, schema::upgradeLock);
         if (!db::scalar(m_db, u"SELECT EXISTS (SELECT 1 FROM pg_extension WHERE extname = 'citext')"_s).toBool()) {
             try {
                 db::execText(m_db, u"CREATE EXTENSION IF NOT EXISTS citext"_s);
