@@ -18,26 +18,8 @@ QString checkedName(const QString& name)
 
 QString SqlIdezes(const QString& text, bool likeMode)
 {
-    QString s = text;
+    QString s = likeMode ? LikeMinta(text) : text;
     s.replace(u'\'', QStringLiteral("''"));
-    if (likeMode) {
-        s.replace(u'%', QStringLiteral("[%]"));
-        s.replace(u'_', QStringLiteral("[_]"));
-        QString out;
-        for (int i = 0; i < s.size(); ++i) {
-            if (s[i] == u'*' && i + 1 < s.size() && s[i + 1] == u'*') {
-                out += u'*';
-                ++i;
-            } else if (s[i] == u'*') {
-                out += u'%';
-            } else if (s[i] == u'?') {
-                out += u'_';
-            } else {
-                out += s[i];
-            }
-        }
-        s = out;
-    }
     return s;
 }
 
@@ -65,7 +47,7 @@ QString LikeMinta(const QString& text)
 
 QString SqlDatum(const QDate& date)
 {
-    return QStringLiteral("'%1/%2/%3'").arg(date.month()).arg(date.day()).arg(date.year());
+    return u'\'' + date.toString(Qt::ISODate) + u'\'';
 }
 
 QString SqlSzamSzoveg(const QString& numberText, QChar localDecimal, QChar serverDecimal)
