@@ -83,11 +83,11 @@ QString JelszoKodolas(const QString& password)
     QByteArray salt(saltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltBytes) != 1) {
         // No random source: refuse to store a password that could be cracked in bulk.
-        throw db::DbError(QStringLiteral("A véletlenszám-forrás nem érhető el, a jelszó nem menthető!"), QString());
+        throw PasswordCryptoError(VeletlenForrasHiba);
     }
     const auto hash = pbkdf2(password, salt, jelszoIteraciok);
     if (!hash) {
-        throw db::DbError(QStringLiteral("A jelszó kódolása nem sikerült!"), QString());
+        throw PasswordCryptoError(JelszoKodolasHiba);
     }
     return marker + QStringLiteral("i=%1$").arg(jelszoIteraciok) + QString::fromLatin1(salt.toBase64()) + u'$'
            + QString::fromLatin1(hash->toBase64());
@@ -118,7 +118,7 @@ bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassw
     }
     const auto computed = pbkdf2(enteredPassword, *salt, iterations);
     if (!computed) {
-        return false;
+        throw PasswordCryptoError(JelszoEllenorzesHiba);
     }
     return CRYPTO_memcmp(computed->constData(), stored->constData(), hashBytes) == 0;
 }
@@ -143,8 +143,11 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
                                           "and rtrim(lower(loginname)) = rtrim(lower(?))"),
                            {login});
     if (!q.next()) {
-        // Hash anyway, so that an unknown login takes as long as a wrong password.
-        static const QString dummy = JelszoKodolas(QStringLiteral("-"));
+        // Hash anyway, so that an unknown login takes as long as a wrong password; a fixed
+        // salt does for that, so no random bytes are spent on it.
+        static const QString dummy = marker + QStringLiteral("i=%1$").arg(jelszoIteraciok)
+                                     + QString::fromLatin1(QByteArray(saltBytes, '\0').toBase64()) + u'$'
+                                     + QString::fromLatin1(QByteArray(hashBytes, '\0').toBase64());
         JelszoEllenorzes(dummy, password);
         return std::nullopt;
     }
@@ -155,8 +158,16 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
         return std::nullopt;
     }
     if (!stored.isEmpty() && !vedettJelszo(stored)) {
-        db::exec(
-            sys, QStringLiteral("update felhasznalok set password = ? where id = ?"), {JelszoKodolas(password), id});
+        // A protected form that cannot be made now is made at a later login; the password
+        // itself was right.
+        std::optional<QString> protectedForm;
+        try {
+            protectedForm = JelszoKodolas(password);
+        } catch (const PasswordCryptoError&) {
+        }
+        if (protectedForm) {
+            db::exec(sys, QStringLiteral("update felhasznalok set password = ? where id = ?"), {*protectedForm, id});
+        }
     }
     return LoggedInUser{id, fullName};
 }
@@ -276,6 +287,8 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
                                        "nem lehetséges!")};
             }
         }
+    } catch (const PasswordCryptoError& e) {
+        return {0, e.text(), UserField::Password};
     } catch (const db::DbError& e) {
         if (e.sqlState() == QLatin1String("23505")) {
             return {0, QStringLiteral("Ilyen felhasználónév már szerepel a nyilvántartásban!"), UserField::Login};

@@ -7,6 +7,11 @@
 
 #include <QTest>
 
+// The tests break the library on purpose; the old random-method hook is the way to do that.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,6 +38,30 @@ QString passwordOf(const QSqlDatabase& d, int id)
     return db::scalar(d, u"select password from felhasznalok where id = ?"_s, {id}).toString();
 }
 
+// For its scope the system's random source gives no bytes.
+class NoRandomSource
+{
+public:
+    NoRandomSource()
+    {
+        m_method.bytes = [](unsigned char*, int) { return 0; };
+        m_method.status = [] { return 0; };
+        RAND_set_rand_method(&m_method);
+    }
+    ~NoRandomSource() { RAND_set_rand_method(nullptr); }
+
+private:
+    RAND_METHOD m_method{};
+};
+
+// For its scope no algorithm can be fetched, so the password hashing fails.
+class NoHashing
+{
+public:
+    NoHashing() { EVP_set_default_properties(nullptr, "provider=nincs"); }
+    ~NoHashing() { EVP_set_default_properties(nullptr, ""); }
+};
+
 } // namespace
 
 class TestLogin : public QObject
@@ -48,6 +77,8 @@ private slots:
     void check();
     void tamperedFormsNeverMatch_data();
     void tamperedFormsNeverMatch();
+    void randomSourceFailureIsNoDatabaseError();
+    void hashingFailureIsNoDatabaseError();
 
     void loginSameMessageCase_data();
     void loginSameMessageCase();
@@ -142,6 +173,58 @@ void TestLogin::tamperedFormsNeverMatch()
 {
     QFETCH(QString, stored);
     QVERIFY(!core::JelszoEllenorzes(stored, u"pw"_s));
+}
+
+void TestLogin::randomSourceFailureIsNoDatabaseError()
+{
+    core::UserEdit u;
+    u.login = u"nagy"_s;
+    u.fullName = u"Nagy Anna"_s;
+    u.passwordEdited = true;
+    u.password = u.passwordRepeat = u"jelszó"_s;
+    const int legacy = addUser(m_sys, u"regi"_s, u"RegiJelszo"_s, u"Régi"_s);
+    {
+        NoRandomSource broken;
+        try {
+            core::JelszoKodolas(u"titok"_s);
+            QFAIL("no error");
+        } catch (const db::DbError&) {
+            QFAIL("reported as a database error");
+        } catch (const core::PasswordCryptoError& e) {
+            QCOMPARE(e.text(), u"A véletlenszám-forrás nem érhető el, a jelszó nem menthető!"_s);
+            QCOMPARE(QString::fromUtf8(e.what()), e.text());
+        }
+        // The save says why, points at the password and stores nothing.
+        const auto r = core::FelhasznaloMentes(m_sys, u, 1);
+        QCOMPARE(r.mentettId, 0);
+        QCOMPARE(r.message, core::VeletlenForrasHiba);
+        QCOMPARE(int(r.field), int(core::UserField::Password));
+        QCOMPARE(db::scalar(m_sys, u"select count(*) from felhasznalok where loginname = 'nagy'"_s).toInt(), 0);
+        // A right clear password still logs in; its protected form waits for a later login.
+        QVERIFY(core::Bejelentkezes(m_sys, u"regi"_s, u"RegiJelszo"_s));
+        QCOMPARE(passwordOf(m_sys, legacy), u"RegiJelszo"_s);
+    }
+    QVERIFY(core::FelhasznaloMentes(m_sys, u, 1).mentettId > 0);
+    QVERIFY(core::Bejelentkezes(m_sys, u"regi"_s, u"RegiJelszo"_s));
+    QVERIFY(core::vedettJelszo(passwordOf(m_sys, legacy)));
+}
+
+void TestLogin::hashingFailureIsNoDatabaseError()
+{
+    const QString hash = core::JelszoKodolas(u"jelszo1"_s);
+    addUser(m_sys, u"kovacs"_s, hash, u"Kovács Béla"_s);
+    NoHashing broken;
+    // A hashing that fails is not a wrong password: it says so, for a known and an unknown login alike.
+    QVERIFY_THROWS_EXCEPTION(core::PasswordCryptoError, core::JelszoEllenorzes(hash, u"jelszo1"_s));
+    for (const QString& login : {u"kovacs"_s, u"nincsilyen"_s}) {
+        try {
+            core::Bejelentkezes(m_sys, login, u"jelszo1"_s);
+            QFAIL("no error");
+        } catch (const core::PasswordCryptoError& e) {
+            QCOMPARE(e.text(), u"A jelszó ellenőrzése nem sikerült!"_s);
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(core::PasswordCryptoError, core::JelszoKodolas(u"x"_s));
 }
 
 void TestLogin::loginSameMessageCase_data()
