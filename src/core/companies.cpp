@@ -138,6 +138,10 @@ CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* ne
     if (name.isEmpty()) {
         return {QStringLiteral("Kérem, adja meg a cég nevét!"), CompanyField::Name};
     }
+    // Leading and trailing ones are cut off above; one inside the name never reaches the server.
+    if (hasControlCharacter(name)) {
+        return {CegnevVezerlokarakter, CompanyField::Name};
+    }
     if (e.atvet) {
         if (e.csoportok.afaKulcsok && !e.csoportok.jogcimek) {
             return {QStringLiteral("Az ÁFA kulcsok átvétele csak a jogcímek átvételével együtt lehetséges!"),

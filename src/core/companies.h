@@ -47,6 +47,8 @@ struct CompanyRule
 // The name as it is stored: without leading and trailing blanks and control characters.
 QString cegnevTisztitas(const QString& name);
 
+inline const QString CegnevVezerlokarakter = QStringLiteral("A cég neve nem megengedett vezérlőkaraktert tartalmaz!");
+
 // EllenorzesOK of the company editor; the first failing rule. On success the new row
 // version comes back through newBuildNo.
 CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* newBuildNo = nullptr);

@@ -135,8 +135,33 @@ QList<ActiveUser> aktivFelhasznalok(const QSqlDatabase& sys)
     return users;
 }
 
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RuleFailure BejelentkezesEllenorzes(const QString& login, const QString& password)
+{
+    if (hasControlCharacter(login)) {
+        return {LoginVezerlokarakter, UserField::Login};
+    }
+    if (hasControlCharacter(password)) {
+        return {JelszoVezerlokarakter, UserField::Password};
+    }
+    return {};
+}
+
 std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString& login, const QString& password)
 {
+    // No user can have such a login, and the server is not asked to read it.
+    if (BejelentkezesEllenorzes(login, password)) {
+        return std::nullopt;
+    }
     QSqlQuery q = db::exec(sys,
                            QStringLiteral("select id, fullname, password from felhasznalok "
                                           "where loginname not like '%-DELETED-%' "
@@ -191,6 +216,9 @@ RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, in
     if (u.login.trimmed().isEmpty()) {
         return {QStringLiteral("Kérem, adja meg a felhasználó bejelentkezési nevét!"), UserField::Login};
     }
+    if (hasControlCharacter(u.login)) {
+        return {LoginVezerlokarakter, UserField::Login};
+    }
     if (u.login.contains(QLatin1String("-DELETED-"), Qt::CaseInsensitive)) {
         return {QStringLiteral("A megadott felhasználónév nem megengedett!"), UserField::Login};
     }
@@ -198,8 +226,17 @@ RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, in
         return {QStringLiteral("Kérem, adja meg a felhasználó teljes nevét (vezeték- és keresztnév)!"),
                 UserField::FullName};
     }
+    if (hasControlCharacter(u.fullName)) {
+        return {TeljesNevVezerlokarakter, UserField::FullName};
+    }
     if (u.fullName.trimmed().compare(AdminLogin, Qt::CaseInsensitive) == 0 && !isAdminLogin(u.login)) {
         return {QStringLiteral("A teljes névhez nem adhatja meg a Rendszergazda szót!"), UserField::FullName};
+    }
+    if (u.passwordEdited && hasControlCharacter(u.password)) {
+        return {JelszoVezerlokarakter, UserField::Password};
+    }
+    if (u.passwordEdited && hasControlCharacter(u.passwordRepeat)) {
+        return {JelszoVezerlokarakter, UserField::PasswordRepeat};
     }
     if (u.passwordEdited && u.password != u.passwordRepeat) {
         return {QStringLiteral("A két jelszó mező tartalma nem egyezik!"), UserField::PasswordRepeat};

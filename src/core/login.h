@@ -97,6 +97,20 @@ struct RuleFailure
     explicit operator bool() const { return !text.isEmpty(); }
 };
 
+// Does the text hold a control character (C0, DEL or C1)? Such a text is refused before
+// it reaches the server, which would answer a NUL with an error of its own.
+bool hasControlCharacter(const QString& text);
+
+inline const QString LoginVezerlokarakter =
+    QStringLiteral("A felhasználónév nem megengedett vezérlőkaraktert tartalmaz!");
+inline const QString TeljesNevVezerlokarakter =
+    QStringLiteral("A teljes név nem megengedett vezérlőkaraktert tartalmaz!");
+inline const QString JelszoVezerlokarakter = QStringLiteral("A jelszó nem megengedett vezérlőkaraktert tartalmaz!");
+
+// The rule of the login dialog before its query: no control character in the login name
+// or the password. Bejelentkezes applies it too and then finds nobody.
+RuleFailure BejelentkezesEllenorzes(const QString& login, const QString& password);
+
 // EllenorzesOK of the user editor, in its order; the first failing rule. On success a
 // new row version is returned through newBuildNo.
 RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, int* newBuildNo = nullptr);
