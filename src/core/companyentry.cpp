@@ -2,6 +2,7 @@
 
 #include "common/amounts.h"
 #include "common/settings.h"
+#include "companies.h"
 #include "connections.h"
 #include "db/db.h"
 #include "dbcreate.h"
@@ -167,6 +168,15 @@ bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info)
     }
     const QSqlDatabase company = dm.MainConnection();
     if (!schema::CegesAdatbazisEllenorzes(company, label, true, s)) {
+        return false;
+    }
+    try {
+        // A take-over that never committed: the user is told, the company still opens.
+        if (!common::CegBeallitasOlvas(company, AtvetelFolyamatban, QString()).isEmpty()) {
+            platform::messages().warning(FelbeszakadtAtvetel);
+        }
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
         return false;
     }
     try {

@@ -28,7 +28,9 @@ struct CompanyEntryInfo
 
 // Cegbelepes without its window: makes CegID the current company on the session's
 // MainConnection (open or create, schema check, index maintenance when due) and sets the
-// session's default dates and periods. False when the entry failed (shown already).
+// session's default dates and periods. A company whose take-over from another company
+// broke off is entered with a warning (FelbeszakadtAtvetel). False when the entry failed
+// (shown already).
 bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info = nullptr);
 
 // The index maintenance of company entry: due when "Index last check" is "0" or more than

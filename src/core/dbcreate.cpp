@@ -71,7 +71,7 @@ bool szerverKapcsolodas(const QString& server, Session& s)
 }
 
 // Another session entering the new database at the same moment may install it first.
-bool citextLetrehozas(const QSqlDatabase& d)
+bool ensureCitext(const QSqlDatabase& d)
 {
     try {
         db::execText(d, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
@@ -167,7 +167,7 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
             // The options of the new database: citext, installed by the database's owner.
             ok = AdatbazisKapcsolodas(connectionName, s.SqlJelszo, s.SqlFelhasznalo, database, s, true);
             if (ok) {
-                ok = citextLetrehozas(db::connection(connectionName));
+                ok = ensureCitext(db::connection(connectionName));
                 db::closeConnection(connectionName);
             }
         } else if (madeByOther) {

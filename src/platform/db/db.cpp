@@ -152,7 +152,8 @@ Transaction::Transaction(const QSqlDatabase& d)
 
 Transaction::~Transaction()
 {
-    if (m_open) {
+    // A connection that is gone has lost its transaction with it.
+    if (m_open && m_db.isOpen()) {
         m_db.rollback();
     }
 }
