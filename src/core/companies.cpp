@@ -1,5 +1,6 @@
 #include "companies.h"
 
+#include "common/settings.h"
 #include "connections.h"
 #include "db/db.h"
 #include "dbcreate.h"
@@ -7,6 +8,7 @@
 #include "login.h"
 #include "messages/messages.h"
 #include "rights.h"
+#include "schema/companyschema.h"
 #include "schema/schemaupgrade.h"
 #include "session.h"
 
@@ -56,8 +58,9 @@ QList<TargetColumn> targetColumns(const QSqlDatabase& d, const QString& table)
     return cols;
 }
 
-// The copy itself, in one transaction; false on any error.
-bool copyRows(QSqlQuery& source,
+// The rows themselves, inside the caller's transaction; throws DbError on any error.
+// Every name that goes into the statements is a plain name.
+void copyRows(QSqlQuery& source,
               const QSqlDatabase& target,
               const QString& table,
               const QString& key,
@@ -79,7 +82,7 @@ bool copyRows(QSqlQuery& source,
         if (isKey && c.always) {
             override = true;
         }
-        names << c.name;
+        names << db::plainName(c.name);
         sourcePos << rec.indexOf(c.name);
         zero << (c.name.compare(QLatin1String("buildno"), Qt::CaseInsensitive) == 0);
     }
@@ -92,11 +95,11 @@ bool copyRows(QSqlQuery& source,
                                  names.join(u','),
                                  override ? QStringLiteral(" overriding system value") : QString(),
                                  marks.join(u','));
-    db::Transaction tx(target);
     QSqlQuery insert(target);
     insert.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!insert.prepare(sql)) {
-        return false;
+        const QSqlError e = insert.lastError();
+        throw db::DbError(db::errorText(e), e.nativeErrorCode(), sql);
     }
     while (source.next()) {
         for (qsizetype i = 0; i < names.size(); ++i) {
@@ -112,7 +115,202 @@ bool copyRows(QSqlQuery& source,
                      .arg(key, table),
                  {table.toLower(), key.toLower()});
     }
-    tx.commit();
+}
+
+struct CopyRequest
+{
+    QString key; // the identity key column, or empty
+    QString table;
+    QString caption;
+    QString sourceCondition; // a fixed condition of the program for the source rows, "?" for its values
+    QVariantList conditionValues;
+};
+
+QString copyFailed(const QString& caption)
+{
+    return QStringLiteral("A(z) ") + caption + QStringLiteral(" átvétele során hiba lépett fel!");
+}
+
+// One table into the target's open transaction, under a savepoint of its own: a failed
+// table is emptied, shows its message and gives false, and the tables before it stay.
+// Throws DbError only when the transaction itself is lost.
+bool copyInto(const QSqlDatabase& source, const QSqlDatabase& target, const CopyRequest& r, platform::StatusLine* label)
+{
+    say(label, r.caption + QStringLiteral(" átvétele"));
+    const QString openFailed =
+        QStringLiteral("Az átvenni kívánt ") + r.table + QStringLiteral(" tábla megnyitása nem sikerült!");
+    QString table;
+    QString key;
+    try {
+        table = db::plainName(r.table);
+        key = r.key.trimmed().isEmpty() ? QString() : db::plainName(r.key);
+    } catch (const db::DbError&) {
+        warn(openFailed);
+        return false;
+    }
+    QSqlQuery src(source);
+    src.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    src.setForwardOnly(true);
+    QString select = QStringLiteral("select * from ") + table + u' ';
+    if (!r.sourceCondition.isEmpty()) {
+        select += QStringLiteral("where ") + r.sourceCondition + u' ';
+    }
+    if (!key.isEmpty()) {
+        select += QStringLiteral("\norder by ") + key;
+    }
+    bool opened = src.prepare(select);
+    for (const QVariant& v : r.conditionValues) {
+        src.addBindValue(v);
+    }
+    if (!opened || !src.exec()) {
+        warn(openFailed);
+        return false;
+    }
+
+    db::Savepoint sp(target);
+    const QString truncate = QStringLiteral("TRUNCATE TABLE ") + table + QStringLiteral(" RESTART IDENTITY");
+    try {
+        db::execText(target, truncate);
+    } catch (const db::DbError&) {
+        sp.rollback();
+        sp.release();
+        warn(QStringLiteral("Az új céghez létrehozott adatbázis ") + r.table
+             + QStringLiteral(" táblájának kiürítése nem sikerült!"));
+        return false;
+    }
+    QList<TargetColumn> cols;
+    try {
+        db::Savepoint read(target);
+        cols = targetColumns(target, table);
+        read.release();
+    } catch (const db::DbError&) {
+        cols.clear();
+    }
+    if (cols.isEmpty()) {
+        sp.release();
+        warn(QStringLiteral("Az új cég ") + r.table + QStringLiteral(" táblájának megnyitása nem sikerült!"));
+        return false;
+    }
+    const QSqlRecord rec = src.record();
+    bool sameShape = rec.count() == cols.size();
+    for (const TargetColumn& c : cols) {
+        sameShape = sameShape && rec.indexOf(c.name) >= 0;
+    }
+    if (!sameShape) {
+        sp.release();
+        warn(
+            QStringLiteral("Az átvenni kívánt ") + r.table
+            + QStringLiteral(" tábla adatstruktúrája elavult vagy nem megfelelő, ezért annak tartalma nem vehető át!"));
+        return false;
+    }
+    try {
+        copyRows(src, target, table, key, cols);
+    } catch (const db::DbError&) {
+        sp.rollback();
+        db::execText(target, truncate);
+        sp.release();
+        warn(copyFailed(r.caption));
+        return false;
+    }
+    sp.release();
+    return true;
+}
+
+// Keys of the settings a new company never takes over: what ties a database to its own
+// history (schema build, the largest deleted posting, the synchronisation tickets, the
+// index maintenance, the first-start note, an unfinished take-over) and what plainly
+// names the source company (tax numbers, the owner's name, the header lines of its lists).
+const QStringList& settingsNeverCopied()
+{
+    static const QStringList keys = {
+        QStringLiteral("Build"),
+        QStringLiteral("Legnagyobb törölt KONYVELES ID"),
+        QStringLiteral("Synchron ticketid 1"),
+        QStringLiteral("Synchron ticketid 2"),
+        QStringLiteral("Index last check"),
+        QStringLiteral("Index rebuild now"),
+        QStringLiteral("Elso indulas figyelmeztetes"),
+        AtvetelFolyamatban,
+        QStringLiteral("CEG_ADOSZAM"),
+        QStringLiteral("CEG_EUADOSZAM"),
+        QStringLiteral("CEG_ADOAZONOSITO"),
+        QStringLiteral("CEG_VAMAZONOSITO"),
+        QStringLiteral("CEG_VEZETEKNEV"),
+        QStringLiteral("CEG_KERESZTNEV"),
+        QStringLiteral("Lista 1.sor"),
+        QStringLiteral("Lista 2.sor"),
+    };
+    return keys;
+}
+
+// The online invoice service's login, password and keys, whatever their suffix.
+const QStringList& settingPrefixesNeverCopied()
+{
+    static const QStringList prefixes = {QStringLiteral("NAVONLINE-")};
+    return prefixes;
+}
+
+CopyRequest settingsCopy()
+{
+    CopyRequest r{QString(), QStringLiteral("BEALLITASOK"), QStringLiteral("Beállítások"), QString(), {}};
+    QStringList conditions;
+    // CIM is citext: the keys and prefixes match in any letter case.
+    for (const QString& k : settingsNeverCopied()) {
+        conditions << QStringLiteral("cim <> ?");
+        r.conditionValues << k;
+    }
+    for (const QString& p : settingPrefixesNeverCopied()) {
+        conditions << QStringLiteral("cim not like ?");
+        QString pattern = p;
+        pattern.replace(u'\\', QStringLiteral("\\\\"));
+        pattern.replace(u'%', QStringLiteral("\\%"));
+        pattern.replace(u'_', QStringLiteral("\\_"));
+        r.conditionValues << pattern + u'%';
+    }
+    r.sourceCondition = conditions.join(QStringLiteral(" and "));
+    return r;
+}
+
+// A new company's database carries this mark from before its schema check until the
+// take-over commits; its BEALLITASOK table is made early for it.
+bool markUnfinished(const QSqlDatabase& cel, const QString& forrasDb)
+{
+    if (!TablaLetezik(cel, QStringLiteral("BEALLITASOK"))
+        && !TablaLetrehozas(
+            cel, QStringLiteral("BEALLITASOK"), schema::CreateTableScript(QStringLiteral("BEALLITASOK")))) {
+        return false;
+    }
+    return common::CegBeallitasIr(cel, AtvetelFolyamatban, forrasDb);
+}
+
+// Takes back a new company that could not be filled as asked: its rows go, and so does
+// its database when this take-over made it. True when the company is gone from the list.
+bool takeBackCompany(
+    const Session& s, const QSqlDatabase& sys, const QString& adatbazis, bool dropDatabase, const QString& celName)
+{
+    db::closeConnection(celName);
+    try {
+        db::Transaction tx(sys);
+        const QVariant id = db::scalar(sys, QStringLiteral("select id from cegek where adatbazis = ?"), {adatbazis});
+        if (id.isValid()) {
+            db::exec(sys, QStringLiteral("delete from jogosultsagok where cegid = ?"), {id});
+            db::exec(sys, QStringLiteral("delete from cegek where id = ?"), {id});
+        }
+        tx.commit();
+    } catch (const db::DbError&) {
+        return false;
+    }
+    if (dropDatabase) {
+        const QString serverName = celName + QStringLiteral("_Visszavonas");
+        if (db::openConnection(serverName, TDataModule1::paramsFor(s, QStringLiteral("postgres"), s.SqlJelszo))) {
+            try {
+                db::dropDatabase(db::connection(serverName), adatbazis);
+            } catch (const db::DbError&) {
+                // an orphan database without a company row is harmless
+            }
+        }
+        db::removeConnection(serverName);
+    }
     return true;
 }
 
@@ -137,6 +335,10 @@ CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* ne
     const QString name = cegnevTisztitas(e.name);
     if (name.isEmpty()) {
         return {QStringLiteral("Kérem, adja meg a cég nevét!"), CompanyField::Name};
+    }
+    // Leading and trailing ones are cut off above; one inside the name never reaches the server.
+    if (hasControlCharacter(name)) {
+        return {CegnevVezerlokarakter, CompanyField::Name};
     }
     if (e.atvet) {
         if (e.csoportok.afaKulcsok && !e.csoportok.jogcimek) {
@@ -218,60 +420,15 @@ bool CopySQLTable(const QSqlDatabase& source,
                   const QString& Megnevezes,
                   platform::StatusLine* label)
 {
-    say(label, Megnevezes + QStringLiteral(" átvétele"));
-    QSqlQuery src(source);
-    src.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    src.setForwardOnly(true);
-    const QString select = QStringLiteral("select * from ") + TablaNev + u' '
-                           + (KulcsMezo.trimmed().isEmpty() ? QString() : QStringLiteral("\norder by ") + KulcsMezo);
-    if (!src.exec(select)) {
-        warn(QStringLiteral("Az átvenni kívánt ") + TablaNev + QStringLiteral(" tábla megnyitása nem sikerült!"));
-        return false;
-    }
-    auto truncate = [&] {
-        db::execText(target, QStringLiteral("TRUNCATE TABLE ") + TablaNev + QStringLiteral(" RESTART IDENTITY"));
-    };
     try {
-        truncate();
+        db::Transaction tx(target);
+        const bool ok = copyInto(source, target, {KulcsMezo, TablaNev, Megnevezes, QString(), {}}, label);
+        tx.commit();
+        return ok;
     } catch (const db::DbError&) {
-        warn(QStringLiteral("Az új céghez létrehozott adatbázis ") + TablaNev
-             + QStringLiteral(" táblájának kiürítése nem sikerült!"));
+        warn(copyFailed(Megnevezes));
         return false;
     }
-    QList<TargetColumn> cols;
-    try {
-        cols = targetColumns(target, TablaNev);
-    } catch (const db::DbError&) {
-    }
-    if (cols.isEmpty()) {
-        warn(QStringLiteral("Az új cég ") + TablaNev + QStringLiteral(" táblájának megnyitása nem sikerült!"));
-        return false;
-    }
-    const QSqlRecord rec = src.record();
-    bool sameShape = rec.count() == cols.size();
-    for (const TargetColumn& c : cols) {
-        sameShape = sameShape && rec.indexOf(c.name) >= 0;
-    }
-    if (!sameShape) {
-        warn(
-            QStringLiteral("Az átvenni kívánt ") + TablaNev
-            + QStringLiteral(" tábla adatstruktúrája elavult vagy nem megfelelő, ezért annak tartalma nem vehető át!"));
-        return false;
-    }
-    bool ok = false;
-    try {
-        ok = copyRows(src, target, TablaNev, KulcsMezo.trimmed(), cols);
-    } catch (const db::DbError&) {
-        ok = false;
-    }
-    if (!ok) {
-        warn(QStringLiteral("A(z) ") + Megnevezes + QStringLiteral(" átvétele során hiba lépett fel!"));
-        try {
-            truncate();
-        } catch (const db::DbError&) {
-        }
-    }
-    return ok;
 }
 
 void UjCegLetrehozas(Session& s,
@@ -294,89 +451,124 @@ void UjCegLetrehozas(Session& s,
         }
     } closer{{forrasName, celName, celName + QStringLiteral("_SzerverConnection")}};
 
-    if (e.atvet) {
-        const QString forrasDb =
-            db::scalar(sys, QStringLiteral("select adatbazis from cegek where id = ?"), {e.forrasCegId}).toString();
-        if (forrasDb.isEmpty()
-            || !core::AdatbazisKapcsolodas(forrasName, s.SqlJelszo, s.SqlFelhasznalo, forrasDb, s, true)) {
-            warn(QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + forrasDb + QStringLiteral(")!"));
-            return;
+    if (!e.atvet) {
+        // A company of its own: whatever is not done now is done at its first entry.
+        if (core::AdatbazisMegnyitasVagyLetrehozas(celName, adatbazis, label, s)) {
+            schema::CegesAdatbazisEllenorzes(db::connection(celName), label, true, s);
         }
+        return;
+    }
+
+    // A take-over ends in a company filled as asked, or in none: until the copy commits the
+    // new database carries a mark that its entry tells of, and a step that fails before the
+    // copy takes the company back.
+    bool existed = true;
+    try {
+        existed = db::databaseExists(sys, adatbazis);
+    } catch (const db::DbError&) {
+    }
+    auto takeBack = [&] {
+        if (takeBackCompany(s, sys, adatbazis, !existed, celName)) {
+            warn(CegNemJottLetre);
+        }
+    };
+    QString forrasDb;
+    try {
+        forrasDb =
+            db::scalar(sys, QStringLiteral("select adatbazis from cegek where id = ?"), {e.forrasCegId}).toString();
+    } catch (const db::DbError&) {
+    }
+    if (forrasDb.isEmpty()
+        || !core::AdatbazisKapcsolodas(forrasName, s.SqlJelszo, s.SqlFelhasznalo, forrasDb, s, true)) {
+        warn(QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + forrasDb + QStringLiteral(")!"));
+        takeBack();
+        return;
     }
     if (!core::AdatbazisMegnyitasVagyLetrehozas(celName, adatbazis, label, s)) {
+        takeBack();
         return;
     }
     const QSqlDatabase cel = db::connection(celName);
-    if (!schema::CegesAdatbazisEllenorzes(cel, label, !e.atvet, s)) {
+    if (!markUnfinished(cel, forrasDb) || !schema::CegesAdatbazisEllenorzes(cel, label, false, s)) {
+        takeBack();
         return;
     }
-    if (!e.atvet) {
-        return;
-    }
+
     const QSqlDatabase forras = db::connection(forrasName);
     const AtvetelCsoportok& g = e.csoportok;
-    if (g.bankok || g.penztarak) {
-        const QString caption = g.bankok && g.penztarak ? QStringLiteral("Bankok/Pénztárak")
-                                : g.bankok              ? QStringLiteral("Bankok")
-                                                        : QStringLiteral("Pénztárak");
-        CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("PENZINTEZET"), caption, label);
-        try {
-            db::Transaction tx(cel);
-            db::execText(cel, QStringLiteral("UPDATE PENZINTEZET SET NYITOEGYENLEG=0"));
-            if (!g.bankok) {
-                db::execText(cel, QStringLiteral("DELETE FROM PENZINTEZET WHERE PVAGYB='B'"));
-                db::execText(cel,
-                             QStringLiteral("INSERT INTO PENZINTEZET (MEGNEVEZES,PVAGYB,ALAPERTELMEZETT) "
-                                            "VALUES ('Bank','B','T')"));
+    QString current;
+    auto copy = [&](const CopyRequest& r) {
+        current = r.caption;
+        return copyInto(forras, cel, r, label);
+    };
+    try {
+        // The whole take-over is one transaction: a program stopped half-way leaves the mark
+        // and nothing copied. A failed table is emptied by its own savepoint and the later
+        // groups still copy; an empty code table is seeded at the first entry.
+        db::Transaction tx(cel);
+        if (g.bankok || g.penztarak) {
+            const QString caption = g.bankok && g.penztarak ? QStringLiteral("Bankok/Pénztárak")
+                                    : g.bankok              ? QStringLiteral("Bankok")
+                                                            : QStringLiteral("Pénztárak");
+            // The copy and its reset stand or fall together: no copied opening balance stays.
+            db::Savepoint group(cel);
+            const bool copied = copy({QStringLiteral("ID"), QStringLiteral("PENZINTEZET"), caption, QString(), {}});
+            try {
+                db::execText(cel, QStringLiteral("UPDATE PENZINTEZET SET NYITOEGYENLEG=0"));
+                if (!g.bankok) {
+                    db::execText(cel, QStringLiteral("DELETE FROM PENZINTEZET WHERE PVAGYB='B'"));
+                    db::execText(cel,
+                                 QStringLiteral("INSERT INTO PENZINTEZET (MEGNEVEZES,PVAGYB,ALAPERTELMEZETT) "
+                                                "VALUES ('Bank','B','T')"));
+                }
+                if (!g.penztarak) {
+                    db::execText(cel, QStringLiteral("DELETE FROM PENZINTEZET WHERE PVAGYB='P'"));
+                    db::execText(cel,
+                                 QStringLiteral("INSERT INTO PENZINTEZET (MEGNEVEZES,PVAGYB,ALAPERTELMEZETT) "
+                                                "VALUES ('Pénztár','P','T')"));
+                }
+                group.release();
+            } catch (const db::DbError&) {
+                group.rollback();
+                db::execText(cel, QStringLiteral("TRUNCATE TABLE PENZINTEZET RESTART IDENTITY"));
+                group.release();
+                if (copied) {
+                    warn(copyFailed(caption));
+                }
             }
-            if (!g.penztarak) {
-                db::execText(cel, QStringLiteral("DELETE FROM PENZINTEZET WHERE PVAGYB='P'"));
-                db::execText(cel,
-                             QStringLiteral("INSERT INTO PENZINTEZET (MEGNEVEZES,PVAGYB,ALAPERTELMEZETT) "
-                                            "VALUES ('Pénztár','P','T')"));
-            }
-            tx.commit();
-        } catch (const db::DbError&) {
         }
-    }
-    bool afaOk = false;
-    if (g.afaKulcsok) {
-        afaOk = CopySQLTable(
-            forras, cel, QStringLiteral("ID"), QStringLiteral("AFAKULCS"), QStringLiteral("ÁFA kulcsok"), label);
-    }
-    if (g.csoportok) {
-        CopySQLTable(
-            forras, cel, QStringLiteral("ID"), QStringLiteral("CSOPORTOK"), QStringLiteral("Csoportok"), label);
-    }
-    if (g.fizetesiModok) {
-        CopySQLTable(
-            forras, cel, QStringLiteral("ID"), QStringLiteral("FIZMOD"), QStringLiteral("Fizetési módok"), label);
-    }
-    if (g.iranyitoszamok) {
-        CopySQLTable(forras, cel, QString(), QStringLiteral("IRSZ"), QStringLiteral("Irányítószámok"), label);
-    }
-    if (g.partnerek) {
-        CopySQLTable(forras, cel, QStringLiteral("ID"), QStringLiteral("UGYFEL"), QStringLiteral("Partnerek"), label);
-    }
-    if (g.jogcimek && afaOk) {
-        if (CopySQLTable(
-                forras, cel, QStringLiteral("ID"), QStringLiteral("JOGCIMEK"), QStringLiteral("Jogcímek"), label)) {
-            CopySQLTable(forras, cel, QString(), QStringLiteral("JOGCIMEKBEVALLAS"), QStringLiteral("Jogcímek"), label);
+        bool afaOk = false;
+        if (g.afaKulcsok) {
+            afaOk =
+                copy({QStringLiteral("ID"), QStringLiteral("AFAKULCS"), QStringLiteral("ÁFA kulcsok"), QString(), {}});
         }
-    }
-    if (g.beallitasok
-        && CopySQLTable(forras, cel, QString(), QStringLiteral("BEALLITASOK"), QStringLiteral("Beállítások"), label)) {
-        // With its "Build" row gone the new database counts as unrecorded at its first entry.
-        try {
-            for (const char* sql : {"DELETE FROM BEALLITASOK WHERE CIM='Build'",
-                                    "DELETE FROM BEALLITASOK WHERE CIM='Legnagyobb törölt KONYVELES ID'",
-                                    "DELETE FROM BEALLITASOK WHERE CIM like 'NAVONLINE-%'",
-                                    "DELETE FROM BEALLITASOK WHERE CIM='Synchron ticketid 1'",
-                                    "DELETE FROM BEALLITASOK WHERE CIM='Synchron ticketid 2'"}) {
-                db::execText(cel, QString::fromUtf8(sql));
-            }
-        } catch (const db::DbError&) {
+        if (g.csoportok) {
+            copy({QStringLiteral("ID"), QStringLiteral("CSOPORTOK"), QStringLiteral("Csoportok"), QString(), {}});
         }
+        if (g.fizetesiModok) {
+            copy({QStringLiteral("ID"), QStringLiteral("FIZMOD"), QStringLiteral("Fizetési módok"), QString(), {}});
+        }
+        if (g.iranyitoszamok) {
+            copy({QString(), QStringLiteral("IRSZ"), QStringLiteral("Irányítószámok"), QString(), {}});
+        }
+        if (g.partnerek) {
+            copy({QStringLiteral("ID"), QStringLiteral("UGYFEL"), QStringLiteral("Partnerek"), QString(), {}});
+        }
+        if (g.jogcimek && afaOk
+            && copy({QStringLiteral("ID"), QStringLiteral("JOGCIMEK"), QStringLiteral("Jogcímek"), QString(), {}})) {
+            copy({QString(), QStringLiteral("JOGCIMEKBEVALLAS"), QStringLiteral("Jogcímek"), QString(), {}});
+        }
+        if (g.beallitasok) {
+            // Filtered as they are read; with no "Build" row the new database counts as
+            // unrecorded at its first entry.
+            copy(settingsCopy());
+        }
+        current.clear();
+        db::exec(cel, QStringLiteral("delete from beallitasok where cim = ?"), {AtvetelFolyamatban});
+        tx.commit();
+    } catch (const db::DbError&) {
+        warn(current.isEmpty() ? QStringLiteral("Az átvett adatok mentése nem sikerült!") : copyFailed(current));
+        takeBack();
     }
 }
 

@@ -47,6 +47,8 @@ struct CompanyRule
 // The name as it is stored: without leading and trailing blanks and control characters.
 QString cegnevTisztitas(const QString& name);
 
+inline const QString CegnevVezerlokarakter = QStringLiteral("A cég neve nem megengedett vezérlőkaraktert tartalmaz!");
+
 // EllenorzesOK of the company editor; the first failing rule. On success the new row
 // version comes back through newBuildNo.
 CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* newBuildNo = nullptr);
@@ -63,9 +65,15 @@ CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, i
 
 // The rest of a new company (after its row is stored): its database is created and
 // brought to the program's build, then the ticked groups are taken over. Every step shows
-// its own failure and the later steps are skipped; the row stays in every case, so a
-// company whose database could not be made is completed at its first entry. The
-// connections are opened under connectionPrefix and closed at the end.
+// its own failure and the later steps are skipped.
+// Without a take-over the row stays in every case: a company whose database could not be
+// made is completed at its first entry. With one, the company ends filled as asked or not
+// at all: a step that fails before the copy takes the row (and the database it made) back
+// and says so; the copy runs in one transaction on the new database, a savepoint per
+// table, and until it commits the database carries the AtvetelFolyamatban mark, which
+// its entry warns of (a program stopped half-way). A table whose copy failed stays empty,
+// the later groups still copy. The settings are copied without the source's secrets and
+// identity. The connections are opened under connectionPrefix and closed at the end.
 void UjCegLetrehozas(Session& s,
                      const QSqlDatabase& sys,
                      const CompanyEdit& e,
@@ -73,9 +81,10 @@ void UjCegLetrehozas(Session& s,
                      platform::StatusLine* label,
                      const QString& connectionPrefix);
 
-// Copies one table of the source company into the new one. With a key column every row
-// keeps its identifier and the identity counter moves past the largest one; without one
-// an identity column gets new values. False after a failure (shown), the target then empty.
+// Copies one table of the source company into the new one, in a transaction of its own.
+// With a key column every row keeps its identifier and the identity counter moves past
+// the largest one; without one an identity column gets new values. Table and column names
+// must be plain names. False after a failure (shown), the target then empty.
 bool CopySQLTable(const QSqlDatabase& source,
                   const QSqlDatabase& target,
                   const QString& KulcsMezo,
@@ -89,6 +98,17 @@ bool CopySQLTable(const QSqlDatabase& source,
 // left pointing at a missing database that its next entry would create empty. Returns
 // the message of a refusal or failure (already worded for the user), empty on success.
 QString CegTorles(const Session& s, const QSqlDatabase& sys, int id, int actingUserId);
+
+// The BEALLITASOK key of a new company whose take-over has not committed yet (its value:
+// the source's database), and what its entry says of it.
+inline const QString AtvetelFolyamatban = QStringLiteral("Adatatvetel folyamatban");
+inline const QString FelbeszakadtAtvetel = QStringLiteral(
+    "FIGYELEM! Ennek a cégnek a létrehozása a másik cégből való adatátvétel közben megszakadt, ezért az átvenni "
+    "kívánt adatok (bankok, pénztárak, ÁFA kulcsok, partnerek, jogcímek, beállítások stb.) hiányoznak, vagy "
+    "helyettük az alapértelmezett adatok szerepelnek!\rJavasoljuk, hogy törölje ezt a céget, és hozza létre újra!");
+// Shown when a take-over that could not start took its new company back.
+inline const QString CegNemJottLetre =
+    QStringLiteral("Az új cég létrehozása nem sikerült, ezért a cég nem került be a nyilvántartásba!");
 
 inline const QString CegHasznalatban = QStringLiteral("Ez a cég nem törölhető, mert jelenleg is használatban van!");
 

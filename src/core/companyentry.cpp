@@ -2,6 +2,7 @@
 
 #include "common/amounts.h"
 #include "common/settings.h"
+#include "companies.h"
 #include "connections.h"
 #include "db/db.h"
 #include "dbcreate.h"
@@ -20,9 +21,6 @@ namespace {
 
 const QString lastCheck = QStringLiteral("Index last check");
 const QString rebuildNow = QStringLiteral("Index rebuild now");
-// Two-key advisory lock of the index maintenance of one company database.
-constexpr int lockClass = 0x4B56;
-constexpr int lockObject = 2;
 
 void say(platform::StatusLine* label, const QString& text)
 {
@@ -122,23 +120,11 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
     if (!due(storedTime(company, lastCheck), datumIdoSzam(szerverIdo(company)))) {
         return true;
     }
-    const bool locked =
-        db::scalar(company, QStringLiteral("select pg_try_advisory_lock(?, ?)"), {lockClass, lockObject}).toBool();
-    if (!locked) {
+    const db::AdvisoryLock lock = db::AdvisoryLock::tryLock(company, indexMaintenanceLock);
+    if (!lock.held()) {
         platform::messages().warning(MasikOptimalizal);
         return false;
     }
-    struct Unlock
-    {
-        const QSqlDatabase& db;
-        ~Unlock()
-        {
-            try {
-                db::exec(db, QStringLiteral("select pg_advisory_unlock(?, ?)"), {lockClass, lockObject});
-            } catch (const db::DbError&) {
-            }
-        }
-    } unlock{company};
 
     // Another workstation may have finished while this one waited for the lock.
     const double now = datumIdoSzam(szerverIdo(company));
@@ -182,6 +168,15 @@ bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info)
     }
     const QSqlDatabase company = dm.MainConnection();
     if (!schema::CegesAdatbazisEllenorzes(company, label, true, s)) {
+        return false;
+    }
+    try {
+        // A take-over that never committed: the user is told, the company still opens.
+        if (!common::CegBeallitasOlvas(company, AtvetelFolyamatban, QString()).isEmpty()) {
+            platform::messages().warning(FelbeszakadtAtvetel);
+        }
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
         return false;
     }
     try {

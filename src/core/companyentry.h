@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -26,7 +28,9 @@ struct CompanyEntryInfo
 
 // Cegbelepes without its window: makes CegID the current company on the session's
 // MainConnection (open or create, schema check, index maintenance when due) and sets the
-// session's default dates and periods. False when the entry failed (shown already).
+// session's default dates and periods. A company whose take-over from another company
+// broke off is entered with a warning (FelbeszakadtAtvetel). False when the entry failed
+// (shown already).
 bool Cegbelepes(Session& s, platform::StatusLine* label, CompanyEntryInfo* info = nullptr);
 
 // The index maintenance of company entry: due when "Index last check" is "0" or more than
@@ -40,6 +44,9 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
 // pages and 30 percent leaf fragmentation, most fragmented first; errors of one index are
 // ignored. Returns the number of indexes listed.
 int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label);
+
+// Held by the workstation that rebuilds the indexes of a company database ("KV", 2).
+inline constexpr db::AdvisoryLockKey indexMaintenanceLock = db::AdvisoryLockKey::pair(0x4B56, 2);
 
 // The server's local time (the clock every workstation shares).
 QDateTime szerverIdo(const QSqlDatabase& conn);

@@ -70,6 +70,21 @@ bool szerverKapcsolodas(const QString& server, Session& s)
     return false;
 }
 
+// Another session entering the new database at the same moment may install it first.
+bool ensureCitext(const QSqlDatabase& d)
+{
+    try {
+        db::execText(d, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+        return true;
+    } catch (const db::DbError&) {
+    }
+    try {
+        return db::scalar(d, QStringLiteral("select count(*) from pg_extension where extname = 'citext'")).toInt() > 0;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
@@ -112,8 +127,15 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
                                          + QStringLiteral(")!"));
             break;
         }
-        l->setText(kind + QStringLiteral(" létrehozása"));
         QSqlDatabase srv = db::connection(server);
+        // A database that is there already failed to connect for a reason of its own; one
+        // that appears from now on was made by another workstation at the same moment.
+        bool existedBefore = true;
+        try {
+            existedBefore = db::databaseExists(srv, database);
+        } catch (const db::DbError&) {
+        }
+        l->setText(kind + QStringLiteral(" létrehozása"));
         if (s.ResetMod && !rendszer && db::databaseExists(srv, database)) {
             const QString q = QStringLiteral("Biztos benne, hogy törölni kívánja ezt az adatbázist: ") + database
                               + QStringLiteral("\r")
@@ -126,24 +148,30 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
             }
         }
         bool ok = true;
+        bool madeByOther = false;
         try {
             db::createDatabase(srv, database);
-            created = true;
-        } catch (const db::DbError&) {
+        } catch (const db::DbError& e) {
+            // Losing the race is "duplicate_database", or a unique violation of the catalogue
+            // when both got past the server's own check; either way the database is there.
             ok = false;
+            if (!existedBefore) {
+                try {
+                    madeByOther = e.sqlState() == QLatin1String("42P04") || db::databaseExists(srv, database);
+                } catch (const db::DbError&) {
+                }
+            }
         }
+        created = true;
         if (ok) {
             // The options of the new database: citext, installed by the database's owner.
             ok = AdatbazisKapcsolodas(connectionName, s.SqlJelszo, s.SqlFelhasznalo, database, s, true);
             if (ok) {
-                try {
-                    db::execText(db::connection(connectionName),
-                                 QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
-                } catch (const db::DbError&) {
-                    ok = false;
-                }
+                ok = ensureCitext(db::connection(connectionName));
                 db::closeConnection(connectionName);
             }
+        } else if (madeByOther) {
+            continue; // go on with the database the other workstation made
         }
         if (!ok) {
             platform::messages().warning(QStringLiteral("Nem sikerült a ") + kind + QStringLiteral(" létrehozása!"));

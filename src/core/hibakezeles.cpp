@@ -10,11 +10,14 @@ namespace core {
 namespace {
 
 // A statement error on a live connection leaves it usable; only a connection that no
-// longer answers counts as lost, whatever text the driver gave.
+// longer answers counts as lost, whatever text or SQLSTATE the error carries (or lacks).
 bool answers(const QSqlDatabase& d)
 {
-    if (!d.isValid() || !d.isOpen()) {
+    if (!d.isValid() || d.databaseName().isEmpty()) {
         return true; // never opened: nothing was lost
+    }
+    if (!d.isOpen()) {
+        return false; // the driver closes a connection whose server went away; it keeps its database
     }
     QSqlQuery q(d);
     return q.exec(QStringLiteral("select 1"));

@@ -83,11 +83,11 @@ QString JelszoKodolas(const QString& password)
     QByteArray salt(saltBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltBytes) != 1) {
         // No random source: refuse to store a password that could be cracked in bulk.
-        throw db::DbError(QStringLiteral("A véletlenszám-forrás nem érhető el, a jelszó nem menthető!"), QString());
+        throw PasswordCryptoError(VeletlenForrasHiba);
     }
     const auto hash = pbkdf2(password, salt, jelszoIteraciok);
     if (!hash) {
-        throw db::DbError(QStringLiteral("A jelszó kódolása nem sikerült!"), QString());
+        throw PasswordCryptoError(JelszoKodolasHiba);
     }
     return marker + QStringLiteral("i=%1$").arg(jelszoIteraciok) + QString::fromLatin1(salt.toBase64()) + u'$'
            + QString::fromLatin1(hash->toBase64());
@@ -118,7 +118,7 @@ bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassw
     }
     const auto computed = pbkdf2(enteredPassword, *salt, iterations);
     if (!computed) {
-        return false;
+        throw PasswordCryptoError(JelszoEllenorzesHiba);
     }
     return CRYPTO_memcmp(computed->constData(), stored->constData(), hashBytes) == 0;
 }
@@ -135,16 +135,44 @@ QList<ActiveUser> aktivFelhasznalok(const QSqlDatabase& sys)
     return users;
 }
 
+bool hasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RuleFailure BejelentkezesEllenorzes(const QString& login, const QString& password)
+{
+    if (hasControlCharacter(login)) {
+        return {LoginVezerlokarakter, UserField::Login};
+    }
+    if (hasControlCharacter(password)) {
+        return {JelszoVezerlokarakter, UserField::Password};
+    }
+    return {};
+}
+
 std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString& login, const QString& password)
 {
+    // No user can have such a login, and the server is not asked to read it.
+    if (BejelentkezesEllenorzes(login, password)) {
+        return std::nullopt;
+    }
     QSqlQuery q = db::exec(sys,
                            QStringLiteral("select id, fullname, password from felhasznalok "
                                           "where loginname not like '%-DELETED-%' "
                                           "and rtrim(lower(loginname)) = rtrim(lower(?))"),
                            {login});
     if (!q.next()) {
-        // Hash anyway, so that an unknown login takes as long as a wrong password.
-        static const QString dummy = JelszoKodolas(QStringLiteral("-"));
+        // Hash anyway, so that an unknown login takes as long as a wrong password; a fixed
+        // salt does for that, so no random bytes are spent on it.
+        static const QString dummy = marker + QStringLiteral("i=%1$").arg(jelszoIteraciok)
+                                     + QString::fromLatin1(QByteArray(saltBytes, '\0').toBase64()) + u'$'
+                                     + QString::fromLatin1(QByteArray(hashBytes, '\0').toBase64());
         JelszoEllenorzes(dummy, password);
         return std::nullopt;
     }
@@ -155,8 +183,16 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
         return std::nullopt;
     }
     if (!stored.isEmpty() && !vedettJelszo(stored)) {
-        db::exec(
-            sys, QStringLiteral("update felhasznalok set password = ? where id = ?"), {JelszoKodolas(password), id});
+        // A protected form that cannot be made now is made at a later login; the password
+        // itself was right.
+        std::optional<QString> protectedForm;
+        try {
+            protectedForm = JelszoKodolas(password);
+        } catch (const PasswordCryptoError&) {
+        }
+        if (protectedForm) {
+            db::exec(sys, QStringLiteral("update felhasznalok set password = ? where id = ?"), {*protectedForm, id});
+        }
     }
     return LoggedInUser{id, fullName};
 }
@@ -180,6 +216,9 @@ RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, in
     if (u.login.trimmed().isEmpty()) {
         return {QStringLiteral("Kérem, adja meg a felhasználó bejelentkezési nevét!"), UserField::Login};
     }
+    if (hasControlCharacter(u.login)) {
+        return {LoginVezerlokarakter, UserField::Login};
+    }
     if (u.login.contains(QLatin1String("-DELETED-"), Qt::CaseInsensitive)) {
         return {QStringLiteral("A megadott felhasználónév nem megengedett!"), UserField::Login};
     }
@@ -187,8 +226,17 @@ RuleFailure FelhasznaloEllenorzes(const QSqlDatabase& sys, const UserEdit& u, in
         return {QStringLiteral("Kérem, adja meg a felhasználó teljes nevét (vezeték- és keresztnév)!"),
                 UserField::FullName};
     }
+    if (hasControlCharacter(u.fullName)) {
+        return {TeljesNevVezerlokarakter, UserField::FullName};
+    }
     if (u.fullName.trimmed().compare(AdminLogin, Qt::CaseInsensitive) == 0 && !isAdminLogin(u.login)) {
         return {QStringLiteral("A teljes névhez nem adhatja meg a Rendszergazda szót!"), UserField::FullName};
+    }
+    if (u.passwordEdited && hasControlCharacter(u.password)) {
+        return {JelszoVezerlokarakter, UserField::Password};
+    }
+    if (u.passwordEdited && hasControlCharacter(u.passwordRepeat)) {
+        return {JelszoVezerlokarakter, UserField::PasswordRepeat};
     }
     if (u.passwordEdited && u.password != u.passwordRepeat) {
         return {QStringLiteral("A két jelszó mező tartalma nem egyezik!"), UserField::PasswordRepeat};
@@ -276,6 +324,8 @@ UserSaveResult FelhasznaloMentes(const QSqlDatabase& sys, const UserEdit& edit, 
                                        "nem lehetséges!")};
             }
         }
+    } catch (const PasswordCryptoError& e) {
+        return {0, e.text(), UserField::Password};
     } catch (const db::DbError& e) {
         if (e.sqlState() == QLatin1String("23505")) {
             return {0, QStringLiteral("Ilyen felhasználónév már szerepel a nyilvántartásban!"), UserField::Login};

@@ -5,16 +5,39 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace core {
+
+// The password could not be protected or checked: the system's random source or the
+// hashing itself failed. Nothing reached the database, so this is no db::DbError; the
+// text is for the user.
+class PasswordCryptoError : public std::runtime_error
+{
+public:
+    explicit PasswordCryptoError(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {}
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+inline const QString VeletlenForrasHiba = QStringLiteral("A véletlenszám-forrás nem érhető el, a jelszó nem menthető!");
+inline const QString JelszoKodolasHiba = QStringLiteral("A jelszó kódolása nem sikerült!");
+inline const QString JelszoEllenorzesHiba = QStringLiteral("A jelszó ellenőrzése nem sikerült!");
 
 // The protected form of a password: the empty password stays empty; any other becomes
 // "$pbkdf2-sha256$i=<iterations>$<salt>$<hash>" (base64, 16 random bytes of salt,
 // PBKDF2-HMAC-SHA-256), longer than any password an older database held in clear.
+// Throws PasswordCryptoError when the random source or the hashing fails.
 QString JelszoKodolas(const QString& password);
 // A protected form is recomputed and compared in constant time; an empty stored text
 // matches only an empty entry; any other text is an older clear password, compared
-// without regard to letter case and trailing blanks.
+// without regard to letter case and trailing blanks. A hashing that fails throws
+// PasswordCryptoError rather than passing for a wrong password.
 bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassword);
 // True for a stored text that carries the scheme marker.
 bool vedettJelszo(const QString& storedPassword);
@@ -73,6 +96,20 @@ struct RuleFailure
     UserField field = UserField::None;
     explicit operator bool() const { return !text.isEmpty(); }
 };
+
+// Does the text hold a control character (C0, DEL or C1)? Such a text is refused before
+// it reaches the server, which would answer a NUL with an error of its own.
+bool hasControlCharacter(const QString& text);
+
+inline const QString LoginVezerlokarakter =
+    QStringLiteral("A felhasználónév nem megengedett vezérlőkaraktert tartalmaz!");
+inline const QString TeljesNevVezerlokarakter =
+    QStringLiteral("A teljes név nem megengedett vezérlőkaraktert tartalmaz!");
+inline const QString JelszoVezerlokarakter = QStringLiteral("A jelszó nem megengedett vezérlőkaraktert tartalmaz!");
+
+// The rule of the login dialog before its query: no control character in the login name
+// or the password. Bejelentkezes applies it too and then finds nobody.
+RuleFailure BejelentkezesEllenorzes(const QString& login, const QString& password);
 
 // EllenorzesOK of the user editor, in its order; the first failing rule. On success a
 // new row version is returned through newBuildNo.

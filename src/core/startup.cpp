@@ -226,20 +226,19 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
     const QSqlDatabase rendszer = dm.RendszerConnection();
 
     // Two workstations starting at once on a new server would race for the tables.
+    bool tablesOk = false;
     try {
-        db::execText(rendszer, QStringLiteral("select pg_advisory_lock(72110101)"));
-    } catch (const db::DbError&) {
-    }
-    bool tablesOk = rendszerTablakEllenorzese(rendszer, l);
-    if (tablesOk && db::scalar(rendszer, QStringLiteral("select count(*) from FELHASZNALOK")).toInt() == 0) {
-        label(l, QStringLiteral("Rendszergazda felhasználó rögzítése"));
-        if (!core::ScriptFuttatas(rendszer, schema::rendszergazdaScript(), true)) {
-            tablesOk = stop(QStringLiteral("A Rendszergazda felhasználó rögzítése nem sikerült!"));
+        const db::AdvisoryLock lock(rendszer, systemTablesLock);
+        tablesOk = rendszerTablakEllenorzese(rendszer, l);
+        if (tablesOk && db::scalar(rendszer, QStringLiteral("select count(*) from FELHASZNALOK")).toInt() == 0) {
+            label(l, QStringLiteral("Rendszergazda felhasználó rögzítése"));
+            if (!core::ScriptFuttatas(rendszer, schema::rendszergazdaScript(), true)) {
+                tablesOk = stop(QStringLiteral("A Rendszergazda felhasználó rögzítése nem sikerült!"));
+            }
         }
-    }
-    try {
-        db::execText(rendszer, QStringLiteral("select pg_advisory_unlock(72110101)"));
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
+        return StartupResult::Stop;
     }
     if (!tablesOk) {
         return StartupResult::Stop;

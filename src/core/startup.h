@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,9 +48,14 @@ bool FrissitesEsedekes(int today, const QString& stored);
 
 enum class StartupResult { Ok, Stop };
 
+// Serialises the creation of the system tables and the first user between workstations
+// starting at once on a new server (taken on the system database).
+inline constexpr db::AdvisoryLockKey systemTablesLock = db::AdvisoryLockKey::single(72110101);
+
 // The whole of start-up up to the main window, in its fixed order. A stop has shown its
 // message already.
-StartupResult ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hooks, platform::StatusLine* label);
+StartupResult
+ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hooks, platform::StatusLine* label);
 
 // The settings read before the command line: program folder, version, login, password,
 // data source, grid and navigation settings.

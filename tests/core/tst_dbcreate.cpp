@@ -19,6 +19,7 @@ private Q_SLOTS:
     void wrongPasswordAfterFirstConnectionExplains();
     void createsCompanyDatabaseWithHungarianCollation();
     void roleWithoutCreateRightReports();
+    void losingTheCreateRaceGoesOnWithTheOthersDatabase();
     void resetOffersToDropOnlyCompanyDatabases();
 
 private:
@@ -166,6 +167,51 @@ void TestDbOpen::roleWithoutCreateRightReports()
     QCOMPARE(msgs.texts(), QStringList{"Nem sikerült a Céges adatbázis létrehozása!"});
     QVERIFY(!core::AdatbazisMegnyitasVagyLetrehozas(f.dm().rendszerName(), f.rendszerNev(), nullptr, f.session()));
     QCOMPARE(msgs.texts().last(), QStringLiteral("Nem sikerült a Rendszeradatbázis létrehozása!"));
+}
+
+namespace {
+
+// Another workstation creates the database the moment this one sets out to create it.
+class OtherWorkstationCreates final : public platform::StatusLine
+{
+public:
+    explicit OtherWorkstationCreates(const QString& database)
+        : m_database(database)
+    {}
+    void setText(const QString& text) override
+    {
+        texts << text;
+        if (text == QStringLiteral("Céges adatbázis létrehozása") && !m_done) {
+            m_done = true;
+            db::createDatabase(testserver::maintenance(), m_database);
+        }
+    }
+    QStringList texts;
+
+private:
+    QString m_database;
+    bool m_done = false;
+};
+
+} // namespace
+
+void TestDbOpen::losingTheCreateRaceGoesOnWithTheOthersDatabase()
+{
+    StartupFixture f;
+    core::BeallitasokOlvasasa(f.session());
+    core::AdatforrasLevezetes(f.session());
+    core::SzerverCimBeallitas(f.session());
+    const QString name = testserver::uniqueName(QStringLiteral("kv_qv_Verseny"));
+    m_databases << name;
+    OtherWorkstationCreates other(name);
+    ScriptedMessages msgs;
+    QVERIFY(core::AdatbazisMegnyitasVagyLetrehozas(f.dm().mainName(), name, &other, f.session()));
+    QVERIFY2(msgs.shown().isEmpty(), qPrintable(msgs.texts().join(u'|')));
+    QCOMPARE(other.texts.count(QStringLiteral("Céges adatbázis létrehozása")), 1);
+    const QSqlDatabase c = f.dm().MainConnection();
+    QCOMPARE(db::scalar(c, QStringLiteral("select current_database()")).toString(), name);
+    QCOMPARE(db::scalar(c, QStringLiteral("select count(*) from pg_extension where extname = 'citext'")).toInt(), 1);
+    f.dm().closeAll();
 }
 
 void TestDbOpen::resetOffersToDropOnlyCompanyDatabases()

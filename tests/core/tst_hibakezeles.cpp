@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The application-wide handler: ordinary errors are shown, a lost connection is recovered.
 class TestHibakezeles : public QObject
 {
@@ -17,6 +19,8 @@ private Q_SLOTS:
     void cleanup();
     void ordinaryErrorIsShown();
     void statementErrorKeepsTheConnections();
+    void onlyTheProbeTellsALostConnection_data();
+    void onlyTheProbeTellsALostConnection();
     void lostConnectionIsRecovered_data();
     void lostConnectionIsRecovered();
     void failedRecoveryEndsTheProgram();
@@ -103,6 +107,49 @@ void TestHibakezeles::statementErrorKeepsTheConnections()
         QVERIFY(msgs.shown().first().text.endsWith(QStringLiteral("\rSQLSTATE: 23505")));
     }
     QCOMPARE(db::scalar(c, QStringLiteral("select count(*) from x")).toInt(), 1);
+}
+
+void TestHibakezeles::onlyTheProbeTellsALostConnection_data()
+{
+    QTest::addColumn<QString>("sqlState");
+    QTest::addColumn<QString>("lost"); // "", "both" or "company"
+    QTest::newRow("no state, connections alive") << QString() << QString();
+    QTest::newRow("connection state, connections alive") << u"08006"_s << QString();
+    QTest::newRow("no state, both sessions ended") << QString() << u"both"_s;
+    QTest::newRow("no state, the company's session ended") << QString() << u"company"_s;
+}
+
+// An error that carries no SQLSTATE (or a stale one) is shown as it is while the
+// connections answer; a reconnection happens only when the probe finds one gone.
+void TestHibakezeles::onlyTheProbeTellsALostConnection()
+{
+    QFETCH(QString, sqlState);
+    QFETCH(QString, lost);
+    const db::DbError e(u"A művelet nem sikerült."_s, sqlState);
+    QCOMPARE(e.connectionLost(), !sqlState.isEmpty());
+    const QSqlDatabase c = m_dm->MainConnection();
+    const int pidBefore = db::scalar(c, u"select pg_backend_pid()"_s).toInt();
+    if (lost == u"both"_s) {
+        killSessions();
+    } else if (lost == u"company"_s) {
+        // The company's session alone ends, and its next statement finds out: the driver
+        // closes the connection then.
+        db::exec(testserver::maintenance(), u"select pg_terminate_backend(?, 60000)"_s, {pidBefore});
+        QVERIFY_THROWS_EXCEPTION(db::DbError, db::execText(c, u"select 1"_s));
+    }
+    ScriptedMessages msgs;
+    QVERIFY(core::ApplicationEvents1Exception(e.text(), &e, m_session));
+    if (!lost.isEmpty()) {
+        QCOMPARE(msgs.shown().size(), 3);
+        QVERIFY(msgs.shown().first().text.startsWith(u"FIGYELEM! Megszakadt a hálózati kapcsolat"_s));
+        QCOMPARE(db::scalar(m_dm->MainConnection(), u"select current_database()"_s).toString(), m_company->name());
+    } else {
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.shown().first().kind, platform::MessageService::Kind::Error);
+        QVERIFY(msgs.shown().first().text.startsWith(e.text()));
+        // The same session: nothing was closed or reopened.
+        QCOMPARE(db::scalar(m_dm->MainConnection(), u"select pg_backend_pid()"_s).toInt(), pidBefore);
+    }
 }
 
 void TestHibakezeles::lostConnectionIsRecovered_data()

@@ -7,6 +7,11 @@
 
 #include <QTest>
 
+// The tests break the library on purpose; the old random-method hook is the way to do that.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -33,6 +38,30 @@ QString passwordOf(const QSqlDatabase& d, int id)
     return db::scalar(d, u"select password from felhasznalok where id = ?"_s, {id}).toString();
 }
 
+// For its scope the system's random source gives no bytes.
+class NoRandomSource
+{
+public:
+    NoRandomSource()
+    {
+        m_method.bytes = [](unsigned char*, int) { return 0; };
+        m_method.status = [] { return 0; };
+        RAND_set_rand_method(&m_method);
+    }
+    ~NoRandomSource() { RAND_set_rand_method(nullptr); }
+
+private:
+    RAND_METHOD m_method{};
+};
+
+// For its scope no algorithm can be fetched, so the password hashing fails.
+class NoHashing
+{
+public:
+    NoHashing() { EVP_set_default_properties(nullptr, "provider=nincs"); }
+    ~NoHashing() { EVP_set_default_properties(nullptr, ""); }
+};
+
 } // namespace
 
 class TestLogin : public QObject
@@ -48,6 +77,8 @@ private slots:
     void check();
     void tamperedFormsNeverMatch_data();
     void tamperedFormsNeverMatch();
+    void randomSourceFailureIsNoDatabaseError();
+    void hashingFailureIsNoDatabaseError();
 
     void loginSameMessageCase_data();
     void loginSameMessageCase();
@@ -56,6 +87,9 @@ private slots:
 
     void validation_data();
     void validation();
+    void controlCharactersNeverReachTheServer();
+    void loginRefusesControlCharacters_data();
+    void loginRefusesControlCharacters();
     void saveNewAndEdit();
     void untouchedPasswordStays();
     void passwordRightRow();
@@ -142,6 +176,58 @@ void TestLogin::tamperedFormsNeverMatch()
 {
     QFETCH(QString, stored);
     QVERIFY(!core::JelszoEllenorzes(stored, u"pw"_s));
+}
+
+void TestLogin::randomSourceFailureIsNoDatabaseError()
+{
+    core::UserEdit u;
+    u.login = u"nagy"_s;
+    u.fullName = u"Nagy Anna"_s;
+    u.passwordEdited = true;
+    u.password = u.passwordRepeat = u"jelszó"_s;
+    const int legacy = addUser(m_sys, u"regi"_s, u"RegiJelszo"_s, u"Régi"_s);
+    {
+        NoRandomSource broken;
+        try {
+            core::JelszoKodolas(u"titok"_s);
+            QFAIL("no error");
+        } catch (const db::DbError&) {
+            QFAIL("reported as a database error");
+        } catch (const core::PasswordCryptoError& e) {
+            QCOMPARE(e.text(), u"A véletlenszám-forrás nem érhető el, a jelszó nem menthető!"_s);
+            QCOMPARE(QString::fromUtf8(e.what()), e.text());
+        }
+        // The save says why, points at the password and stores nothing.
+        const auto r = core::FelhasznaloMentes(m_sys, u, 1);
+        QCOMPARE(r.mentettId, 0);
+        QCOMPARE(r.message, core::VeletlenForrasHiba);
+        QCOMPARE(int(r.field), int(core::UserField::Password));
+        QCOMPARE(db::scalar(m_sys, u"select count(*) from felhasznalok where loginname = 'nagy'"_s).toInt(), 0);
+        // A right clear password still logs in; its protected form waits for a later login.
+        QVERIFY(core::Bejelentkezes(m_sys, u"regi"_s, u"RegiJelszo"_s));
+        QCOMPARE(passwordOf(m_sys, legacy), u"RegiJelszo"_s);
+    }
+    QVERIFY(core::FelhasznaloMentes(m_sys, u, 1).mentettId > 0);
+    QVERIFY(core::Bejelentkezes(m_sys, u"regi"_s, u"RegiJelszo"_s));
+    QVERIFY(core::vedettJelszo(passwordOf(m_sys, legacy)));
+}
+
+void TestLogin::hashingFailureIsNoDatabaseError()
+{
+    const QString hash = core::JelszoKodolas(u"jelszo1"_s);
+    addUser(m_sys, u"kovacs"_s, hash, u"Kovács Béla"_s);
+    NoHashing broken;
+    // A hashing that fails is not a wrong password: it says so, for a known and an unknown login alike.
+    QVERIFY_THROWS_EXCEPTION(core::PasswordCryptoError, core::JelszoEllenorzes(hash, u"jelszo1"_s));
+    for (const QString& login : {u"kovacs"_s, u"nincsilyen"_s}) {
+        try {
+            core::Bejelentkezes(m_sys, login, u"jelszo1"_s);
+            QFAIL("no error");
+        } catch (const core::PasswordCryptoError& e) {
+            QCOMPARE(e.text(), u"A jelszó ellenőrzése nem sikerült!"_s);
+        }
+    }
+    QVERIFY_THROWS_EXCEPTION(core::PasswordCryptoError, core::JelszoKodolas(u"x"_s));
 }
 
 void TestLogin::loginSameMessageCase_data()
@@ -235,6 +321,25 @@ void TestLogin::validation_data()
                                       << int(core::UserField::PasswordRepeat);
     QTest::newRow("login taken, other case") << u"KOVACS"_s << u"Új Ember"_s << QString() << QString()
                                              << u"Ilyen felhasználónév már szerepel a nyilvántartásban!"_s << login;
+    // A control character never reaches the server (a NUL would come back as its raw error).
+    const QString nul(QChar(0));
+    const int pw = int(core::UserField::Password);
+    QTest::newRow("NUL in login") << (u"uj"_s + nul + u"x"_s) << u"Új Ember"_s << QString() << QString()
+                                  << core::LoginVezerlokarakter << login;
+    QTest::newRow("escape in login") << u"uj\x1b"_s << u"Új Ember"_s << QString() << QString()
+                                     << core::LoginVezerlokarakter << login;
+    QTest::newRow("tab inside full name")
+        << u"uj"_s << u"Új\tEmber"_s << QString() << QString() << core::TeljesNevVezerlokarakter << full;
+    QTest::newRow("NUL in full name") << u"uj"_s << (u"Új Ember"_s + nul) << QString() << QString()
+                                      << core::TeljesNevVezerlokarakter << full;
+    QTest::newRow("DEL in password") << u"uj"_s << u"Új Ember"_s << u"jel\x7fszo"_s << u"jel\x7fszo"_s
+                                     << core::JelszoVezerlokarakter << pw;
+    QTest::newRow("C1 control in password")
+        << u"uj"_s << u"Új Ember"_s << u"a\u0085"_s << u"a\u0085"_s << core::JelszoVezerlokarakter << pw;
+    QTest::newRow("NUL in the repeat only") << u"uj"_s << u"Új Ember"_s << u"a"_s << (u"a"_s + nul)
+                                            << core::JelszoVezerlokarakter << int(core::UserField::PasswordRepeat);
+    QTest::newRow("accents and blanks are fine")
+        << u"Ödön"_s << u"Őry Ödön "_s << u"ű ő"_s << u"ű ő"_s << QString() << 0;
     QTest::newRow("valid") << u"uj"_s << u"Új Ember"_s << u"a"_s << u"a"_s << QString() << 0;
 }
 
@@ -256,6 +361,52 @@ void TestLogin::validation()
     const core::RuleFailure f = core::FelhasznaloEllenorzes(m_sys, u);
     QCOMPARE(f.text, message);
     QCOMPARE(int(f.field), field);
+}
+
+void TestLogin::controlCharactersNeverReachTheServer()
+{
+    core::UserEdit u;
+    u.login = u"nul"_s + QChar(0);
+    u.fullName = u"Nul Ember"_s;
+    u.passwordEdited = true;
+    // The server's own answer to a NUL, for comparison: an error, not a message for the user.
+    QVERIFY_THROWS_EXCEPTION(db::DbError,
+                             db::scalar(m_sys, u"select count(*) from felhasznalok where loginname = ?"_s, {u.login}));
+    const auto r = core::FelhasznaloMentes(m_sys, u, 1);
+    QCOMPARE(r.mentettId, 0);
+    QCOMPARE(r.message, core::LoginVezerlokarakter);
+    QCOMPARE(int(r.field), int(core::UserField::Login));
+    QCOMPARE(db::scalar(m_sys, u"select count(*) from felhasznalok"_s).toInt(), 1);
+}
+
+void TestLogin::loginRefusesControlCharacters_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("field");
+    const QString nul(QChar(0));
+    QTest::newRow("NUL in login") << (u"kovacs"_s + nul) << u"jelszo1"_s << core::LoginVezerlokarakter
+                                  << int(core::UserField::Login);
+    QTest::newRow("bell in login") << u"ko\avacs"_s << u"jelszo1"_s << core::LoginVezerlokarakter
+                                   << int(core::UserField::Login);
+    QTest::newRow("NUL in password") << u"kovacs"_s << (nul + u"jelszo1"_s) << core::JelszoVezerlokarakter
+                                     << int(core::UserField::Password);
+    QTest::newRow("plain") << u"kovacs"_s << u"jelszo1"_s << QString() << 0;
+}
+
+void TestLogin::loginRefusesControlCharacters()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(int, field);
+    addUser(m_sys, u"kovacs"_s, core::JelszoKodolas(u"jelszo1"_s), u"Kovács Béla"_s);
+    const core::RuleFailure f = core::BejelentkezesEllenorzes(login, password);
+    QCOMPARE(f.text, message);
+    QCOMPARE(int(f.field), field);
+    // The login itself finds nobody and asks the server nothing.
+    QCOMPARE(core::Bejelentkezes(m_sys, login, password).has_value(), message.isEmpty());
 }
 
 void TestLogin::saveNewAndEdit()

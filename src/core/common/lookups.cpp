@@ -187,15 +187,13 @@ void VtszListaMegnyitas(QSqlQuery& query, const QString& mode, int year)
     sql += u"order by vtsz "_s;
     query.finish();
     if (!query.prepare(sql)) {
-        query.finish();
-        return;
+        const QSqlError e = query.lastError();
+        throw db::DbError(db::errorText(e), e.nativeErrorCode(), sql);
     }
     for (const QVariant& v : values) {
         query.addBindValue(v);
     }
-    if (!query.exec()) {
-        query.finish();
-    }
+    db::execOrThrow(query);
 }
 
 QString VtszModAbevSorbol(const QString& returnYear, const QString& rowCode)

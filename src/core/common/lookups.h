@@ -31,8 +31,8 @@ QString IranyitoszamVarosbol(const QString& town, const QSqlDatabase& db = dataM
 double AfaKulcsErtek(int vatKeyId, const QSqlDatabase& db = dataModule().MainConnection());
 TAfakulcs AfaKulcsKereses(const QString& text, bool byId, const QSqlDatabase& db = dataModule().MainConnection());
 
-// Reopens query (bound to the company database) on the tariff list; on any error the
-// query is left inactive. year is the return year.
+// Reopens query (bound to the company database) on the tariff list; year is the return
+// year. A failed query throws db::DbError, as every lookup does, and leaves it inactive.
 void VtszListaMegnyitas(QSqlQuery& query, const QString& mode, int year);
 QString VtszModAbevSorbol(const QString& returnYear, const QString& rowCode);
 QString VtszMertekegyseg(const QString& vtszText);

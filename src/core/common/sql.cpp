@@ -3,7 +3,6 @@
 #include "db/db.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace common {
 namespace {
@@ -12,37 +11,15 @@ namespace {
 // ever turning one into SQL.
 QString checkedName(const QString& name)
 {
-    static const QRegularExpression ok(QStringLiteral("^[A-Za-z_][A-Za-z0-9_.]*$"));
-    if (!ok.match(name.trimmed()).hasMatch()) {
-        throw db::DbError(QStringLiteral("érvénytelen név: ") + name, QStringLiteral("42602"));
-    }
-    return name.trimmed();
+    return db::plainName(name);
 }
 
 } // namespace
 
 QString SqlIdezes(const QString& text, bool likeMode)
 {
-    QString s = text;
+    QString s = likeMode ? LikeMinta(text) : text;
     s.replace(u'\'', QStringLiteral("''"));
-    if (likeMode) {
-        s.replace(u'%', QStringLiteral("[%]"));
-        s.replace(u'_', QStringLiteral("[_]"));
-        QString out;
-        for (int i = 0; i < s.size(); ++i) {
-            if (s[i] == u'*' && i + 1 < s.size() && s[i + 1] == u'*') {
-                out += u'*';
-                ++i;
-            } else if (s[i] == u'*') {
-                out += u'%';
-            } else if (s[i] == u'?') {
-                out += u'_';
-            } else {
-                out += s[i];
-            }
-        }
-        s = out;
-    }
     return s;
 }
 
@@ -70,7 +47,7 @@ QString LikeMinta(const QString& text)
 
 QString SqlDatum(const QDate& date)
 {
-    return QStringLiteral("'%1/%2/%3'").arg(date.month()).arg(date.day()).arg(date.year());
+    return u'\'' + date.toString(Qt::ISODate) + u'\'';
 }
 
 QString SqlSzamSzoveg(const QString& numberText, QChar localDecimal, QChar serverDecimal)

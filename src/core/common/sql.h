@@ -8,12 +8,14 @@
 namespace common {
 
 // Text for the inside of an SQL string literal: apostrophes doubled; in like mode the
-// user's "*" and "?" become wildcards, "**" a literal asterisk, and "%" "_" match literally.
+// pattern of LikeMinta, for LIKE with its default escape character "\" (the connections
+// keep standard_conforming_strings on, so the backslash reaches LIKE as written).
 // The program binds its values; this stays for the few texts that must be SQL text.
 QString SqlIdezes(const QString& text, bool likeMode);
-// The same wildcard rules as a LIKE pattern for a bound value (escape character "\").
+// The user's "*" and "?" become wildcards and "**" a literal asterisk; "%", "_" and "\"
+// match literally. A LIKE pattern for a bound value (escape character "\").
 QString LikeMinta(const QString& text);
-// 'M/D/YYYY'
+// An ISO date literal, 'YYYY-MM-DD', read the same under every DateStyle.
 QString SqlDatum(const QDate& date);
 // A number text with the local decimal mark made readable by the server.
 QString SqlSzamSzoveg(const QString& numberText, QChar localDecimal = QChar(), QChar serverDecimal = u'.');

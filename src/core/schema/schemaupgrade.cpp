@@ -24,30 +24,6 @@ void warn(const QString& text)
     platform::messages().warning(text);
 }
 
-// Holds the check's advisory lock for its whole run; the lock is the session's, so a
-// rolled-back step keeps it and a lost connection frees it.
-class UpgradeLock
-{
-public:
-    explicit UpgradeLock(const QSqlDatabase& db)
-        : m_db(db)
-    {
-        db::exec(m_db, u"SELECT pg_advisory_lock(?, ?)"_s, {schema::lockClass, schema::lockObject});
-    }
-    ~UpgradeLock()
-    {
-        try {
-            db::exec(m_db, u"SELECT pg_advisory_unlock(?, ?)"_s, {schema::lockClass, schema::lockObject});
-        } catch (const db::DbError&) {
-        }
-    }
-    UpgradeLock(const UpgradeLock&) = delete;
-    UpgradeLock& operator=(const UpgradeLock&) = delete;
-
-private:
-    QSqlDatabase m_db;
-};
-
 class Upgrade
 {
 public:
@@ -664,7 +640,9 @@ bool Upgrade::run()
 {
     setLabel(u"Céges adatbázis tábláinak ellenőrzése"_s);
     try {
-        UpgradeLock lock(m_db);
+        // Held for the whole run; the lock is the session's, so a rolled-back step keeps it
+        // and a lost connection frees it.
+        const db::AdvisoryLock lock(m_db, schema::upgradeLock);
         // Before the first table: its text columns are citext. The settings table then holds the
         // recorded build that decides which steps run.
         citext();

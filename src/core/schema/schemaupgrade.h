@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/db.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -34,7 +36,6 @@ bool CegesAdatbazisEllenorzes(const QSqlDatabase& connection,
                               bool AlapadatFeltoltes,
                               const Session& s);
 
-// The advisory lock (two-key form) that serialises the check of one company database.
-constexpr int lockClass = 0x4B56; // "KV"
-constexpr int lockObject = 1;
+// The advisory lock that serialises the check of one company database ("KV", 1).
+inline constexpr db::AdvisoryLockKey upgradeLock = db::AdvisoryLockKey::pair(0x4B56, 1);
 } // namespace schema

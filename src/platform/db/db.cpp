@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
+#include <atomic>
 #include <optional>
+#include <utility>
 
 namespace db {
 
@@ -17,8 +19,8 @@ DbError::DbError(const QString& text, const QString& sqlState, const QString& st
 bool DbError::connectionLost() const
 {
     // Class 08 is connection exceptions; 57P01..57P03 an administrator or crash shut-down.
-    return m_sqlState.startsWith(QLatin1String("08")) || m_sqlState.startsWith(QLatin1String("57P"))
-           || m_sqlState.isEmpty();
+    // An error without a state says nothing about the connection: only a probe can tell.
+    return m_sqlState.startsWith(QLatin1String("08")) || m_sqlState.startsWith(QLatin1String("57P"));
 }
 
 QString errorText(const QSqlError& e)
@@ -64,6 +66,8 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
     if (ok) {
         QSqlQuery q(d);
         q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+        // A backslash in a literal is a character, so a LIKE pattern's escapes mean the same everywhere.
+        q.exec(QStringLiteral("set standard_conforming_strings = on"));
         q.exec(QStringLiteral("set client_min_messages = warning"));
     }
     return ok;
@@ -148,7 +152,8 @@ Transaction::Transaction(const QSqlDatabase& d)
 
 Transaction::~Transaction()
 {
-    if (m_open) {
+    // A connection that is gone has lost its transaction with it.
+    if (m_open && m_db.isOpen()) {
         m_db.rollback();
     }
 }
@@ -165,6 +170,103 @@ void Transaction::commit()
         throw DbError(errorText(e), e.nativeErrorCode(), QStringLiteral("COMMIT"));
     }
     m_open = false;
+}
+
+Savepoint::Savepoint(const QSqlDatabase& d)
+    : m_db(d)
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("sp_%1").arg(++counter);
+    execText(m_db, QStringLiteral("SAVEPOINT ") + m_name);
+    m_open = true;
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_open) {
+        try {
+            rollback();
+        } catch (const DbError&) {
+            // the transaction itself is gone; its owner rolls it back
+        }
+    }
+}
+
+void Savepoint::release()
+{
+    if (m_open) {
+        m_open = false;
+        execText(m_db, QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    }
+}
+
+void Savepoint::rollback()
+{
+    execText(m_db, QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+}
+
+namespace {
+
+QSqlQuery lockStatement(const QSqlDatabase& d, const char* function, const AdvisoryLockKey& k)
+{
+    const QString f = QString::fromLatin1(function);
+    return k.twoKeys ? exec(d, QStringLiteral("select %1(?, ?)").arg(f), {k.classId, k.objectId})
+                     : exec(d, QStringLiteral("select %1(?::bigint)").arg(f), {k.key});
+}
+
+} // namespace
+
+AdvisoryLock::AdvisoryLock(const QSqlDatabase& d, AdvisoryLockKey key)
+    : m_db(d)
+    , m_key(key)
+{
+    lockStatement(m_db, "pg_advisory_lock", m_key);
+    m_held = true;
+}
+
+AdvisoryLock::AdvisoryLock(const QSqlDatabase& d, AdvisoryLockKey key, bool held)
+    : m_db(d)
+    , m_key(key)
+    , m_held(held)
+{}
+
+AdvisoryLock AdvisoryLock::tryLock(const QSqlDatabase& d, AdvisoryLockKey key)
+{
+    QSqlQuery q = lockStatement(d, "pg_try_advisory_lock", key);
+    return AdvisoryLock(d, key, q.next() && q.value(0).toBool());
+}
+
+AdvisoryLock::AdvisoryLock(AdvisoryLock&& other) noexcept
+    : m_db(other.m_db)
+    , m_key(other.m_key)
+    , m_held(std::exchange(other.m_held, false))
+{}
+
+AdvisoryLock::~AdvisoryLock()
+{
+    try {
+        release();
+    } catch (const DbError&) {
+        // a connection that cannot unlock has lost the lock with its session
+    }
+}
+
+void AdvisoryLock::release()
+{
+    if (m_held) {
+        m_held = false;
+        lockStatement(m_db, "pg_advisory_unlock", m_key);
+    }
+}
+
+QString plainName(const QString& name)
+{
+    static const QRegularExpression ok(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    const QString n = name.trimmed();
+    if (!ok.match(n).hasMatch()) {
+        throw DbError(QStringLiteral("érvénytelen név: ") + name, QStringLiteral("42602"));
+    }
+    return n;
 }
 
 QStringList scriptBatches(const QStringList& lines)

@@ -72,6 +72,68 @@ private:
     bool m_open = false;
 };
 
+// A savepoint inside the open transaction: a failed part rolls back to it and the rest of
+// the transaction goes on. Rolled back to on destruction unless released.
+class Savepoint
+{
+public:
+    explicit Savepoint(const QSqlDatabase& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+    // Undoes everything since the savepoint; the savepoint stays for another try.
+    void rollback();
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+    bool m_open = false;
+};
+
+// The key of a session advisory lock: one 64-bit number, or a class and an object of 32
+// bits each. The server keeps the two forms apart, so single(1) never meets pair(0, 1).
+struct AdvisoryLockKey
+{
+    bool twoKeys = false;
+    qint64 key = 0;
+    qint32 classId = 0;
+    qint32 objectId = 0;
+
+    static constexpr AdvisoryLockKey single(qint64 key) { return {false, key, 0, 0}; }
+    static constexpr AdvisoryLockKey pair(qint32 classId, qint32 objectId) { return {true, 0, classId, objectId}; }
+};
+
+// Holds a session advisory lock for its scope and releases it on every way out, an
+// exception's too; a lost connection frees it on the server anyway. The constructor
+// waits for the lock and throws DbError when the server refuses the statement.
+class AdvisoryLock
+{
+public:
+    AdvisoryLock(const QSqlDatabase& db, AdvisoryLockKey key);
+    // Takes the lock only when nobody holds it; held() tells whether it did.
+    static AdvisoryLock tryLock(const QSqlDatabase& db, AdvisoryLockKey key);
+    AdvisoryLock(AdvisoryLock&& other) noexcept;
+    AdvisoryLock& operator=(AdvisoryLock&&) = delete;
+    AdvisoryLock(const AdvisoryLock&) = delete;
+    AdvisoryLock& operator=(const AdvisoryLock&) = delete;
+    ~AdvisoryLock();
+
+    bool held() const { return m_held; }
+    void release();
+
+private:
+    AdvisoryLock(const QSqlDatabase& db, AdvisoryLockKey key, bool held);
+    QSqlDatabase m_db;
+    AdvisoryLockKey m_key;
+    bool m_held = false;
+};
+
+// A table or column name for SQL text: a plain name (letters, digits, "_", a "." between
+// schema and table). Names come from the program's fixed lists or the catalogue; anything
+// else throws DbError (42602) before it could become part of a statement.
+QString plainName(const QString& name);
+
 // Splits script lines into batches at lines whose trimmed text is exactly "GO" and runs
 // each batch; text after the last "GO" is not run. In a transaction the first failing
 // batch rolls back everything; without one the batches that ran stay. Shows nothing.

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void afaKulcsKeresesAmbiguousRate();
     void afaKulcsKeresesDefaultKey();
     void vtszLista();
+    void vtszListaReportsAFailedQuery();
     void vtszModAbevSorbol_data();
     void vtszModAbevSorbol();
 
@@ -174,11 +175,26 @@ void TestLookups::vtszLista()
     common::VtszListaMegnyitas(q, u"M' or 'x'='x"_s, 2025);
     QCOMPARE(rows(), 0);
     QSqlQuery closed{QSqlDatabase()};
-    common::VtszListaMegnyitas(closed, QString(), 2025);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, common::VtszListaMegnyitas(closed, QString(), 2025));
     QVERIFY(!closed.isActive());
     QCOMPARE(common::VtszMertekegyseg(u" gáz "_s), u"m3"_s);
     QCOMPARE(common::VtszMertekegyseg(u"7208"_s), u"kg"_s);
     QCOMPARE(common::VtszMertekegyseg(u" "_s), QString());
+}
+
+void TestLookups::vtszListaReportsAFailedQuery()
+{
+    // A database without the tariff table: the failure reaches the caller, not an empty list.
+    TestDatabase empty(u"vtsz"_s);
+    QSqlQuery q(empty.connect(u"vtsz_ures"_s));
+    try {
+        common::VtszListaMegnyitas(q, u"M"_s, 2024);
+        QFAIL("no error");
+    } catch (const db::DbError& e) {
+        QCOMPARE(e.sqlState(), u"42P01"_s);
+        QVERIFY(e.statement().contains(u"vtszjegyzek"_s));
+    }
+    QVERIFY(!q.isActive());
 }
 
 void TestLookups::vtszModAbevSorbol_data()

@@ -20,7 +20,11 @@ class TestCommonSql : public QObject
 private Q_SLOTS:
     void sqlIdezes();
     void likeMintaMatches();
+    void likePatternsOnTheServer_data();
+    void likePatternsOnTheServer();
     void sqlDatumAndNumbers();
+    void sqlDatumOnTheServer_data();
+    void sqlDatumOnTheServer();
     void recordRoutines();
     void companySettings();
     void rights();
@@ -31,9 +35,10 @@ private Q_SLOTS:
 void TestCommonSql::sqlIdezes()
 {
     QCOMPARE(SqlIdezes(QStringLiteral("O'Brien"), false), QStringLiteral("O''Brien"));
-    QCOMPARE(SqlIdezes(QStringLiteral("10%_x"), true), QStringLiteral("10[%][_]x"));
+    QCOMPARE(SqlIdezes(QStringLiteral("10%_x"), true), QStringLiteral("10\\%\\_x"));
     QCOMPARE(SqlIdezes(QStringLiteral("a*b?c**d"), true), QStringLiteral("a%b_c*d"));
     QCOMPARE(SqlIdezes(QStringLiteral("a*b"), false), QStringLiteral("a*b"));
+    QCOMPARE(SqlIdezes(QStringLiteral("it's 5%"), true), QStringLiteral("it''s 5\\%"));
 }
 
 void TestCommonSql::likeMintaMatches()
@@ -61,12 +66,92 @@ void TestCommonSql::likeMintaMatches()
     QCOMPARE(matches(QStringLiteral("ő*")), QStringList{"Őz Bt."});
 }
 
+void TestCommonSql::likePatternsOnTheServer_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("prefix, other case") << "kov*" << QStringList{"Kovács Kft."};
+    QTest::newRow("apostrophe") << "o'b*" << QStringList{"O'Brien"};
+    QTest::newRow("percent matches itself") << "10%*" << QStringList{"10% kedvezmény"};
+    QTest::newRow("underscore matches itself") << "a_b" << QStringList{"a_b"};
+    QTest::newRow("? is any one character") << "a?b" << QStringList{"a_b", "axb"};
+    QTest::newRow("** is an asterisk") << "*ag**" << QStringList{"csillag*"};
+    QTest::newRow("backslash matches itself") << "c:\\*" << QStringList{"c:\\mappa"};
+    QTest::newRow("accented capital") << "ő*" << QStringList{"Őz Bt."};
+}
+
+// The same rows whether the pattern is bound (LikeMinta) or written into the statement
+// (SqlIdezes), as the server reads them.
+void TestCommonSql::likePatternsOnTheServer()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, rows);
+    TestDatabase t;
+    QSqlDatabase d = t.connect(QStringLiteral("c"));
+    db::execText(d, QStringLiteral("create extension if not exists citext"));
+    db::execText(d, QStringLiteral("create table n (v citext)"));
+    for (const char* v : {"Kovács Kft.",
+                          "O'Brien",
+                          "10% kedvezmény",
+                          "10 kedvezmény",
+                          "a_b",
+                          "axb",
+                          "csillag*",
+                          "c:\\mappa",
+                          "Őz Bt."}) {
+        db::exec(d, QStringLiteral("insert into n values (?)"), {QString::fromUtf8(v)});
+    }
+    auto list = [](QSqlQuery q) {
+        QStringList r;
+        while (q.next()) {
+            r << q.value(0).toString();
+        }
+        return r;
+    };
+    QCOMPARE(list(db::exec(d, QStringLiteral("select v from n where v like ? order by v"), {LikeMinta(pattern)})),
+             rows);
+    QCOMPARE(list(db::exec(d,
+                           QStringLiteral("select v from n where v like '") + SqlIdezes(pattern, true)
+                               + QStringLiteral("' order by v"))),
+             rows);
+}
+
 void TestCommonSql::sqlDatumAndNumbers()
 {
-    QCOMPARE(SqlDatum(QDate(2025, 1, 1)), QStringLiteral("'1/1/2025'"));
-    QCOMPARE(SqlDatum(QDate(2024, 12, 31)), QStringLiteral("'12/31/2024'"));
+    QCOMPARE(SqlDatum(QDate(2025, 1, 1)), QStringLiteral("'2025-01-01'"));
+    QCOMPARE(SqlDatum(QDate(2024, 12, 31)), QStringLiteral("'2024-12-31'"));
     QCOMPARE(SqlSzamSzoveg(QStringLiteral("12,5"), u',', u'.'), QStringLiteral("12.5"));
     QCOMPARE(SqlSzamSzoveg(QStringLiteral("12.5"), u'.', u'.'), QStringLiteral("12.5"));
+}
+
+void TestCommonSql::sqlDatumOnTheServer_data()
+{
+    QTest::addColumn<QString>("dateStyle");
+    QTest::addColumn<QDate>("date");
+    for (const char* style : {"ISO, YMD", "ISO, DMY", "SQL, MDY", "German, DMY"}) {
+        // 4 July reads as 7 April when day and month swap; 31 December not at all.
+        QTest::addRow("%s, 4 July", style) << QString::fromLatin1(style) << QDate(2024, 7, 4);
+        QTest::addRow("%s, 31 December", style) << QString::fromLatin1(style) << QDate(2024, 12, 31);
+    }
+}
+
+void TestCommonSql::sqlDatumOnTheServer()
+{
+    QFETCH(QString, dateStyle);
+    QFETCH(QDate, date);
+    TestDatabase t;
+    QSqlDatabase d = t.connect(QStringLiteral("c"));
+    db::execText(d, QStringLiteral("create table k (datum date)"));
+    for (const QDate& v : {QDate(2024, 7, 4), QDate(2024, 4, 7), QDate(2024, 12, 31)}) {
+        db::exec(d, QStringLiteral("insert into k values (?)"), {v});
+    }
+    db::execText(d, QStringLiteral("set DateStyle = '%1'").arg(dateStyle));
+    // Only the literal is read under the style; the row comes back in a fixed form.
+    const QString sql = QStringLiteral("select to_char(datum, 'YYYY-MM-DD') from k where datum = ") + SqlDatum(date);
+    QSqlQuery q = db::exec(d, sql);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), date.toString(Qt::ISODate));
+    QVERIFY(!q.next());
 }
 
 void TestCommonSql::recordRoutines()
