@@ -3,6 +3,7 @@
 #include "browse.h"
 #include "cegekmod.h"
 #include "companies.h"
+#include "companywindowrules.h"
 #include "connections.h"
 #include "formstyle.h"
 #include "launchers.h"
@@ -204,14 +205,11 @@ void TCegekForm::TorlesAct()
 
 bool TCegekForm::szerverGepen(const QString& function)
 {
-    const Session& s = session();
-    if (s.GepNev.toUpper() != s.SzerverGep.toUpper()) {
-        platform::messages().warning(QStringLiteral("A ") + function
-                                     + QStringLiteral(" funkció csak a kiszolgáló gépről (") + s.SzerverGep
-                                     + QStringLiteral(") indítható!"));
-        return false;
+    const QString refusal = core::serverMachineRefusal(session().GepNev, session().SzerverGep, function);
+    if (!refusal.isEmpty()) {
+        platform::messages().warning(refusal);
     }
-    return true;
+    return refusal.isEmpty();
 }
 
 void TCegekForm::MentAct()

@@ -1,5 +1,6 @@
 #include "cegekmod.h"
 
+#include "companywindowrules.h"
 #include "connections.h"
 #include "db/db.h"
 #include "folyamatban.h"
@@ -117,44 +118,30 @@ void TCegekModForm::FormShow()
         c->setChecked(false);
     }
     CBAllapotAllitas(false);
-    if (!core::isAdministrator(s.FelhasznaloID)) {
-        platform::messages().warning(core::CsakRendszergazda);
-        QTimer::singleShot(1, this, &QDialog::reject);
-        return;
-    }
-    const QSqlDatabase sys = dataModule().RendszerConnection();
+    core::CompanyEditorStart start;
     try {
-        if (ModositandoID != 0) {
-            setWindowTitle(QStringLiteral("Cég módosítása"));
-            QSqlQuery q = db::exec(
-                sys, QStringLiteral("select cegnev, buildno, adatbazis from cegek where id = ?"), {ModositandoID});
-            if (!q.next()) {
-                platform::messages().warning(
-                    QStringLiteral("Ezt a céget egy másik felhasználó törölte a rendszerből!"));
-                QTimer::singleShot(1, this, &QDialog::reject);
-                return;
-            }
-            DBCegekCegnev->setText(q.value(0).toString());
-            m_buildNo = q.value(1).toInt();
-            m_adatbazis = q.value(2).toString();
-        } else {
-            setWindowTitle(QStringLiteral("Új cég rögzítése"));
-            DBCegekCegnev->clear();
-            m_buildNo = 0;
-            ForrasCegCombo->clear();
-            QSqlQuery q = db::exec(sys, QStringLiteral("select id, cegnev from cegek order by cegnev"));
-            while (q.next()) {
-                ForrasCegCombo->addItem(q.value(1).toString(), q.value(0).toInt());
-            }
-            if (ForrasCegCombo->count() > 0) {
-                ForrasCegCombo->setCurrentIndex(0);
-                GBAdatatvet->show();
-            }
-        }
+        start = core::companyEditorStart(dataModule().RendszerConnection(), ModositandoID, s.FelhasznaloID);
     } catch (const db::DbError& e) {
         platform::messages().error(e.text());
         QTimer::singleShot(1, this, &QDialog::reject);
         return;
+    }
+    if (!start.refusal.isEmpty()) {
+        platform::messages().warning(start.refusal);
+        QTimer::singleShot(1, this, &QDialog::reject);
+        return;
+    }
+    setWindowTitle(start.caption);
+    DBCegekCegnev->setText(start.name);
+    m_buildNo = start.buildNo;
+    m_adatbazis = start.adatbazis;
+    ForrasCegCombo->clear();
+    for (const core::CompanyChoice& c : start.sources) {
+        ForrasCegCombo->addItem(c.name, c.id);
+    }
+    if (ForrasCegCombo->count() > 0) {
+        ForrasCegCombo->setCurrentIndex(0);
+        GBAdatatvet->show();
     }
     m_header->setText(windowTitle());
     adjustSize();

@@ -9,6 +9,7 @@
 #include "rights.h"
 #include "session.h"
 #include "sugo.h"
+#include "userwindowrules.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -92,54 +93,29 @@ void TFelhasznalokModForm::closeAtOnce()
 void TFelhasznalokModForm::FormShow()
 {
     const Session& s = session();
-    const QSqlDatabase sys = dataModule().RendszerConnection();
     MentettID = 0;
     m_passwordEdited = false;
-    // Anyone but the administrator edits his or her own account only.
-    if (!core::isAdministrator(s.FelhasznaloID) && ModositandoID != s.FelhasznaloID) {
-        platform::messages().warning(core::CsakRendszergazda);
-        closeAtOnce();
-        return;
-    }
-    QString login;
+    core::UserEditorStart start;
     try {
-        if (ModositandoID != 0) {
-            setWindowTitle(QStringLiteral("Felhasználói fiók módosítása"));
-            QSqlQuery q = db::exec(sys,
-                                   QStringLiteral("select loginname, fullname, password, buildno from felhasznalok "
-                                                  "where id = ?"),
-                                   {ModositandoID});
-            if (!q.next()) {
-                platform::messages().warning(
-                    QStringLiteral("Ezt a felhasználói fiókot egy másik felhasználó törölte a rendszerből!"));
-                closeAtOnce();
-                return;
-            }
-            login = q.value(0).toString();
-            DBLoginname->setText(login);
-            DBFullname->setText(q.value(1).toString());
-            const bool hasPassword = !q.value(2).toString().isEmpty();
-            DBPassword->setText(hasPassword ? placeholder : QString());
-            IsmetPassword->setText(hasPassword ? placeholder : QString());
-            m_buildNo = q.value(3).toInt();
-            CBJelszoMod->setChecked(
-                core::JogosultsagCsendes(sys, QStringLiteral("JELSZO_MODOSITAS"), 0, ModositandoID, true));
-        } else {
-            setWindowTitle(QStringLiteral("Új felhasználói fiók rögzítése"));
-            DBLoginname->clear();
-            DBFullname->clear();
-            DBPassword->clear();
-            IsmetPassword->clear();
-            m_buildNo = 0;
-            CBJelszoMod->setChecked(true);
-        }
+        start = core::userEditorStart(dataModule().RendszerConnection(), ModositandoID, s.FelhasznaloID);
     } catch (const db::DbError& e) {
         platform::messages().error(e.text());
         closeAtOnce();
         return;
     }
-    const bool names =
-        core::isAdministrator(s.FelhasznaloID) && login.compare(core::AdminLogin, Qt::CaseInsensitive) != 0;
+    if (!start.refusal.isEmpty()) {
+        platform::messages().warning(start.refusal);
+        closeAtOnce();
+        return;
+    }
+    setWindowTitle(start.caption);
+    DBLoginname->setText(start.login);
+    DBFullname->setText(start.fullName);
+    DBPassword->setText(start.hasPassword ? placeholder : QString());
+    IsmetPassword->setText(start.hasPassword ? placeholder : QString());
+    m_buildNo = start.buildNo;
+    CBJelszoMod->setChecked(start.jelszoMod);
+    const bool names = start.namesEditable;
     DBLoginname->setReadOnly(!names);
     DBFullname->setReadOnly(!names);
     DBLoginname->setEnabled(names);

@@ -16,6 +16,7 @@
 #include "messages/messages.h"
 #include "nevjegy.h"
 #include "rights.h"
+#include "screenchecks.h"
 #include "session.h"
 #include "sugo.h"
 #include "windowgeometry.h"
@@ -625,47 +626,14 @@ void TMainForm::showEvent(QShowEvent* e)
 void TMainForm::FormShow()
 {
     LabelVerzio->setText(session().ProgramVerzio);
-    QString format = rovidDatumFormatum;
-    format.remove(u' ');
+    core::ScreenMetrics metrics;
     if (QScreen* screen = this->screen()) {
-        const QSize size = screen->geometry().size() * screen->devicePixelRatio();
-        if ((size.width() < 1024 || size.height() < 600)
-            && setting(QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("1")) == u"1") {
-            platform::messages().warning(
-                QStringLiteral("FIGYELEM!\rÖn olyan alacsony képernyőfelbontást használ, mellyel a program nem "
-                               "használható!\rA program futtatásához legalább 1024x600 képernyőfelbontás szükséges!"));
-        }
-        const double ppi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
-        if (ppi > 96) {
-            const int w = qRound(ppi / 96 * 1024);
-            const int h = qRound(ppi / 96 * 600);
-            if (!(size.width() > w && size.height() > h)
-                && setting(QStringLiteral("DPI ellenőrzés"), QStringLiteral("1")) == u"1") {
-                platform::messages().warning(
-                    QStringLiteral("FIGYELEM!\r\rÖn a Windows-t jelenleg nem az alapbeállítás szerinti betűmérettel "
-                                   "használja, ezért egyes ablakok nem fognak kiférni a képernyőre, illetve egyéb "
-                                   "megjelenítési hibákat tapasztalhat!\r\rA megjelenítési hibák elhárításához "
-                                   "állítsa vissza a Windows-t a normál (100%-os vagy 96 DPI-s) betűméretre, majd "
-                                   "indítsa újra számítógépét!"));
-            }
-        }
+        metrics.size = screen->geometry().size() * screen->devicePixelRatio();
+        metrics.ppi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
     }
-    if (!format.toUpper().startsWith(QLatin1String("YY"))
-        && setting(QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("1")) == u"1") {
-        const bool again = platform::messages().yesNo(
-            QStringLiteral("Figyelem"),
-            QStringLiteral("A Windows jelenlegi dátumformátuma (") + format
-                + QStringLiteral(") eltér a magyar dátumformátumtól (yyyy.MM.dd.)!") + u'\r'
-                + QStringLiteral("Módosítsa a Windows területi beállítását, amennyiben szeretné, hogy a dátumok "
-                                 "megjelenítése év-hó-nap szerint történjen!")
-                + QStringLiteral("\r\r")
-                + QStringLiteral("Szeretné, hogy ez az üzenet a program következő indulásakor is megjelenjen?"));
-        if (!again) {
-            common::RegBeallitasIr(
-                true, beallitasok, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
-        }
-    }
+    core::startupScreenChecks(metrics, rovidDatumFormatum);
     AblakMeretBetoltes(this);
+    setMinimumWidth(core::mainWindowMinimumWidth(metrics.ppi));
     HatterkepBetoltese(setting(QStringLiteral("Háttérkép"), QString()));
 }
 
