@@ -15,6 +15,20 @@
 #include <QDir>
 #include <QTest>
 
+// A widget of a window by its object name; a missing one stops the run and names it.
+template <typename T>
+T* child(const QObject* window, const QString& name)
+{
+    T* w = window->findChild<T*>(name);
+    if (!w) {
+        qFatal("%s has no %s named %s",
+               qPrintable(window->objectName()),
+               T::staticMetaObject.className(),
+               qPrintable(name));
+    }
+    return w;
+}
+
 class WindowFixture : public StartupFixture
 {
 public:
