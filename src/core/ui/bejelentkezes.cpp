@@ -2,7 +2,6 @@
 
 #include "common/settings.h"
 #include "connections.h"
-#include "db/db.h"
 #include "login.h"
 #include "messages/messages.h"
 #include "rights.h"

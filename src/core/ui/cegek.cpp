@@ -4,7 +4,6 @@
 #include "companies.h"
 #include "companywindowrules.h"
 #include "connections.h"
-#include "db/db.h"
 #include "launchers.h"
 #include "messages/messages.h"
 #include "rights.h"

@@ -1,7 +1,6 @@
 #include "felhasznalok.h"
 
 #include "connections.h"
-#include "db/db.h"
 #include "felhasznalokmod.h"
 #include "launchers.h"
 #include "login.h"

@@ -5,7 +5,6 @@
 #include "cegek.h"
 #include "common/settings.h"
 #include "companyentry.h"
-#include "connections.h"
 #include "felhasznalok.h"
 #include "felhasznalokmod.h"
 #include "formstyle.h"
