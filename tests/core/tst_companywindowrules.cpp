@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class TestCompanyWindowRules : public QObject
@@ -22,28 +24,18 @@ private slots:
     void onlyTheAdministratorEditsCompanies();
 
 private:
-    int addCompany(const QString& name, const QString& database);
-    WindowFixture* m_f = nullptr;
+    std::unique_ptr<WindowFixture> m_f;
 };
 
 void TestCompanyWindowRules::init()
 {
-    m_f = new WindowFixture;
+    m_f = std::make_unique<WindowFixture>();
     QVERIFY(m_f->openSystem());
 }
 
 void TestCompanyWindowRules::cleanup()
 {
-    delete m_f;
-    m_f = nullptr;
-}
-
-// A CEGEK row only: these reads never touch the company's database.
-int TestCompanyWindowRules::addCompany(const QString& name, const QString& database)
-{
-    return db::scalar(
-               m_f->rendszer(), u"insert into cegek (cegnev, adatbazis) values (?, ?) returning id"_s, {name, database})
-        .toInt();
+    m_f.reset();
 }
 
 void TestCompanyWindowRules::serverMachine_data()
@@ -75,7 +67,7 @@ void TestCompanyWindowRules::serverMachine()
 
 void TestCompanyWindowRules::editedCompanyIsRead()
 {
-    const int id = addCompany(u"Szerkesztett Kft."_s, u"kv_qv_szerkesztett"_s);
+    const int id = m_f->addCompany(u"Szerkesztett Kft."_s, u"kv_qv_szerkesztett"_s);
     db::exec(m_f->rendszer(), u"update cegek set buildno = 7 where id = ?"_s, {id});
     const core::CompanyEditorStart start = core::companyEditorStart(m_f->rendszer(), id, core::AdministratorId);
     QCOMPARE(start.refusal, QString());
@@ -92,9 +84,9 @@ void TestCompanyWindowRules::newCompanyListsTheSourcesByName()
     QCOMPARE(none.caption, u"Új cég rögzítése"_s);
     QVERIFY(none.sources.isEmpty());
 
-    const int zebra = addCompany(u"Zebra Bt."_s, u"kv_qv_zebra"_s);
-    const int odon = addCompany(u"Ödön Kft."_s, u"kv_qv_odon"_s);
-    const int ozon = addCompany(u"Ozon Zrt."_s, u"kv_qv_ozon"_s);
+    const int zebra = m_f->addCompany(u"Zebra Bt."_s, u"kv_qv_zebra"_s);
+    const int odon = m_f->addCompany(u"Ödön Kft."_s, u"kv_qv_odon"_s);
+    const int ozon = m_f->addCompany(u"Ozon Zrt."_s, u"kv_qv_ozon"_s);
     const core::CompanyEditorStart start = core::companyEditorStart(m_f->rendszer(), 0, core::AdministratorId);
     QCOMPARE(start.refusal, QString());
     QCOMPARE(start.name, QString());
@@ -109,7 +101,7 @@ void TestCompanyWindowRules::newCompanyListsTheSourcesByName()
 
 void TestCompanyWindowRules::deletedCompanyIsRefused()
 {
-    const int id = addCompany(u"Törölt Kft."_s, u"kv_qv_torolt"_s);
+    const int id = m_f->addCompany(u"Törölt Kft."_s, u"kv_qv_torolt"_s);
     db::exec(m_f->rendszer(), u"delete from cegek where id = ?"_s, {id});
     const core::CompanyEditorStart start = core::companyEditorStart(m_f->rendszer(), id, core::AdministratorId);
     QCOMPARE(start.refusal, u"Ezt a céget egy másik felhasználó törölte a rendszerből!"_s);
@@ -118,7 +110,7 @@ void TestCompanyWindowRules::deletedCompanyIsRefused()
 
 void TestCompanyWindowRules::onlyTheAdministratorEditsCompanies()
 {
-    const int id = addCompany(u"Másé Kft."_s, u"kv_qv_mase"_s);
+    const int id = m_f->addCompany(u"Másé Kft."_s, u"kv_qv_mase"_s);
     for (int modositando : {0, id}) {
         const core::CompanyEditorStart start = core::companyEditorStart(m_f->rendszer(), modositando, 2);
         QCOMPARE(start.refusal, core::CsakRendszergazda);

@@ -73,8 +73,11 @@ private slots:
 
 private:
     void companiesBody();
-    int addUser(const QString& login, const QString& password, const QString& fullName);
-    int addCompany(const QString& name);
+    int addUser(const QString& login, const QString& password, const QString& fullName)
+    {
+        return m_f->addUser(login, password, fullName);
+    }
+    int addCompany(const QString& name) { return m_f->addCompany(name); }
     QString unique(const QString& base) const { return base + QString::number(QCoreApplication::applicationPid()); }
 
     WindowFixture* m_f = nullptr;
@@ -90,23 +93,6 @@ void TestCoreWindows::cleanup()
 {
     delete m_f;
     m_f = nullptr;
-}
-
-int TestCoreWindows::addUser(const QString& login, const QString& password, const QString& fullName)
-{
-    return db::scalar(m_f->rendszer(),
-                      u"insert into felhasznalok (loginname, password, fullname) values (?, ?, ?) returning id"_s,
-                      {login, password.isEmpty() ? u""_s : core::JelszoKodolas(password), fullName})
-        .toInt();
-}
-
-// A CEGEK row whose database is created at its first entry.
-int TestCoreWindows::addCompany(const QString& name)
-{
-    return db::scalar(m_f->rendszer(),
-                      u"insert into cegek (cegnev, adatbazis) values (?, ?) returning id"_s,
-                      {name, u"kv_qv_"_s + QString(name).remove(u' ')})
-        .toInt();
 }
 
 void TestCoreWindows::loginSuccessAndFailure()

@@ -19,8 +19,8 @@ private slots:
     void dateFormatOrder();
     void minimumWidthFollowsTheFont();
     void everyCheckWarnsOnAPoorScreen();
-    void dateQuestionAnsweredNoIsNotAskedAgain();
-    void dateQuestionAnsweredYesIsAskedAgain();
+    void dateQuestionAnswer_data();
+    void dateQuestionAnswer();
     void blanksOfTheFormatAreRemoved();
     void settingsSwitchTheChecksOff();
 
@@ -106,29 +106,29 @@ void TestScreenChecks::everyCheckWarnsOnAPoorScreen()
     QVERIFY(msgs.shown().isEmpty());
 }
 
-void TestScreenChecks::dateQuestionAnsweredNoIsNotAskedAgain()
+void TestScreenChecks::dateQuestionAnswer_data()
 {
-    TempSettings settings;
-    ScriptedMessages msgs;
-    msgs.answerNo();
-    core::startupScreenChecks({QSize(1920, 1080), 96}, u"dd/MM/yyyy"_s);
-    QCOMPARE(msgs.shown().size(), 1);
-    QCOMPARE(setting(u"Dátumformátum vizsgálat induláskor"_s), u"0"_s);
-    msgs.clear();
-    core::startupScreenChecks({QSize(1920, 1080), 96}, u"dd/MM/yyyy"_s);
-    QVERIFY(msgs.shown().isEmpty());
+    QTest::addColumn<bool>("again");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("No: not asked at the next start") << false << u"0"_s;
+    QTest::newRow("Yes: asked again, nothing written") << true << u"nincs"_s;
 }
 
-void TestScreenChecks::dateQuestionAnsweredYesIsAskedAgain()
+void TestScreenChecks::dateQuestionAnswer()
 {
+    QFETCH(bool, again);
+    QFETCH(QString, stored);
     TempSettings settings;
     ScriptedMessages msgs;
-    msgs.answerYes();
-    msgs.answerYes();
-    core::startupScreenChecks({QSize(1920, 1080), 96}, u"M/d/yy"_s);
-    core::startupScreenChecks({QSize(1920, 1080), 96}, u"M/d/yy"_s);
-    QCOMPARE(msgs.shown().size(), 2);
-    QCOMPARE(setting(u"Dátumformátum vizsgálat induláskor"_s), u"nincs"_s); // nothing written
+    msgs.answerNext(again ? platform::MessageService::Answer::Yes : platform::MessageService::Answer::No);
+    core::startupScreenChecks({QSize(1920, 1080), 96}, u"dd/MM/yyyy"_s);
+    QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(setting(u"Dátumformátum vizsgálat induláskor"_s), stored);
+    if (again) {
+        msgs.answerYes();
+    }
+    core::startupScreenChecks({QSize(1920, 1080), 96}, u"dd/MM/yyyy"_s);
+    QCOMPARE(msgs.shown().size(), again ? 2 : 1);
 }
 
 void TestScreenChecks::blanksOfTheFormatAreRemoved()

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class TestUserWindowRules : public QObject
@@ -23,28 +25,18 @@ private slots:
     void deletedAccountIsRefused();
 
 private:
-    int addUser(const QString& login, const QString& password, const QString& fullName);
-    WindowFixture* m_f = nullptr;
+    std::unique_ptr<WindowFixture> m_f;
 };
 
 void TestUserWindowRules::init()
 {
-    m_f = new WindowFixture;
+    m_f = std::make_unique<WindowFixture>();
     QVERIFY(m_f->openSystem());
 }
 
 void TestUserWindowRules::cleanup()
 {
-    delete m_f;
-    m_f = nullptr;
-}
-
-int TestUserWindowRules::addUser(const QString& login, const QString& password, const QString& fullName)
-{
-    return db::scalar(m_f->rendszer(),
-                      u"insert into felhasznalok (loginname, password, fullname) values (?, ?, ?) returning id"_s,
-                      {login, password.isEmpty() ? u""_s : core::JelszoKodolas(password), fullName})
-        .toInt();
+    m_f.reset();
 }
 
 void TestUserWindowRules::newAccount()
@@ -70,7 +62,7 @@ void TestUserWindowRules::editedAccountIsRead()
 {
     QFETCH(QString, password);
     QFETCH(bool, denied);
-    const int id = addUser(u"molnar"_s, password, u"Molnár Géza"_s);
+    const int id = m_f->addUser(u"molnar"_s, password, u"Molnár Géza"_s);
     db::exec(m_f->rendszer(), u"update felhasznalok set buildno = 4 where id = ?"_s, {id});
     if (denied) {
         db::exec(m_f->rendszer(),
@@ -104,8 +96,8 @@ void TestUserWindowRules::builtInAdministratorKeepsItsNames()
 
 void TestUserWindowRules::othersOpenOnlyTheirOwnAccount()
 {
-    const int own = addUser(u"varga"_s, u"pw"_s, u"Varga Ida"_s);
-    const int other = addUser(u"kovacs"_s, QString(), u"Kovács Béla"_s);
+    const int own = m_f->addUser(u"varga"_s, u"pw"_s, u"Varga Ida"_s);
+    const int other = m_f->addUser(u"kovacs"_s, QString(), u"Kovács Béla"_s);
     for (int id : {other, 0, core::AdministratorId}) {
         const core::UserEditorStart refused = core::userEditorStart(m_f->rendszer(), id, own);
         QCOMPARE(refused.refusal, core::CsakRendszergazda);
