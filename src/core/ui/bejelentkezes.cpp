@@ -9,6 +9,7 @@
 #include "ui_bejelentkezes.h"
 
 #include <QAction>
+#include <QToolButton>
 
 namespace {
 const QString beallitasok = QStringLiteral("Beállítások");
@@ -19,6 +20,7 @@ TBejelentkezesForm::TBejelentkezesForm(QWidget* parent)
     , m_ui(std::make_unique<Ui::TBejelentkezesForm>())
 {
     m_ui->setupUi(body());
+    saveButton()->setObjectName(QStringLiteral("RendbenBtn"));
     connect(m_ui->CegekLista, &QListWidget::itemDoubleClicked, ActMentes, &QAction::trigger);
     setMinimumWidth(380);
 }

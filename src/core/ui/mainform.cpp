@@ -275,13 +275,12 @@ void TMainForm::SzamlaRogzitMeghiv(int id, int source, const QString& type, cons
 void TMainForm::SzinekBeallitasa()
 {
     const Session& s = session();
-    // The parts every window has (header, stripe, links, help, shape buttons), then the
-    // main window's own.
+    // The parts every window has (header, stripe, button panel, links, help, shape buttons),
+    // then the main window's own.
     ::SzinekBeallitasa(this);
     fillBackground(m_ui->ImgHatterkep, s.AblakSzin);
     setTextColour(m_ui->LabelV, s.FeliratSzin);
     setTextColour(m_ui->FeliratCegnev, s.FeliratSzin);
-    fillBackground(m_ui->GombPanel, s.GombPanelSzin);
     if (s.FigyelmeztetoSzin.isValid()) {
         fillBackground(m_ui->FigyelemShape, s.FigyelmeztetoSzin);
         setTextColour(m_ui->FigyelemLabel, Qt::white);
