@@ -8,9 +8,9 @@
 #include "process/process.h"
 #include "session.h"
 #include "settings/settings.h"
-#include "splash.h"
 #include "startup.h"
 #include "startupwindows.h"
+#include "statuswindow.h"
 #include "szamlakiegyenlites.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     TDataModule1 dm;
     setDataModule(&dm);
 
-    auto* splash = new TSplashForm;
+    auto* splash = new StatusWindow(StatusWindow::Look::Splash);
     splash->show();
     splash->repaint();
     QApplication::processEvents();
@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
-    const core::StartupHooks startupHooks = inditasiAblakok(mainForm);
+    const core::StartupHooks startupHooks = startupWindows(mainForm);
     const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, startupHooks, splash);
     delete splash;
     if (result == core::StartupResult::Stop) {

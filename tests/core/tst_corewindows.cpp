@@ -67,11 +67,17 @@ private slots:
     void windowSizeAndColumnsRestored();
     void incrementalSearchAndSorting();
     void serverChange();
+    void editorKeysWorkFromEveryField();
+    void enterMovesOnOrSaves();
+    void registerKeys();
 
 private:
     void companiesBody();
-    int addUser(const QString& login, const QString& password, const QString& fullName);
-    int addCompany(const QString& name);
+    int addUser(const QString& login, const QString& password, const QString& fullName)
+    {
+        return m_f->addUser(login, password, fullName);
+    }
+    int addCompany(const QString& name) { return m_f->addCompany(name); }
     QString unique(const QString& base) const { return base + QString::number(QCoreApplication::applicationPid()); }
 
     WindowFixture* m_f = nullptr;
@@ -89,23 +95,6 @@ void TestCoreWindows::cleanup()
     m_f = nullptr;
 }
 
-int TestCoreWindows::addUser(const QString& login, const QString& password, const QString& fullName)
-{
-    return db::scalar(m_f->rendszer(),
-                      u"insert into felhasznalok (loginname, password, fullname) values (?, ?, ?) returning id"_s,
-                      {login, password.isEmpty() ? u""_s : core::JelszoKodolas(password), fullName})
-        .toInt();
-}
-
-// A CEGEK row whose database is created at its first entry.
-int TestCoreWindows::addCompany(const QString& name)
-{
-    return db::scalar(m_f->rendszer(),
-                      u"insert into cegek (cegnev, adatbazis) values (?, ?) returning id"_s,
-                      {name, u"kv_qv_"_s + QString(name).remove(u' ')})
-        .toInt();
-}
-
 void TestCoreWindows::loginSuccessAndFailure()
 {
     ScriptedMessages msgs;
@@ -118,23 +107,25 @@ void TestCoreWindows::loginSuccessAndFailure()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(d.windowTitle(), u"Bejelentkezés"_s);
-    QCOMPARE(d.EditLogin->text(), u"Rendszergazda"_s); // nobody logged in on this machine yet
-    QVERIFY(d.EditPassword->hasFocus());
-    QCOMPARE(d.EditPassword->echoMode(), QLineEdit::Password);
+    auto* EditLogin = child<QLineEdit>(&d, u"EditLogin"_s);
+    auto* EditPassword = child<QLineEdit>(&d, u"EditPassword"_s);
+    QCOMPARE(EditLogin->text(), u"Rendszergazda"_s); // nobody logged in on this machine yet
+    QVERIFY(EditPassword->hasFocus());
+    QCOMPARE(EditPassword->echoMode(), QLineEdit::Password);
 
     for (const auto& [login, password] : {std::pair{u"kiss"_s, u"rossz"_s}, std::pair{u"nincs"_s, u"jelszo"_s}}) {
-        d.EditLogin->setText(login);
-        d.EditPassword->setText(password);
+        EditLogin->setText(login);
+        EditPassword->setText(password);
         QTest::keyClick(&d, Qt::Key_F10);
         QCOMPARE(msgs.texts().last(), u"A felhasználónév és jelszó páros nem megfelelő!"_s);
         QCOMPARE(msgs.shown().last().caption, u"Figyelmeztetés"_s);
         QVERIFY(d.isVisible());
-        QVERIFY(d.EditLogin->hasFocus());
+        QVERIFY(EditLogin->hasFocus());
     }
     QCOMPARE(s.FelhasznaloID, 0);
 
-    d.EditLogin->setText(u"KISS"_s);
-    d.EditPassword->setText(u"jelszo"_s);
+    EditLogin->setText(u"KISS"_s);
+    EditPassword->setText(u"jelszo"_s);
     QTest::keyClick(&d, Qt::Key_F10);
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(s.FelhasznaloNev, u"Kiss Anna"_s);
@@ -163,18 +154,19 @@ void TestCoreWindows::companyChoiceSkipsDeniedCompany()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(d.windowTitle(), u"Cég kiválasztása"_s);
-    QCOMPARE(d.CegekLista->count(), 2);
-    QCOMPARE(d.CegekLista->item(0)->text(), unique(u"Alfa"_s));
-    QCOMPARE(d.CegekLista->item(1)->text(), unique(u"Gamma"_s));
-    QCOMPARE(d.CegekLista->currentItem()->text(), unique(u"Gamma"_s));
+    auto* CegekLista = child<QListWidget>(&d, u"CegekLista"_s);
+    QCOMPARE(CegekLista->count(), 2);
+    QCOMPARE(CegekLista->item(0)->text(), unique(u"Alfa"_s));
+    QCOMPARE(CegekLista->item(1)->text(), unique(u"Gamma"_s));
+    QCOMPARE(CegekLista->currentItem()->text(), unique(u"Gamma"_s));
 
-    d.CegekLista->clearSelection();
-    d.CegekLista->setCurrentItem(nullptr);
+    CegekLista->clearSelection();
+    CegekLista->setCurrentItem(nullptr);
     QTest::keyClick(&d, Qt::Key_F10);
     QCOMPARE(msgs.texts().last(), u"Kérem, válasszon ki egy céget!"_s);
     QVERIFY(d.isVisible());
 
-    d.CegekLista->setCurrentRow(0);
+    CegekLista->setCurrentRow(0);
     QTest::keyClick(&d, Qt::Key_F10);
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(s.CegID, a);
@@ -188,19 +180,23 @@ void TestCoreWindows::userCreatedEditedGivenPasswordAndDeleted()
     TFelhasznalokForm w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* Grid = child<QTableView>(&w, u"Grid"_s);
     QCOMPARE(w.FelhasznalokQ->rowCount(), 1);
 
     // New account: a failed rule keeps the editor open and stores nothing.
     whenModal<TFelhasznalokModForm>([&](TFelhasznalokModForm* e) {
+        auto* CBJelszoMod = child<QCheckBox>(e, u"CBJelszoMod"_s);
+        auto* DBLoginname = child<QLineEdit>(e, u"DBLoginname"_s);
+        auto* DBFullname = child<QLineEdit>(e, u"DBFullname"_s);
         QCOMPARE(e->windowTitle(), u"Új felhasználói fiók rögzítése"_s);
-        QVERIFY(e->CBJelszoMod->isVisibleTo(e) && e->CBJelszoMod->isChecked());
-        QTest::keyClicks(e->DBLoginname, u"szabo"_s);
-        e->DBFullname->setText(u"rendszergazda"_s);
+        QVERIFY(CBJelszoMod->isVisibleTo(e) && CBJelszoMod->isChecked());
+        QTest::keyClicks(DBLoginname, u"szabo"_s);
+        DBFullname->setText(u"rendszergazda"_s);
         QTest::keyClick(e, Qt::Key_F10);
         QCOMPARE(msgs.texts().last(), u"A teljes névhez nem adhatja meg a Rendszergazda szót!"_s);
-        QVERIFY(e->DBFullname->hasFocus());
-        e->DBFullname->setText(u"Szabó Éva"_s);
-        e->CBJelszoMod->setChecked(false);
+        QVERIFY(DBFullname->hasFocus());
+        DBFullname->setText(u"Szabó Éva"_s);
+        CBJelszoMod->setChecked(false);
         QTest::keyClick(e, Qt::Key_F10);
     });
     w.UjFiok();
@@ -217,28 +213,33 @@ void TestCoreWindows::userCreatedEditedGivenPasswordAndDeleted()
 
     // Edit: the full name and a password.
     whenModal<TFelhasznalokModForm>([&](TFelhasznalokModForm* e) {
+        auto* CBJelszoMod = child<QCheckBox>(e, u"CBJelszoMod"_s);
+        auto* DBPassword = child<QLineEdit>(e, u"DBPassword"_s);
+        auto* DBFullname = child<QLineEdit>(e, u"DBFullname"_s);
+        auto* IsmetPassword = child<QLineEdit>(e, u"IsmetPassword"_s);
         QCOMPARE(e->windowTitle(), u"Felhasználói fiók módosítása"_s);
-        QVERIFY(!e->CBJelszoMod->isChecked());
-        QCOMPARE(e->DBPassword->text(), QString());
-        e->DBFullname->setText(u"Szabó Éva Mária"_s);
-        QTest::keyClicks(e->DBPassword, u"Titkos1"_s);
-        QTest::keyClicks(e->IsmetPassword, u"Titkos2"_s);
+        QVERIFY(!CBJelszoMod->isChecked());
+        QCOMPARE(DBPassword->text(), QString());
+        DBFullname->setText(u"Szabó Éva Mária"_s);
+        QTest::keyClicks(DBPassword, u"Titkos1"_s);
+        QTest::keyClicks(IsmetPassword, u"Titkos2"_s);
         QTest::keyClick(e, Qt::Key_F10);
         QCOMPARE(msgs.texts().last(), u"A két jelszó mező tartalma nem egyezik!"_s);
-        QVERIFY(e->IsmetPassword->hasFocus());
-        e->IsmetPassword->setText(u"Titkos1"_s);
+        QVERIFY(IsmetPassword->hasFocus());
+        IsmetPassword->setText(u"Titkos1"_s);
         QTest::keyClick(e, Qt::Key_F10);
     });
     activate(&w);
-    QTest::keyClick(w.Grid, Qt::Key_Return);
+    QTest::keyClick(Grid, Qt::Key_Return);
     QCOMPARE(w.FelhasznalokQ->value(w.browse()->currentRow(), u"FULLNAME"_s).toString(), u"Szabó Éva Mária"_s);
     const QString hash = db::scalar(sys, u"select password from felhasznalok where id = ?"_s, {id}).toString();
     QVERIFY(core::JelszoEllenorzes(hash, u"Titkos1"_s));
 
     // Opening again shows placeholders; saving untouched keeps the stored form.
     whenModal<TFelhasznalokModForm>([&](TFelhasznalokModForm* e) {
-        QVERIFY(!e->DBPassword->text().isEmpty());
-        QVERIFY(!e->DBPassword->text().contains(u"pbkdf2"_s));
+        auto* DBPassword = child<QLineEdit>(e, u"DBPassword"_s);
+        QVERIFY(!DBPassword->text().isEmpty());
+        QVERIFY(!DBPassword->text().contains(u"pbkdf2"_s));
         QTest::keyClick(e, Qt::Key_F10);
     });
     w.Modositas();
@@ -249,13 +250,13 @@ void TestCoreWindows::userCreatedEditedGivenPasswordAndDeleted()
              qPrintable(msgs.texts().join(u'|')));
     msgs.answerNo();
     activate(&w);
-    QTest::keyClick(w.Grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(Grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(msgs.shown().last().caption, u"Törlés"_s);
     QCOMPARE(msgs.texts().last(), u"Biztos benne, hogy törölni szeretné ezt a felhasználói fiókot?"_s);
     QCOMPARE(w.FelhasznalokQ->rowCount(), 2);
     msgs.answerYes();
     activate(&w);
-    QTest::keyClick(w.Grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(Grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(w.FelhasznalokQ->rowCount(), 1);
     QCOMPARE(db::scalar(sys, u"select loginname from felhasznalok where id = ?"_s, {id}).toString(),
              u"-DELETED-%1"_s.arg(id));
@@ -264,15 +265,18 @@ void TestCoreWindows::userCreatedEditedGivenPasswordAndDeleted()
     // The administrator's own row.
     const int before = int(msgs.shown().size());
     activate(&w);
-    QTest::keyClick(w.Grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(Grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(msgs.texts().last(), u"A Rendszergazda felhasználói fiók nem törölhető!"_s);
     w.JogosultsagClick();
     QCOMPARE(msgs.texts().last(), u"A Rendszergazda jogosultságai nem korlátozhatóak!"_s);
     QCOMPARE(int(msgs.shown().size()), before + 2);
     whenModal<TFelhasznalokModForm>([&](TFelhasznalokModForm* e) {
-        QVERIFY(!e->DBLoginname->isEnabled());
-        QVERIFY(!e->DBFullname->isEnabled());
-        QVERIFY(!e->CBJelszoMod->isVisibleTo(e));
+        auto* DBLoginname = child<QLineEdit>(e, u"DBLoginname"_s);
+        auto* DBFullname = child<QLineEdit>(e, u"DBFullname"_s);
+        auto* CBJelszoMod = child<QCheckBox>(e, u"CBJelszoMod"_s);
+        QVERIFY(!DBLoginname->isEnabled());
+        QVERIFY(!DBFullname->isEnabled());
+        QVERIFY(!CBJelszoMod->isVisibleTo(e));
         e->reject();
     });
     w.Modositas();
@@ -310,18 +314,22 @@ void TestCoreWindows::administratorProtections()
     // The own password: only the password boxes can be changed.
     msgs.clear();
     whenModal<TFelhasznalokModForm>([&](TFelhasznalokModForm* e) {
-        QVERIFY(!e->DBLoginname->isEnabled());
-        QVERIFY(!e->CBJelszoMod->isVisibleTo(e));
-        QCOMPARE(e->DBPassword->text(), u"********"_s); // a stored password shows only as a placeholder
-        e->DBPassword->clear();
-        e->IsmetPassword->clear();
-        QTest::keyClicks(e->DBPassword, u"uj"_s);
-        QTest::keyClicks(e->IsmetPassword, u"uj"_s);
+        auto* DBLoginname = child<QLineEdit>(e, u"DBLoginname"_s);
+        auto* CBJelszoMod = child<QCheckBox>(e, u"CBJelszoMod"_s);
+        auto* DBPassword = child<QLineEdit>(e, u"DBPassword"_s);
+        auto* IsmetPassword = child<QLineEdit>(e, u"IsmetPassword"_s);
+        QVERIFY(!DBLoginname->isEnabled());
+        QVERIFY(!CBJelszoMod->isVisibleTo(e));
+        QCOMPARE(DBPassword->text(), u"********"_s); // a stored password shows only as a placeholder
+        DBPassword->clear();
+        IsmetPassword->clear();
+        QTest::keyClicks(DBPassword, u"uj"_s);
+        QTest::keyClicks(IsmetPassword, u"uj"_s);
         QTest::keyClick(e, Qt::Key_F10);
         QVERIFY2(!e->isVisible(), qPrintable(msgs.texts().join(u'|')));
     });
     TMainForm main;
-    main.programVege = [](int) {};
+    main.endProgram = [](int) {};
     main.LabelJelszoModClick();
     QVERIFY(msgs.shown().isEmpty());
     QVERIFY(core::JelszoEllenorzes(
@@ -357,25 +365,28 @@ void TestCoreWindows::companiesBody()
     Session& s = m_f->session();
     int cleanCount = 0;
     TMainForm main;
-    main.programVege = [](int) {};
+    main.endProgram = [](int) {};
     TCegekForm w(&main);
-    w.cegekSzama = [&](int n) { cleanCount = n; };
+    QObject::connect(&w, &TCegekForm::companyCountChanged, [&](int n) { cleanCount = n; });
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* wwDBGrid1 = child<QTableView>(&w, u"wwDBGrid1"_s);
     QCOMPARE(cleanCount, 0);
 
     // A new company: its database is created and brought to the build.
     const QString first = unique(u"Forras Kft "_s);
     whenModal<TCegekModForm>([&](TCegekModForm* e) {
+        auto* GBAdatatvet = child<QGroupBox>(e, u"GBAdatatvet"_s);
+        auto* DBCegekCegnev = child<QLineEdit>(e, u"DBCegekCegnev"_s);
         QCOMPARE(e->windowTitle(), u"Új cég rögzítése"_s);
-        QVERIFY(!e->GBAdatatvet->isVisibleTo(e)); // nothing to take over from yet
+        QVERIFY(!GBAdatatvet->isVisibleTo(e)); // nothing to take over from yet
         QTest::keyClick(e, Qt::Key_F10);
         QCOMPARE(msgs.texts().last(), u"Kérem, adja meg a cég nevét!"_s);
-        e->DBCegekCegnev->setText(u"  "_s + first + u"\t"_s);
+        DBCegekCegnev->setText(u"  "_s + first + u"\t"_s);
         QTest::keyClick(e, Qt::Key_F10);
     });
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_Insert);
+    QTest::keyClick(wwDBGrid1, Qt::Key_Insert);
     const int firstId = w.browse()->currentId();
     QCOMPARE(w.CegekQ->value(w.browse()->currentRow(), u"CEGNEV"_s).toString(), first);
     const QString firstDb = w.CegekQ->value(w.browse()->currentRow(), u"ADATBAZIS"_s).toString();
@@ -390,17 +401,24 @@ void TestCoreWindows::companiesBody()
     // A copy that takes over the VAT rates, the titles and the banks.
     const QString second = unique(u"Masolat Bt "_s);
     whenModal<TCegekModForm>([&](TCegekModForm* e) {
-        QVERIFY(e->GBAdatatvet->isVisibleTo(e));
-        QVERIFY(!e->CBTablaAFAKULCS->isEnabled());
-        e->DBCegekCegnev->setText(second);
-        e->CBAtvet->setChecked(true);
-        QVERIFY(e->CBTablaAFAKULCS->isEnabled());
-        e->ForrasCegCombo->setCurrentIndex(e->ForrasCegCombo->findData(firstId));
-        e->CBTablaAFAKULCS->setChecked(true);
+        auto* GBAdatatvet = child<QGroupBox>(e, u"GBAdatatvet"_s);
+        auto* CBTablaAFAKULCS = child<QCheckBox>(e, u"CBTablaAFAKULCS"_s);
+        auto* DBCegekCegnev = child<QLineEdit>(e, u"DBCegekCegnev"_s);
+        auto* CBAtvet = child<QCheckBox>(e, u"CBAtvet"_s);
+        auto* ForrasCegCombo = child<QComboBox>(e, u"ForrasCegCombo"_s);
+        auto* CBTablaJOGCIMEK = child<QCheckBox>(e, u"CBTablaJOGCIMEK"_s);
+        auto* CBBANKOK = child<QCheckBox>(e, u"CBBANKOK"_s);
+        QVERIFY(GBAdatatvet->isVisibleTo(e));
+        QVERIFY(!CBTablaAFAKULCS->isEnabled());
+        DBCegekCegnev->setText(second);
+        CBAtvet->setChecked(true);
+        QVERIFY(CBTablaAFAKULCS->isEnabled());
+        ForrasCegCombo->setCurrentIndex(ForrasCegCombo->findData(firstId));
+        CBTablaAFAKULCS->setChecked(true);
         QTest::keyClick(e, Qt::Key_F10);
         QCOMPARE(msgs.texts().last(), u"Az ÁFA kulcsok átvétele csak a jogcímek átvételével együtt lehetséges!"_s);
-        e->CBTablaJOGCIMEK->setChecked(true);
-        e->CBBANKOK->setChecked(true);
+        CBTablaJOGCIMEK->setChecked(true);
+        CBBANKOK->setChecked(true);
         QTest::keyClick(e, Qt::Key_F10);
     });
     w.UjAct();
@@ -420,15 +438,16 @@ void TestCoreWindows::companiesBody()
 
     // A name taken in other letter case is refused; a rename keeps the database.
     whenModal<TCegekModForm>([&](TCegekModForm* e) {
+        auto* DBCegekCegnev = child<QLineEdit>(e, u"DBCegekCegnev"_s);
         QCOMPARE(e->windowTitle(), u"Cég módosítása"_s);
-        e->DBCegekCegnev->setText(first.toUpper());
+        DBCegekCegnev->setText(first.toUpper());
         QTest::keyClick(e, Qt::Key_F10);
         QCOMPARE(msgs.texts().last(), u"Ilyen cégnév már szerepel a nyilvántartásban!"_s);
-        e->DBCegekCegnev->setText(second + u"Átnevezve"_s);
+        DBCegekCegnev->setText(second + u"Átnevezve"_s);
         QTest::keyClick(e, Qt::Key_F10);
     });
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_Return);
+    QTest::keyClick(wwDBGrid1, Qt::Key_Return);
     QCOMPARE(db::scalar(sys, u"select cegnev from cegek where id = ?"_s, {secondId}).toString(),
              second + u"Átnevezve"_s);
     QCOMPARE(db::scalar(sys, u"select adatbazis from cegek where id = ?"_s, {secondId}).toString(), secondDb);
@@ -437,14 +456,14 @@ void TestCoreWindows::companiesBody()
     s.CegID = firstId;
     w.browse()->setCurrentId(firstId);
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(wwDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(msgs.texts().last(), core::CegHasznalatban);
     s.CegID = 0;
     QVERIFY(db::openConnection(u"inuse"_s, TDataModule1::paramsFor(s, secondDb, s.SqlJelszo)));
     w.browse()->setCurrentId(secondId);
     msgs.answerYes();
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(wwDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(msgs.texts().last().startsWith(u"A cég adatbázisának eltávolítása a kiszolgálóról nem sikerült!"_s));
     QCOMPARE(db::scalar(sys, u"select count(*) from cegek where id = ?"_s, {secondId}).toInt(), 1);
     QVERIFY(db::databaseExists(testserver::maintenance(), secondDb));
@@ -455,7 +474,7 @@ void TestCoreWindows::companiesBody()
     w.browse()->setCurrentId(secondId);
     msgs.answerYes();
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(wwDBGrid1, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(msgs.shown().last().caption, u"Törlés"_s);
     QCOMPARE(db::scalar(sys, u"select count(*) from cegek where id = ?"_s, {secondId}).toInt(), 0);
     QCOMPARE(db::scalar(sys, u"select count(*) from jogosultsagok where cegid = ?"_s, {secondId}).toInt(), 0);
@@ -468,7 +487,7 @@ void TestCoreWindows::singleInstanceWarning()
 {
     ScriptedMessages msgs;
     TMainForm main;
-    main.programVege = [](int) {};
+    main.endProgram = [](int) {};
     TFelhasznalokForm open;
     open.show();
     QVERIFY(QTest::qWaitForWindowExposed(&open));
@@ -488,12 +507,13 @@ void TestCoreWindows::windowSizeAndColumnsRestored()
         TCegekForm w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* wwDBGrid1 = child<QTableView>(&w, u"wwDBGrid1"_s);
         w.resize(905, 611);
-        QHeaderView* h = w.wwDBGrid1->horizontalHeader();
+        QHeaderView* h = wwDBGrid1->horizontalHeader();
         const int name = w.CegekQ->fieldColumn(u"CEGNEV"_s);
         const int saved = w.CegekQ->fieldColumn(u"UTOLSOMENTES"_s);
         h->moveSection(h->visualIndex(saved), h->visualIndex(name));
-        h->resizeSection(name, pixelSzelesseg(w.wwDBGrid1, 30));
+        h->resizeSection(name, widthInPixels(wwDBGrid1, 30));
         w.reject();
     }
     QCOMPARE(platform::Settings::read(true, u"AblakMeret"_s, u"CegekForm"_s, QString()), u"905x611"_s);
@@ -503,10 +523,11 @@ void TestCoreWindows::windowSizeAndColumnsRestored()
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), QSize(905, 611));
-        QHeaderView* h = w.wwDBGrid1->horizontalHeader();
+        auto* wwDBGrid1 = child<QTableView>(&w, u"wwDBGrid1"_s);
+        QHeaderView* h = wwDBGrid1->horizontalHeader();
         QVERIFY(h->visualIndex(w.CegekQ->fieldColumn(u"UTOLSOMENTES"_s))
                 < h->visualIndex(w.CegekQ->fieldColumn(u"CEGNEV"_s)));
-        QCOMPARE(karakterSzelesseg(w.wwDBGrid1, h->sectionSize(w.CegekQ->fieldColumn(u"CEGNEV"_s))), 30);
+        QCOMPARE(widthInCharacters(wwDBGrid1, h->sectionSize(w.CegekQ->fieldColumn(u"CEGNEV"_s))), 30);
         w.reject();
     }
     // Maximised is kept as such.
@@ -529,6 +550,9 @@ void TestCoreWindows::incrementalSearchAndSorting()
     TCegekForm w;
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* wwDBGrid1 = child<QTableView>(&w, u"wwDBGrid1"_s);
+    auto* KeresoMezo = child<QLineEdit>(&w, u"KeresoMezo"_s);
+    auto* KeresesInfoLabel = child<QLabel>(&w, u"KeresesInfoLabel"_s);
     auto names = [&] {
         QStringList l;
         for (int r = 0; r < w.CegekQ->rowCount(); ++r) {
@@ -541,7 +565,7 @@ void TestCoreWindows::incrementalSearchAndSorting()
     // Hungarian order: "cs" after "c", "ö" after "o".
     QCOMPARE(names(), (QStringList{u"Cukor"_s, u"Csak"_s, u"Ozon"_s, u"Ödön"_s, u"Zebra"_s}));
     const int nameColumn = w.CegekQ->fieldColumn(u"CEGNEV"_s);
-    QHeaderView* h = w.wwDBGrid1->horizontalHeader();
+    QHeaderView* h = wwDBGrid1->horizontalHeader();
     emit h->sectionClicked(nameColumn);
     QCOMPARE(w.browse()->RendezesIrany, u"DESC"_s);
     QCOMPARE(names().first(), u"Zebra"_s);
@@ -549,27 +573,27 @@ void TestCoreWindows::incrementalSearchAndSorting()
     QCOMPARE(w.browse()->RendezesIrany, u"ASC"_s);
 
     // Typing in the grid searches in the typed column.
-    w.wwDBGrid1->setFocus();
-    w.wwDBGrid1->setCurrentIndex(w.CegekQ->index(0, nameColumn));
+    wwDBGrid1->setFocus();
+    wwDBGrid1->setCurrentIndex(w.CegekQ->index(0, nameColumn));
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_O);
-    QVERIFY(w.KeresoMezo->hasFocus());
-    QCOMPARE(w.KeresesInfoLabel->text(), u"(Keresés Cég neve szerint.)"_s);
+    QTest::keyClick(wwDBGrid1, Qt::Key_O);
+    QVERIFY(KeresoMezo->hasFocus());
+    QCOMPARE(KeresesInfoLabel->text(), u"(Keresés Cég neve szerint.)"_s);
     QCOMPARE(names().at(w.browse()->currentRow()), u"Ozon"_s);
-    w.KeresoMezo->setText(u"ö"_s);
-    emit w.KeresoMezo->textEdited(u"ö"_s);
+    KeresoMezo->setText(u"ö"_s);
+    emit KeresoMezo->textEdited(u"ö"_s);
     QCOMPARE(names().at(w.browse()->currentRow()), u"Ödön"_s);
     // Esc in the search box returns to the grid and keeps the window open.
-    QTest::keyClick(w.KeresoMezo, Qt::Key_Escape);
+    QTest::keyClick(KeresoMezo, Qt::Key_Escape);
     QVERIFY(w.isVisible());
-    QVERIFY(w.wwDBGrid1->hasFocus());
-    QCOMPARE(w.KeresesInfoLabel->text(), BrowseController::alapInfo);
+    QVERIFY(wwDBGrid1->hasFocus());
+    QCOMPARE(KeresesInfoLabel->text(), BrowseController::searchHint);
     // End and Home jump to the last and first row.
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_End);
+    QTest::keyClick(wwDBGrid1, Qt::Key_End);
     QCOMPARE(w.browse()->currentRow(), w.CegekQ->rowCount() - 1);
     activate(&w);
-    QTest::keyClick(w.wwDBGrid1, Qt::Key_Home);
+    QTest::keyClick(wwDBGrid1, Qt::Key_Home);
     QCOMPARE(w.browse()->currentRow(), 0);
     QVERIFY(msgs.shown().isEmpty());
 }
@@ -580,20 +604,22 @@ void TestCoreWindows::serverChange()
     int ended = -1;
     TNevjegyForm about;
     about.Arguments = {u"stelvarodnik"_s};
-    about.programVege = [&](int code) { ended = code; };
+    about.endProgram = [&](int code) { ended = code; };
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
+    auto* EditAdatforras = child<QLineEdit>(&about, u"EditAdatforras"_s);
+    auto* fcLabelCsatlakozasInfo = child<QLabel>(&about, u"fcLabelCsatlakozasInfo"_s);
     msgs.answerYes();
     about.CsatlakozasInfoClick();
-    QVERIFY(about.EditAdatforras->isVisibleTo(&about));
-    about.EditAdatforras->setText(about.fcLabelCsatlakozasInfo->text().toLower());
+    QVERIFY(EditAdatforras->isVisibleTo(&about));
+    EditAdatforras->setText(fcLabelCsatlakozasInfo->text().toLower());
     about.ButtonSaveClick();
-    QVERIFY(!about.EditAdatforras->isVisibleTo(&about));
+    QVERIFY(!EditAdatforras->isVisibleTo(&about));
     QCOMPARE(ended, -1); // unchanged: nothing stored, the program goes on
 
     msgs.answerYes();
     about.CsatlakozasInfoClick();
-    about.EditAdatforras->setText(u"\\\\KONYVELO"_s);
+    EditAdatforras->setText(u"\\\\KONYVELO"_s);
     about.ButtonSaveClick();
     QCOMPARE(platform::Settings::read(false, QString(), u"Adatforrás"_s, QString()), u"KONYVELO\\KALVORINTA"_s);
     QCOMPARE(msgs.shown().last().caption, u"Információ"_s);
@@ -606,6 +632,94 @@ void TestCoreWindows::serverChange()
     QVERIFY(QTest::qWaitForWindowExposed(&icon));
     icon.CsatlakozasInfoClick();
     QVERIFY(msgs.texts().last().startsWith(u"Ezen a számítógépen a csatlakozási adatok ikonos paraméterezésként"_s));
+}
+
+void TestCoreWindows::editorKeysWorkFromEveryField()
+{
+    ScriptedMessages msgs;
+    TCegekModForm e;
+    e.show();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    QCOMPARE(child<QToolButton>(&e, u"MentesBtn"_s)->text(), u"&Mentés\n[F10]"_s);
+    QCOMPARE(child<QToolButton>(&e, u"MegseBtn"_s)->text(), u"Mégse\n[Esc]"_s);
+    auto* DBCegekCegnev = child<QLineEdit>(&e, u"DBCegekCegnev"_s);
+    QVERIFY(DBCegekCegnev->hasFocus());
+    // F1 opens the editor's own help topic; this program folder has no help.
+    QTest::keyClick(DBCegekCegnev, Qt::Key_F1);
+    QCOMPARE(msgs.texts(), QStringList{u"A súgó nem található (cegek_rogzites.htm)!"_s});
+    // F10 from the field runs the checks.
+    QTest::keyClick(DBCegekCegnev, Qt::Key_F10);
+    QCOMPARE(msgs.texts().last(), u"Kérem, adja meg a cég nevét!"_s);
+    QVERIFY(e.isVisible());
+    // Esc from the field closes without saving.
+    QTest::keyClicks(DBCegekCegnev, u"Elvetett Kft."_s);
+    QTest::keyClick(DBCegekCegnev, Qt::Key_Escape);
+    QVERIFY(!e.isVisible());
+    QCOMPARE(e.result(), int(QDialog::Rejected));
+    QCOMPARE(db::scalar(m_f->rendszer(), u"select count(*) from cegek"_s).toInt(), 0);
+}
+
+void TestCoreWindows::enterMovesOnOrSaves()
+{
+    ScriptedMessages msgs;
+    Session& s = m_f->session();
+    s.EnterNavigacio = true;
+    {
+        TFelhasznalokModForm e;
+        e.show();
+        QVERIFY(QTest::qWaitForWindowActive(&e));
+        auto* DBLoginname = child<QLineEdit>(&e, u"DBLoginname"_s);
+        QTest::keyClicks(DBLoginname, u"lakatos"_s);
+        QTest::keyClick(DBLoginname, Qt::Key_Return);
+        QVERIFY(child<QLineEdit>(&e, u"DBFullname"_s)->hasFocus());
+        QTest::keyClick(child<QLineEdit>(&e, u"DBFullname"_s), Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(child<QLineEdit>(&e, u"DBPassword"_s)->hasFocus());
+        QVERIFY(e.isVisible());
+        e.reject();
+    }
+    QVERIFY(msgs.shown().isEmpty());
+
+    // Without Enter navigation the save button is the default one.
+    s.EnterNavigacio = false;
+    TFelhasznalokModForm e;
+    e.show();
+    QVERIFY(QTest::qWaitForWindowActive(&e));
+    QTest::keyClicks(child<QLineEdit>(&e, u"DBLoginname"_s), u"lakatos"_s);
+    auto* DBFullname = child<QLineEdit>(&e, u"DBFullname"_s);
+    QTest::keyClick(DBFullname, Qt::Key_Return);
+    QCOMPARE(msgs.texts(), QStringList{u"Kérem, adja meg a felhasználó teljes nevét (vezeték- és keresztnév)!"_s});
+    QTest::keyClicks(DBFullname, u"Lakatos Ferenc"_s);
+    QTest::keyClick(DBFullname, Qt::Key_Return);
+    QCOMPARE(e.result(), int(QDialog::Accepted));
+    QCOMPARE(db::scalar(m_f->rendszer(), u"select fullname from felhasznalok where id = ?"_s, {e.MentettID}).toString(),
+             u"Lakatos Ferenc"_s);
+}
+
+void TestCoreWindows::registerKeys()
+{
+    ScriptedMessages msgs;
+    TFelhasznalokForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* Grid = child<QTableView>(&w, u"Grid"_s);
+    QCOMPARE(child<QToolButton>(&w, u"UjBtn"_s)->text(), u"Új fiók\n[Ins]"_s);
+    QCOMPARE(child<QToolButton>(&w, u"ModositBtn"_s)->text(), u"Módosítás\n[Enter]"_s);
+    QCOMPARE(child<QToolButton>(&w, u"TorlesBtn"_s)->text(), u"Törlés\n[Ctrl+Del]"_s);
+    // No rights editor is registered in this program: its button and key are off.
+    QVERIFY(!child<QToolButton>(&w, u"JogosultsagBtn"_s)->isEnabled());
+    QTest::keyClick(Grid, Qt::Key_J, Qt::AltModifier);
+    QVERIFY(msgs.shown().isEmpty());
+
+    // F5 reads the rows again: an account made behind the window's back appears.
+    QCOMPARE(w.FelhasznalokQ->rowCount(), 1);
+    addUser(u"hatter"_s, QString(), u"Háttér Hugó"_s);
+    QTest::keyClick(Grid, Qt::Key_F5);
+    QCOMPARE(w.FelhasznalokQ->rowCount(), 2);
+    QVERIFY(w.isVisible());
+
+    // Esc in the grid closes the register.
+    QTest::keyClick(Grid, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TestCoreWindows)

@@ -33,8 +33,18 @@ namespace {
 
 StartupResult start(WindowFixture& f, TMainForm& main)
 {
-    main.programVege = [](int) {};
-    return core::ProgramInditas({}, f.session(), inditasiAblakok(&main), nullptr);
+    main.endProgram = [](int) {};
+    return core::ProgramInditas({}, f.session(), startupWindows(&main), nullptr);
+}
+
+QLabel* companyCaption(TMainForm& main)
+{
+    return child<QLabel>(&main, u"FeliratCegnev"_s);
+}
+
+bool shown(TMainForm& main, const QString& name)
+{
+    return child<QWidget>(&main, name)->isVisible();
 }
 
 void restart(WindowFixture& f)
@@ -60,22 +70,23 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
             d->reject();
         });
         whenModal<TCegekModForm>([](TCegekModForm* e) {
+            auto* DBCegekCegnev = child<QLineEdit>(e, u"DBCegekCegnev"_s);
             QCOMPARE(e->windowTitle(), u"Új cég rögzítése"_s);
-            e->DBCegekCegnev->setText(u"Árvíztűrő Kft."_s);
+            DBCegekCegnev->setText(u"Árvíztűrő Kft."_s);
             QTest::keyClick(e, Qt::Key_F10);
         });
         QCOMPARE(start(f, main), StartupResult::Ok);
         *loginWatch = true;
         QVERIFY(!loginShown);
-        QCOMPARE(main.FeliratCegnev->toolTip(), u"Árvíztűrő Kft."_s);
+        QCOMPARE(companyCaption(main)->toolTip(), u"Árvíztűrő Kft."_s);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QCOMPARE(main.FeliratCegnev->text(), u"Árvíztűrő Kft."_s);
-        QVERIFY(main.FigyelemShape->isVisible()); // the first-start note
-        QVERIFY(main.LabelCegKarb->isVisible());
-        QVERIFY(main.LabelUserKarb->isVisible());
-        QVERIFY(!main.LabelCegValasztas->isVisible());
-        QVERIFY(!main.LabelJelszoMod->isVisible());
+        QCOMPARE(companyCaption(main)->text(), u"Árvíztűrő Kft."_s);
+        QVERIFY(shown(main, u"FigyelemShape"_s)); // the first-start note
+        QVERIFY(shown(main, u"LabelCegKarb"_s));
+        QVERIFY(shown(main, u"LabelUserKarb"_s));
+        QVERIFY(!shown(main, u"LabelCegValasztas"_s));
+        QVERIFY(!shown(main, u"LabelJelszoMod"_s));
         if (qEnvironmentVariableIsSet("STELVARODNIK_SCREENSHOT")) {
             main.resize(1100, 720);
             QTest::qWait(50);
@@ -95,45 +106,53 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
     {
         TMainForm main;
         QCOMPARE(start(f, main), StartupResult::Ok);
-        QCOMPARE(main.FeliratCegnev->toolTip(), u"Árvíztűrő Kft."_s);
+        QCOMPARE(companyCaption(main)->toolTip(), u"Árvíztűrő Kft."_s);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
         // A second company through the companies window, which shows the company-choice link.
         whenModal<TCegekForm>([](TCegekForm* w) {
+            auto* wwDBGrid1 = child<QTableView>(w, u"wwDBGrid1"_s);
             whenModal<TCegekModForm>([](TCegekModForm* e) {
-                e->DBCegekCegnev->setText(u"Második Bt."_s);
+                auto* DBCegekCegnev = child<QLineEdit>(e, u"DBCegekCegnev"_s);
+                DBCegekCegnev->setText(u"Második Bt."_s);
                 QTest::keyClick(e, Qt::Key_F10);
             });
-            QTest::keyClick(w->wwDBGrid1, Qt::Key_Insert);
+            QTest::keyClick(wwDBGrid1, Qt::Key_Insert);
             w->reject();
         });
         main.LabelCegKarbClick();
         QVERIFY2(msgs.shown().isEmpty(), qPrintable(msgs.texts().join(u'|')));
         QCOMPARE(db::scalar(f.rendszer(), u"select count(*) from cegek"_s).toInt(), 2);
-        QVERIFY2(main.LabelCegValasztas->isVisible(), qPrintable(msgs.texts().join(u'|')));
+        QVERIFY2(shown(main, u"LabelCegValasztas"_s), qPrintable(msgs.texts().join(u'|')));
 
         // Switch to it.
         whenModal<TBejelentkezesForm>([](TBejelentkezesForm* d) {
+            auto* CegekLista = child<QListWidget>(d, u"CegekLista"_s);
             QCOMPARE(d->windowTitle(), u"Cég kiválasztása"_s);
-            const auto items = d->CegekLista->findItems(u"Második Bt."_s, Qt::MatchExactly);
+            const auto items = CegekLista->findItems(u"Második Bt."_s, Qt::MatchExactly);
             QCOMPARE(items.size(), 1);
-            d->CegekLista->setCurrentItem(items.first());
+            CegekLista->setCurrentItem(items.first());
             QTest::keyClick(d, Qt::Key_F10);
         });
         main.LabelCegValasztasClick();
-        QCOMPARE(main.FeliratCegnev->toolTip(), u"Második Bt."_s);
+        QCOMPARE(companyCaption(main)->toolTip(), u"Második Bt."_s);
 
         // A user, through the users list.
         whenModal<TFelhasznalokForm>([](TFelhasznalokForm* w) {
+            auto* Grid = child<QTableView>(w, u"Grid"_s);
             whenModal<TFelhasznalokModForm>([](TFelhasznalokModForm* e) {
-                QTest::keyClicks(e->DBLoginname, u"kovacs"_s);
-                e->DBFullname->setText(u"Kovács Béla"_s);
-                QTest::keyClicks(e->DBPassword, u"titok"_s);
-                QTest::keyClicks(e->IsmetPassword, u"titok"_s);
+                auto* DBLoginname = child<QLineEdit>(e, u"DBLoginname"_s);
+                auto* DBFullname = child<QLineEdit>(e, u"DBFullname"_s);
+                auto* DBPassword = child<QLineEdit>(e, u"DBPassword"_s);
+                auto* IsmetPassword = child<QLineEdit>(e, u"IsmetPassword"_s);
+                QTest::keyClicks(DBLoginname, u"kovacs"_s);
+                DBFullname->setText(u"Kovács Béla"_s);
+                QTest::keyClicks(DBPassword, u"titok"_s);
+                QTest::keyClicks(IsmetPassword, u"titok"_s);
                 QTest::keyClick(e, Qt::Key_F10);
             });
-            QTest::keyClick(w->Grid, Qt::Key_Insert);
+            QTest::keyClick(Grid, Qt::Key_Insert);
             w->reject();
         });
         main.LabelUserKarbClick();
@@ -146,27 +165,30 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
     {
         TMainForm main;
         whenModal<TBejelentkezesForm>([](TBejelentkezesForm* d) {
+            auto* EditLogin = child<QLineEdit>(d, u"EditLogin"_s);
+            auto* EditPassword = child<QLineEdit>(d, u"EditPassword"_s);
             QCOMPARE(d->windowTitle(), u"Bejelentkezés"_s);
-            d->EditLogin->setText(u"KOVACS"_s);
-            QTest::keyClicks(d->EditPassword, u"titok"_s);
+            EditLogin->setText(u"KOVACS"_s);
+            QTest::keyClicks(EditPassword, u"titok"_s);
             QTest::keyClick(d, Qt::Key_F10);
             whenModal<TBejelentkezesForm>([](TBejelentkezesForm* c) {
+                auto* CegekLista = child<QListWidget>(c, u"CegekLista"_s);
                 QCOMPARE(c->windowTitle(), u"Cég kiválasztása"_s);
                 // The company entered last by this machine's user is offered first.
-                QVERIFY(c->CegekLista->currentItem());
-                QCOMPARE(c->CegekLista->currentItem()->text(), u"Második Bt."_s);
+                QVERIFY(CegekLista->currentItem());
+                QCOMPARE(CegekLista->currentItem()->text(), u"Második Bt."_s);
                 QTest::keyClick(c, Qt::Key_F10);
             });
         });
         QCOMPARE(start(f, main), StartupResult::Ok);
         QCOMPARE(f.session().FelhasznaloNev, u"Kovács Béla"_s);
-        QCOMPARE(main.FeliratCegnev->toolTip(), u"Második Bt. (Kovács Béla)"_s);
+        QCOMPARE(companyCaption(main)->toolTip(), u"Második Bt. (Kovács Béla)"_s);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QVERIFY(!main.LabelCegKarb->isVisible());
-        QVERIFY(!main.LabelUserKarb->isVisible());
-        QVERIFY(main.LabelJelszoMod->isVisible());
-        QVERIFY(main.LabelCegValasztas->isVisible());
+        QVERIFY(!shown(main, u"LabelCegKarb"_s));
+        QVERIFY(!shown(main, u"LabelUserKarb"_s));
+        QVERIFY(shown(main, u"LabelJelszoMod"_s));
+        QVERIFY(shown(main, u"LabelCegValasztas"_s));
         QCOMPARE(common::RegBeallitasOlvas(true, u"Beállítások"_s, u"Legutolsó felhasználó"_s, QString()), u"KOVACS"_s);
         main.close();
     }

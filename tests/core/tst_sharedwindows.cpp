@@ -1,8 +1,7 @@
-#include "folyamatban.h"
 #include "keptar.h"
 #include "scriptedmessages.h"
 #include "session.h"
-#include "splash.h"
+#include "statuswindow.h"
 #include "sugo.h"
 
 #include <QApplication>
@@ -24,27 +23,30 @@ private Q_SLOTS:
 
 void TestSharedWindows::splashShowsItsSteps()
 {
-    TSplashForm splash;
+    StatusWindow splash(StatusWindow::Look::Splash);
     splash.show();
     QCOMPARE(splash.size(), QSize(337, 290));
     splash.setText(QStringLiteral("Kapcsolódás a kiszolgálóhoz"));
-    QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("UzenetLabel"))->text(), QStringLiteral("Kapcsolódás a kiszolgálóhoz"));
+    QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("UzenetLabel"))->text(),
+             QStringLiteral("Kapcsolódás a kiszolgálóhoz"));
     QVERIFY(!splash.findChild<QLabel*>(QStringLiteral("LogoImg"))->pixmap().isNull());
 }
 
 void TestSharedWindows::progressWindowResetsItsTextOnEveryShow()
 {
-    TFolyamatbanForm& f = TFolyamatbanForm::instance();
-    f.Megjelenit();
+    StatusWindow& f = StatusWindow::progress();
+    auto* ProgressBar1 = f.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    QVERIFY(ProgressBar1);
+    f.start();
     QCOMPARE(f.text(), QStringLiteral("Kis türelmét kérem..."));
     f.setText(QStringLiteral("Indexek karbantartása"));
-    f.ProgressBar1->show();
-    f.Bezar();
-    QVERIFY(f.ProgressBar1->isHidden());
-    f.Megjelenit();
+    ProgressBar1->show();
+    f.finish();
+    QVERIFY(ProgressBar1->isHidden());
+    f.start();
     QCOMPARE(f.text(), QStringLiteral("Kis türelmét kérem..."));
-    QVERIFY(f.ProgressBar1->isHidden());
-    f.Bezar();
+    QVERIFY(ProgressBar1->isHidden());
+    f.finish();
 }
 
 void TestSharedWindows::pictureStoreHasEveryNamedPicture()
@@ -64,7 +66,8 @@ void TestSharedWindows::helpTopicWithoutPageSaysSo()
     Session s;
     s.ProgramUtvonal = dir.path();
     setSession(&s);
-    QCOMPARE(HelpTopicPath(QStringLiteral("altalanos_kezeles.htm#szűrés")), dir.path() + QStringLiteral("/help/altalanos_kezeles.htm"));
+    QCOMPARE(HelpTopicPath(QStringLiteral("altalanos_kezeles.htm#szűrés")),
+             dir.path() + QStringLiteral("/help/altalanos_kezeles.htm"));
     ScriptedMessages msgs;
     ShowHelpTopic(QStringLiteral("fokepernyo.htm"));
     QCOMPARE(msgs.texts(), QStringList{"A súgó nem található (fokepernyo.htm)!"});

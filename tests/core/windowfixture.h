@@ -7,6 +7,7 @@
 
 #include "db/db.h"
 #include "dbcreate.h"
+#include "login.h"
 #include "schema/systemschema.h"
 #include "settings/settings.h"
 #include "startup.h"
@@ -14,6 +15,20 @@
 
 #include <QDir>
 #include <QTest>
+
+// A widget of a window by its object name; a missing one stops the run and names it.
+template <typename T>
+T* child(const QObject* window, const QString& name)
+{
+    T* w = window->findChild<T*>(name);
+    if (!w) {
+        qFatal("%s has no %s named %s",
+               qPrintable(window->objectName()),
+               T::staticMetaObject.className(),
+               qPrintable(name));
+    }
+    return w;
+}
 
 class WindowFixture : public StartupFixture
 {
@@ -52,6 +67,24 @@ public:
         s.FelhasznaloID = 1;
         s.FelhasznaloNev = QStringLiteral("Rendszergazda");
         return true;
+    }
+
+    // A user with his or her password in its protected form (an empty one stays empty).
+    int addUser(const QString& login, const QString& password, const QString& fullName)
+    {
+        return db::scalar(rendszer(),
+                          QStringLiteral("insert into felhasznalok (loginname, password, fullname) "
+                                         "values (?, ?, ?) returning id"),
+                          {login, password.isEmpty() ? QString() : core::JelszoKodolas(password), fullName})
+            .toInt();
+    }
+    // A CEGEK row only: its database is created at its first entry.
+    int addCompany(const QString& name, const QString& database = QString())
+    {
+        return db::scalar(rendszer(),
+                          QStringLiteral("insert into cegek (cegnev, adatbazis) values (?, ?) returning id"),
+                          {name, database.isEmpty() ? QStringLiteral("kv_qv_") + QString(name).remove(u' ') : database})
+            .toInt();
     }
 
     void dropCompanies()

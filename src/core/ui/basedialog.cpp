@@ -1,15 +1,20 @@
 #include "basedialog.h"
 
+#include "connections.h"
+#include "db/db.h"
 #include "formstyle.h"
-#include "session.h"
+#include "messages/messages.h"
+#include "sugo.h"
 #include "windowgeometry.h"
 
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QComboBox>
+#include <QAction>
 #include <QEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -20,6 +25,81 @@ QWidget* named(QWidget* w, const QString& name)
     return w;
 }
 
+// A coloured part of the frame, named as the colour routine finds it.
+QFrame* shape(QWidget* form, QBoxLayout* layout, const QString& name)
+{
+    auto* f = new QFrame(form);
+    f->setObjectName(name);
+    f->setAutoFillBackground(true);
+    layout->addWidget(f);
+    return f;
+}
+
+QLabel* windowHeader(QWidget* form, QBoxLayout* layout)
+{
+    QFrame* band = shape(form, layout, QStringLiteral("Shape1"));
+    band->setMinimumHeight(44);
+    auto* bandLayout = new QHBoxLayout(band);
+    bandLayout->setContentsMargins(12, 6, 12, 6);
+    auto* caption = new QLabel(band);
+    caption->setObjectName(QStringLiteral("AblakFejFelirat"));
+    QFont f = caption->font();
+    f.setPointSize(f.pointSize() + 5);
+    f.setBold(true);
+    caption->setFont(f);
+    bandLayout->addWidget(caption);
+    bandLayout->addStretch(1);
+    shape(form, layout, QStringLiteral("Shape2"))->setFixedHeight(7);
+    return caption;
+}
+
+QHBoxLayout* buttonPanel(QWidget* form, QBoxLayout* layout)
+{
+    auto* row = new QHBoxLayout(shape(form, layout, QStringLiteral("Shape3")));
+    row->setContentsMargins(10, 6, 10, 6);
+    return row;
+}
+
+QString keyHint(const QAction* action)
+{
+    const QString hint = action->property("keyHint").toString();
+    if (!hint.isEmpty() || action->shortcut().isEmpty()) {
+        return hint;
+    }
+    return u'[' + action->shortcut().toString(QKeySequence::PortableText) + u']';
+}
+
+// "ActMentes" and "UjAct" give "MentesBtn" and "UjBtn".
+QString buttonName(const QString& actionName)
+{
+    QString n = actionName;
+    if (n.startsWith(QLatin1String("Act"))) {
+        n.remove(0, 3);
+    } else if (n.endsWith(QLatin1String("Act"))) {
+        n.chop(3);
+    }
+    return n + QStringLiteral("Btn");
+}
+
+QToolButton* panelButton(QWidget* parent, QAction* action)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(buttonName(action->objectName()));
+    const QString hint = keyHint(action);
+    b->setText(hint.isEmpty() ? action->text() : action->text() + u'\n' + hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setMinimumSize(96, 44);
+    b->setProperty("shapeButton", true);
+    auto follow = [b, action] {
+        b->setEnabled(action->isEnabled());
+        b->setVisible(action->isVisible());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, b, follow);
+    QObject::connect(b, &QToolButton::clicked, action, &QAction::trigger);
+    return b;
+}
+
 } // namespace
 
 BaseDialog::BaseDialog(const QString& formName, Kind kind, QWidget* parent)
@@ -27,9 +107,83 @@ BaseDialog::BaseDialog(const QString& formName, Kind kind, QWidget* parent)
     , m_kind(kind)
     , m_single(named(this, formName))
 {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header = windowHeader(this, layout);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("body"));
+    layout->addWidget(m_body, 1);
+    m_panel = buttonPanel(this, layout);
     if (kind == Kind::Resizable) {
         setWindowFlag(Qt::WindowMaximizeButtonHint, true);
         setSizeGripEnabled(true);
+    }
+}
+
+void BaseDialog::setHeaderText(const QString& text)
+{
+    m_headerFollowsTitle = false;
+    m_header->setText(text);
+}
+
+QToolButton* BaseDialog::addPanelButton(QAction* action)
+{
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    QToolButton* b = panelButton(m_panel->parentWidget(), action);
+    m_panel->addWidget(b);
+    return b;
+}
+
+void BaseDialog::addPanelStretch()
+{
+    m_panel->addStretch(1);
+}
+
+void BaseDialog::setHelpTopic(const QString& topic)
+{
+    auto* help = new QAction(this);
+    help->setObjectName(QStringLiteral("ActSugo"));
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    connect(help, &QAction::triggered, this, [topic] { ShowHelpTopic(topic); });
+    addAction(help);
+}
+
+bool BaseDialog::mayOpen(const std::function<QString()>& read)
+{
+    QString refusal;
+    if (!dbWork([&] { refusal = read(); })) {
+        closeAtOnce();
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        platform::messages().warning(refusal);
+        closeAtOnce();
+        return false;
+    }
+    return true;
+}
+
+void BaseDialog::closeAtOnce()
+{
+    QTimer::singleShot(1, this, &QDialog::reject);
+}
+
+QSqlDatabase BaseDialog::database(Database which)
+{
+    return which == Database::System ? dataModule().RendszerConnection() : dataModule().MainConnection();
+}
+
+bool BaseDialog::dbWork(const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
+        return false;
     }
 }
 
@@ -48,6 +202,9 @@ void BaseDialog::showEvent(QShowEvent* e)
 
 void BaseDialog::changeEvent(QEvent* e)
 {
+    if (e->type() == QEvent::WindowTitleChange && m_headerFollowsTitle) {
+        m_header->setText(windowTitle());
+    }
     if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (m_kind == Kind::Resizable) {
             AblakPozicioIgazitas(this);
@@ -66,25 +223,4 @@ void BaseDialog::done(int result)
         AblakPozicioRogzites(this);
     }
     QDialog::done(result);
-}
-
-void BaseDialog::enterNavigacio()
-{
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)) {
-            w->installEventFilter(this);
-        }
-    }
-}
-
-bool BaseDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && session().EnterNavigacio) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -1,36 +1,32 @@
 #pragma once
 
-#include "basedialog.h"
+#include "editordialog.h"
 
-class QLineEdit;
-class QListWidget;
-class QToolButton;
-class QWidget;
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class TBejelentkezesForm;
+}
 
 // The login dialog, which also serves as the company choice ("CEGEK" or any other mode).
-class TBejelentkezesForm : public BaseDialog
+class TBejelentkezesForm : public EditorDialog
 {
     Q_OBJECT
 public:
     explicit TBejelentkezesForm(QWidget* parent = nullptr);
+    ~TBejelentkezesForm() override;
 
     QString BelepesMod = QStringLiteral("FELHASZNALOK");
 
-    QWidget* JelszoPanel;
-    QLineEdit* EditLogin;
-    QLineEdit* EditPassword;
-    QWidget* CegvalPanel;
-    QListWidget* CegekLista;
-    QToolButton* RendbenBtn;
-    QToolButton* MegseBtn;
-
-    void RendbenClick();
-
 protected:
     void FormShow() override;
+    // "&Rendben" and a double click in the company list.
+    void ActMentesExecute() override;
 
 private:
     bool loginMode() const { return BelepesMod == QLatin1String("FELHASZNALOK"); }
-    QLabel* m_header;
+    void chooseCompany();
+    void logIn();
+
+    std::unique_ptr<Ui::TBejelentkezesForm> m_ui;
 };

@@ -4,17 +4,17 @@
 #include "session.h"
 #include "windowgeometry.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QSqlRecord>
 #include <QTableView>
 
-const QString BrowseController::alapInfo =
+const QString BrowseController::searchHint =
     QStringLiteral("(A kereséshez kezdjen el gépelni a táblázat kívánt oszlopában!)");
 
 BrowseModel::BrowseModel(QList<BrowseColumn> columns, QObject* parent)
@@ -188,7 +188,7 @@ BrowseController::BrowseController(
     h->setStretchLastSection(false);
     h->setSortIndicatorShown(true);
     m_search->setMaxLength(50);
-    m_info->setText(alapInfo);
+    m_info->setText(searchHint);
 
     m_grid->installEventFilter(this);
     m_search->installEventFilter(this);
@@ -206,37 +206,22 @@ BrowseController::BrowseController(
     };
     connect(h, &QHeaderView::sectionMoved, this, saveLayout);
     connect(h, &QHeaderView::sectionResized, this, saveLayout);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
-        if (onModify) {
-            onModify();
-        }
-    });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, &BrowseController::modify);
     connect(m_search, &QLineEdit::textEdited, this, &BrowseController::search);
+}
 
-    auto shortcut = [this](const QKeySequence& key, std::function<void()>* action) {
-        auto* s = new QShortcut(key, m_window);
-        s->setContext(Qt::WindowShortcut);
-        connect(s, &QShortcut::activated, this, [action] {
-            if (*action) {
-                (*action)();
-            }
-        });
-    };
-    shortcut(QKeySequence(Qt::Key_Insert), &onNew);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Insert), &onCopy);
-    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), &onDelete);
-    shortcut(QKeySequence(Qt::Key_F4), &onFilter);
-    shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F4), &onFilterOff);
-    shortcut(QKeySequence(Qt::Key_F9), &onPrint);
-    shortcut(QKeySequence(Qt::ALT | Qt::Key_X), &onExport);
-    shortcut(QKeySequence(Qt::Key_F1), &onHelp);
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), m_window);
-    f5->setContext(Qt::WindowShortcut);
-    connect(f5, &QShortcut::activated, this, [this] {
-        if (reload) {
-            refresh();
-        }
-    });
+void BrowseController::modify()
+{
+    if (m_modify && m_modify->isEnabled()) {
+        m_modify->trigger();
+    }
+}
+
+QString BrowseController::orderBy(const QString& fallback) const
+{
+    const int c = m_model->fieldColumn(RendezesMezo);
+    const QString field = c >= 0 && !m_model->columns()[c].calculated ? m_model->columns()[c].field : fallback;
+    return field + (RendezesIrany == QLatin1String("DESC") ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
 }
 
 bool BrowseController::sortBy(int column)
@@ -272,7 +257,7 @@ void BrowseController::open(int positionId)
     m_restoring = true;
     for (int c = 0; c < cols.size(); ++c) {
         m_grid->setColumnHidden(c, !cols[c].visible);
-        m_grid->horizontalHeader()->resizeSection(c, pixelSzelesseg(m_grid, cols[c].widthChars));
+        m_grid->horizontalHeader()->resizeSection(c, widthInPixels(m_grid, cols[c].widthChars));
     }
     if (!m_layoutKey.isEmpty()) {
         RacsOszlopokBetoltese(m_grid, m_layoutKey);
@@ -392,7 +377,7 @@ void BrowseController::leaveSearch()
 {
     m_search->clear();
     m_search->setReadOnly(false);
-    m_info->setText(alapInfo);
+    m_info->setText(searchHint);
     m_searchColumn = -1;
 }
 
@@ -400,6 +385,15 @@ bool BrowseController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_search && event->type() == QEvent::FocusOut) {
         leaveSearch();
+        return false;
+    }
+    if (watched == m_search && event->type() == QEvent::ShortcutOverride) {
+        // Enter and Esc belong to the search box, not to the window's actions.
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape) {
+            event->accept();
+            return true;
+        }
         return false;
     }
     if (event->type() != QEvent::KeyPress) {
@@ -422,9 +416,7 @@ bool BrowseController::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (mods == Qt::NoModifier) {
-            if (onModify) {
-                onModify();
-            }
+            modify();
             return true;
         }
         return false;

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -25,6 +26,9 @@ struct BrowseColumn
     int widthChars = 10;
     bool visible = true;
     bool calculated = false; // neither sorted nor searched
+
+    // A field the window reads but the grid does not show (the key, the row version).
+    static BrowseColumn hidden(const QString& field) { return {field, field, 6, false}; }
 };
 
 // The rows of a register: every field of the query as a column, the hidden ones hidden.
@@ -63,11 +67,11 @@ private:
     int m_markedId = 0;
 };
 
-// The keyboard and layout pattern that every register shares: a sortable grid (a title
-// click sorts ascending, a second click on it reverses), incremental search in the column
-// being typed in (which becomes the sort column), Ins new, Enter modify, Ctrl+Ins copy,
-// Ctrl+Del delete, F4 filter, Shift+F4 filter off, F5 refresh, F9 print, Alt+X export,
-// Esc close, F1 help, Home/End first and last row, and the column layout kept per user.
+// The grid behaviour that every register shares: a sortable grid (a title click sorts
+// ascending, a second click on it reverses), incremental search in the column being typed
+// in (which becomes the sort column), Enter and a double click modify, Home and End go to
+// the first and last row, and the column layout is kept per user. The other keys of a
+// register are the shortcuts of its actions.
 class BrowseController : public QObject
 {
     Q_OBJECT
@@ -79,8 +83,8 @@ public:
                      QLabel* info,
                      const QString& layoutKey);
 
-    // The window's actions; an action left empty is not offered by its key.
-    std::function<void()> onNew, onModify, onCopy, onDelete, onFilter, onFilterOff, onPrint, onExport, onHelp;
+    // What Enter and a double click in the grid trigger.
+    void setModifyAction(QAction* action) { m_modify = action; }
     // Rebuilds and reopens the window's query with RendezesMezo and RendezesIrany.
     std::function<void()> reload;
 
@@ -96,10 +100,14 @@ public:
     int currentRow() const;
     void setCurrentId(int id);
 
+    // The order of the query: RendezesMezo when it is a column of the grid (so that only
+    // the grid's fixed field names reach the statement), else fallback; then the direction.
+    QString orderBy(const QString& fallback) const;
+
     // The sort field of a click on a column title; false for a calculated column.
     bool sortBy(int column);
 
-    static const QString alapInfo;
+    static const QString searchHint;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,7 +119,10 @@ private:
     void updateSortIndicator();
     bool isPrintable(const QString& text) const;
 
+    void modify();
+
     QWidget* m_window;
+    QPointer<QAction> m_modify;
     QTableView* m_grid;
     BrowseModel* m_model;
     QLineEdit* m_search;

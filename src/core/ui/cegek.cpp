@@ -1,151 +1,96 @@
 #include "cegek.h"
 
-#include "browse.h"
 #include "cegekmod.h"
 #include "companies.h"
+#include "companywindowrules.h"
 #include "connections.h"
-#include "formstyle.h"
 #include "launchers.h"
-#include "login.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "session.h"
-#include "sugo.h"
+#include "ui_cegek.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QShortcut>
 #include <QTableView>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 TCegekForm::TCegekForm(QWidget* parent)
-    : BaseDialog(QStringLiteral("CegekForm"), Kind::Resizable, parent)
+    : RegisterDialog(QStringLiteral("CegekForm"),
+                     QStringLiteral("wwDBGrid1"),
+                     {
+                         BrowseColumn::hidden(QStringLiteral("ID")),
+                         {QStringLiteral("CEGNEV"), QStringLiteral("Cég neve"), 48},
+                         {QStringLiteral("UTOLSOMENTES"), QStringLiteral("Utolsó mentés dátuma"), 23},
+                         BrowseColumn::hidden(QStringLiteral("ADATBAZIS")),
+                         BrowseColumn::hidden(QStringLiteral("BUILDNO")),
+                     },
+                     QStringLiteral("Cégek karbantartása V2"),
+                     parent)
+    , CegekQ(model())
+    , m_ui(std::make_unique<Ui::TCegekForm>())
 {
-    setWindowTitle(QStringLiteral("Cégek karbantartása"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ablakFejlec(this, layout, windowTitle());
-
-    const RegisterBody torzs = nyilvantartasTorzs(this, layout, QStringLiteral("wwDBGrid1"));
-    wwDBGrid1 = torzs.grid;
-    KeresoMezo = torzs.kereso;
-    KeresesInfoLabel = torzs.info;
-
-    QFrame* panel = gombPanel(this, layout);
-    auto* buttons = new QHBoxLayout(panel);
-    UjBtn = panelGomb(panel, QStringLiteral("Új cég"), QStringLiteral("[Ins]"));
-    ModositBtn = panelGomb(panel, QStringLiteral("Módosítás"), QStringLiteral("[Enter]"));
-    TorlesBtn = panelGomb(panel, QStringLiteral("Törlés"), QStringLiteral("[Ctrl+Del]"));
-    MentBtn = panelGomb(panel, QStringLiteral("Mentés"), QStringLiteral("[Alt+M]"));
-    VisszatoltesBtn = panelGomb(panel, QStringLiteral("Visszatöltés"), QStringLiteral("[Alt+V]"));
-    FrissitBtn = panelGomb(panel, QStringLiteral("Frissítés"), QStringLiteral("[F5]"));
-    BezarasBtn = panelGomb(panel, QStringLiteral("Bezárás"), QStringLiteral("[Esc]"));
-    for (QToolButton* b : {UjBtn, ModositBtn, TorlesBtn, MentBtn, VisszatoltesBtn, FrissitBtn}) {
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    buttons->addWidget(BezarasBtn);
+    m_ui->setupUi(this);
+    setHelpTopic(QStringLiteral("cegek.htm"));
+    setActions({m_ui->UjAct, m_ui->ModositAct, m_ui->TorlesAct, m_ui->MentAct, m_ui->VisszatoltesAct, m_ui->FrissitAct},
+               m_ui->ModositAct,
+               m_ui->BezarasAct);
 
     MentMenu = new QMenu(this);
-    QAction* ment1 = MentMenu->addAction(QStringLiteral("Kiválasztott cég adatainak elmentése"), this, [this] {
-        launchers::indit(launchers::CegMentes, this);
-    });
-    QAction* ment2 = MentMenu->addAction(QStringLiteral("Aktuális rendszerállapot (összes cég) elmentése"),
-                                         this,
-                                         [this] { launchers::indit(launchers::RendszerMentes, this); });
-    MentMenu->setDefaultAction(ment1);
+    MentMenu->addAction(m_ui->Kivlasztottcgmentse1);
+    MentMenu->addAction(m_ui->Teljesrendszersszescgmentse1);
+    MentMenu->setDefaultAction(m_ui->Kivlasztottcgmentse1);
     ToltMenu = new QMenu(this);
-    QAction* tolt1 = ToltMenu->addAction(QStringLiteral("Kiválasztott cég adatainak visszatöltése"), this, [this] {
-        launchers::indit(launchers::CegVisszatoltes, this);
-    });
-    QAction* tolt2 = ToltMenu->addAction(QStringLiteral("Korábbi rendszerállapot (összes cég) helyreállítása"),
-                                         this,
-                                         [this] { launchers::indit(launchers::RendszerVisszatoltes, this); });
-    ToltMenu->setDefaultAction(tolt1);
-    ment1->setEnabled(launchers::van(launchers::CegMentes));
-    ment2->setEnabled(launchers::van(launchers::RendszerMentes));
-    tolt1->setEnabled(launchers::van(launchers::CegVisszatoltes));
-    tolt2->setEnabled(launchers::van(launchers::RendszerVisszatoltes));
-    MentBtn->setEnabled(ment1->isEnabled() || ment2->isEnabled());
-    VisszatoltesBtn->setEnabled(tolt1->isEnabled() || tolt2->isEnabled());
-
-    CegekQ = new BrowseModel(
-        {
-            {QStringLiteral("ID"), QStringLiteral("ID"), 6, false},
-            {QStringLiteral("CEGNEV"), QStringLiteral("Cég neve"), 48},
-            {QStringLiteral("UTOLSOMENTES"), QStringLiteral("Utolsó mentés dátuma"), 23},
-            {QStringLiteral("ADATBAZIS"), QStringLiteral("ADATBAZIS"), 20, false},
-            {QStringLiteral("BUILDNO"), QStringLiteral("BUILDNO"), 6, false},
-        },
-        this);
-    m_browse = new BrowseController(
-        this, wwDBGrid1, CegekQ, KeresoMezo, KeresesInfoLabel, QStringLiteral("Cégek karbantartása V2"));
-    m_browse->RendezesMezo = QStringLiteral("CEGNEV");
-    m_browse->reload = [this] {
-        const QString field =
-            CegekQ->fieldColumn(m_browse->RendezesMezo) >= 0 ? m_browse->RendezesMezo : QStringLiteral("CEGNEV");
-        const QString dir =
-            m_browse->RendezesIrany == QLatin1String("DESC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
-        try {
-            CegekQ->load(dataModule().RendszerConnection(),
-                         QStringLiteral("select id, cegnev, utolsomentes, adatbazis, buildno from cegek order by ")
-                             + field + u' ' + dir);
-        } catch (const db::DbError& e) {
-            platform::messages().error(e.text());
-        }
-        if (cegekSzama) {
-            cegekSzama(CegekQ->rowCount());
-        }
+    ToltMenu->addAction(m_ui->Kivlasztottcgvisszatltse1);
+    ToltMenu->addAction(m_ui->Teljesrendszervisszatltse1);
+    ToltMenu->setDefaultAction(m_ui->Kivlasztottcgvisszatltse1);
+    // The backup and restore commands come from their own subsystem; unregistered ones stay disabled.
+    const std::pair<QAction*, QString> commands[] = {
+        {m_ui->Kivlasztottcgmentse1, launchers::CegMentes},
+        {m_ui->Teljesrendszersszescgmentse1, launchers::RendszerMentes},
+        {m_ui->Kivlasztottcgvisszatltse1, launchers::CegVisszatoltes},
+        {m_ui->Teljesrendszervisszatltse1, launchers::RendszerVisszatoltes},
     };
-    m_browse->onNew = [this] { UjAct(); };
-    m_browse->onModify = [this] { ModositAct(); };
-    m_browse->onDelete = [this] { TorlesAct(); };
-    m_browse->onHelp = [] { ShowHelpTopic(QStringLiteral("cegek.htm")); };
-
-    connect(UjBtn, &QToolButton::clicked, this, &TCegekForm::UjAct);
-    connect(ModositBtn, &QToolButton::clicked, this, &TCegekForm::ModositAct);
-    connect(TorlesBtn, &QToolButton::clicked, this, &TCegekForm::TorlesAct);
-    connect(MentBtn, &QToolButton::clicked, this, &TCegekForm::MentAct);
-    connect(VisszatoltesBtn, &QToolButton::clicked, this, &TCegekForm::VisszatoltesAct);
-    connect(FrissitBtn, &QToolButton::clicked, this, &TCegekForm::FrissitAct);
-    connect(BezarasBtn, &QToolButton::clicked, this, &QDialog::reject);
-    for (auto [key, button] : {std::pair{Qt::Key_M, MentBtn}, std::pair{Qt::Key_V, VisszatoltesBtn}}) {
-        auto* s = new QShortcut(QKeySequence(Qt::ALT | key), this);
-        connect(s, &QShortcut::activated, button, [button] {
-            if (button->isEnabled()) {
-                button->click();
-            }
-        });
+    for (const auto& [action, key] : commands) {
+        action->setEnabled(launchers::has(key));
+        connect(action, &QAction::triggered, this, [this, key] { launchers::run(key, this); });
     }
-    setMinimumSize(661, 510);
-    resize(720, 540);
+    m_ui->MentAct->setEnabled(launchers::has(launchers::CegMentes) || launchers::has(launchers::RendszerMentes));
+    m_ui->VisszatoltesAct->setEnabled(launchers::has(launchers::CegVisszatoltes)
+                                      || launchers::has(launchers::RendszerVisszatoltes));
+
+    setQuery(Database::System,
+             QStringLiteral("select id, cegnev, utolsomentes, adatbazis, buildno from cegek"),
+             QStringLiteral("CEGNEV"));
+
+    connect(m_ui->UjAct, &QAction::triggered, this, &TCegekForm::UjAct);
+    connect(m_ui->ModositAct, &QAction::triggered, this, &TCegekForm::ModositAct);
+    connect(m_ui->TorlesAct, &QAction::triggered, this, &TCegekForm::TorlesAct);
+    connect(m_ui->MentAct, &QAction::triggered, this, &TCegekForm::MentAct);
+    connect(m_ui->VisszatoltesAct, &QAction::triggered, this, &TCegekForm::VisszatoltesAct);
+    connect(m_ui->FrissitAct, &QAction::triggered, this, &TCegekForm::FrissitAct);
 }
+
+TCegekForm::~TCegekForm() = default;
 
 void TCegekForm::FormShow()
 {
-    if (!core::isAdministrator(session().FelhasznaloID)) {
-        platform::messages().warning(core::CsakRendszergazda);
-        QTimer::singleShot(1, this, &QDialog::reject);
+    if (!mayOpen([] { return core::isAdministrator(session().FelhasznaloID) ? QString() : core::CsakRendszergazda; })) {
         return;
     }
     GenerateQuery(session().CegID);
-    wwDBGrid1->setFocus();
+    grid()->setFocus();
 }
 
 void TCegekForm::GenerateQuery(int positionId)
 {
-    m_browse->open(positionId);
+    browse()->open(positionId);
+    emit companyCountChanged(CegekQ->rowCount());
 }
 
 void TCegekForm::FrissitAct()
 {
-    GenerateQuery(m_browse->currentId());
+    GenerateQuery(browse()->currentId());
 }
 
 void TCegekForm::UjAct()
@@ -164,17 +109,18 @@ void TCegekForm::ModositAct()
         return;
     }
     TCegekModForm editor(this);
-    editor.ModositandoID = m_browse->currentId();
-    wwDBGrid1->setEnabled(false);
+    editor.ModositandoID = browse()->currentId();
+    grid()->setEnabled(false);
     const int result = editor.exec();
-    wwDBGrid1->setEnabled(true);
-    wwDBGrid1->setFocus();
+    grid()->setEnabled(true);
+    grid()->setFocus();
     if (result != QDialog::Accepted) {
         return;
     }
     GenerateQuery(editor.MentettID);
-    if (editor.MentettID == session().CegID && aktualisCegAtnevezve) {
-        aktualisCegAtnevezve(CegekQ->value(CegekQ->rowOfId(editor.MentettID), QStringLiteral("CEGNEV")).toString());
+    if (editor.MentettID == session().CegID) {
+        emit currentCompanyRenamed(
+            CegekQ->value(CegekQ->rowOfId(editor.MentettID), QStringLiteral("CEGNEV")).toString());
     }
 }
 
@@ -183,7 +129,7 @@ void TCegekForm::TorlesAct()
     if (CegekQ->rowCount() == 0) {
         return;
     }
-    const int id = m_browse->currentId();
+    const int id = browse()->currentId();
     if (id == session().CegID) {
         platform::messages().warning(core::CegHasznalatban);
         return;
@@ -202,25 +148,22 @@ void TCegekForm::TorlesAct()
     GenerateQuery(0);
 }
 
-bool TCegekForm::szerverGepen(const QString& function)
+bool TCegekForm::onServerMachine(const QString& function)
 {
-    const Session& s = session();
-    if (s.GepNev.toUpper() != s.SzerverGep.toUpper()) {
-        platform::messages().warning(QStringLiteral("A ") + function
-                                     + QStringLiteral(" funkció csak a kiszolgáló gépről (") + s.SzerverGep
-                                     + QStringLiteral(") indítható!"));
-        return false;
+    const QString refusal = core::serverMachineRefusal(session().GepNev, session().SzerverGep, function);
+    if (!refusal.isEmpty()) {
+        platform::messages().warning(refusal);
     }
-    return true;
+    return refusal.isEmpty();
 }
 
 void TCegekForm::MentAct()
 {
-    if (!szerverGepen(QStringLiteral("Mentés"))) {
+    if (!onServerMachine(QStringLiteral("Mentés"))) {
         return;
     }
     if (CegekQ->rowCount() == 1) {
-        launchers::indit(launchers::RendszerMentes, this);
+        launchers::run(launchers::RendszerMentes, this);
         return;
     }
     MentMenu->popup(QCursor::pos());
@@ -228,7 +171,7 @@ void TCegekForm::MentAct()
 
 void TCegekForm::VisszatoltesAct()
 {
-    if (!szerverGepen(QStringLiteral("Visszatöltés"))) {
+    if (!onServerMachine(QStringLiteral("Visszatöltés"))) {
         return;
     }
     ToltMenu->popup(QCursor::pos());

@@ -1,43 +1,24 @@
 #pragma once
 
-#include "basedialog.h"
+#include "registerdialog.h"
 
-#include <functional>
+#include <memory>
 
-class BrowseController;
-class BrowseModel;
-class QLabel;
-class QLineEdit;
 class QMenu;
-class QTableView;
-class QToolButton;
+
+namespace Ui {
+class TCegekForm;
+}
 
 // The companies window of the administrator.
-class TCegekForm : public BaseDialog
+class TCegekForm : public RegisterDialog
 {
     Q_OBJECT
 public:
     explicit TCegekForm(QWidget* parent = nullptr);
+    ~TCegekForm() override;
 
-    QTableView* wwDBGrid1;
-    QLineEdit* KeresoMezo;
-    QLabel* KeresesInfoLabel;
-    QToolButton* UjBtn;
-    QToolButton* ModositBtn;
-    QToolButton* TorlesBtn;
-    QToolButton* MentBtn;
-    QToolButton* VisszatoltesBtn;
-    QToolButton* FrissitBtn;
-    QToolButton* BezarasBtn;
-    QMenu* MentMenu;
-    QMenu* ToltMenu;
-    BrowseModel* CegekQ;
-    BrowseController* browse() const { return m_browse; }
-
-    // The main window's part: the company-choice link follows the number of companies,
-    // and its caption follows a rename of the current company.
-    std::function<void(int count)> cegekSzama;
-    std::function<void(const QString& name)> aktualisCegAtnevezve;
+    BrowseModel* const CegekQ;
 
     void UjAct();
     void ModositAct();
@@ -46,11 +27,20 @@ public:
     void VisszatoltesAct();
     void FrissitAct();
 
+signals:
+    // The main window's part: its company-choice link follows the number of companies,
+    // and its caption follows a rename of the current company.
+    void companyCountChanged(int count);
+    void currentCompanyRenamed(const QString& name);
+
 protected:
     void FormShow() override;
 
 private:
-    bool szerverGepen(const QString& function);
+    bool onServerMachine(const QString& function);
     void GenerateQuery(int positionId);
-    BrowseController* m_browse;
+
+    std::unique_ptr<Ui::TCegekForm> m_ui;
+    QMenu* MentMenu;
+    QMenu* ToltMenu;
 };

@@ -1,54 +1,38 @@
 #pragma once
 
-#include "basedialog.h"
 #include "companies.h"
+#include "editordialog.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
+#include <memory>
+
+namespace Ui {
+class TCegekModForm;
+}
 
 // The company editor: renames a company or creates one with its database, optionally
 // taking over code tables from another company.
-class TCegekModForm : public BaseDialog
+class TCegekModForm : public EditorDialog
 {
     Q_OBJECT
 public:
     explicit TCegekModForm(QWidget* parent = nullptr);
+    ~TCegekModForm() override;
 
-    int ModositandoID = 0; // 0 = new company
-    int MentettID = 0;
-
-    QLineEdit* DBCegekCegnev;
-    QGroupBox* GBAdatatvet;
-    QCheckBox* CBAtvet;
-    QComboBox* ForrasCegCombo;
-    QCheckBox* CBBANKOK;
-    QCheckBox* CBPENZTARAK;
-    QCheckBox* CBTablaAFAKULCS;
-    QCheckBox* CBTablaCSOPORTOK;
-    QCheckBox* CBTablaFIZMOD;
-    QCheckBox* CBTablaIRSZ;
-    QCheckBox* CBTablaUGYFEL;
-    QCheckBox* CBTablaJOGCIMEK;
-    QCheckBox* CBTablaBEALLITASOK;
-    QToolButton* MentesBtn;
-    QToolButton* MegseBtn;
-
-    bool Adatmentes();
+    bool Adatmentes() override;
     bool EllenorzesOK();
     void CBAllapotAllitas(bool enabled);
+    // OK: the row is saved; a new company gets its database and the data it takes over.
     void MentesActExecute();
 
 protected:
     void FormShow() override;
+    void ActMentesExecute() override { MentesActExecute(); }
 
 private:
     core::CompanyEdit edit() const;
     void focus(core::CompanyField f);
-    QLabel* m_header;
+
+    std::unique_ptr<Ui::TCegekModForm> m_ui;
     int m_buildNo = 0;
     QString m_adatbazis;
 };

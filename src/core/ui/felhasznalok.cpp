@@ -1,135 +1,81 @@
 #include "felhasznalok.h"
 
-#include "browse.h"
 #include "connections.h"
 #include "felhasznalokmod.h"
-#include "formstyle.h"
 #include "launchers.h"
 #include "login.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "session.h"
-#include "sugo.h"
+#include "ui_felhasznalok.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include <QAction>
 #include <QMenu>
-#include <QShortcut>
 #include <QTableView>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 TFelhasznalokForm::TFelhasznalokForm(QWidget* parent)
-    : BaseDialog(QStringLiteral("FelhasznalokForm"), Kind::Resizable, parent)
+    : RegisterDialog(QStringLiteral("FelhasznalokForm"),
+                     QStringLiteral("Grid"),
+                     {
+                         BrowseColumn::hidden(QStringLiteral("ID")),
+                         {QStringLiteral("LOGINNAME"), QStringLiteral("Bejelentkezési név"), 30},
+                         {QStringLiteral("FULLNAME"), QStringLiteral("Teljes név"), 59},
+                         BrowseColumn::hidden(QStringLiteral("BUILDNO")),
+                     },
+                     QStringLiteral("Felhasználói fiókok karbantartása"),
+                     parent)
+    , FelhasznalokQ(model())
+    , m_ui(std::make_unique<Ui::TFelhasznalokForm>())
 {
-    setWindowTitle(QStringLiteral("Felhasználói fiókok karbantartása"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    ablakFejlec(this, layout, windowTitle());
+    m_ui->setupUi(this);
+    setHelpTopic(QStringLiteral("felhasznalok.htm"));
+    setActions({m_ui->UjAct, m_ui->ModositAct, m_ui->TorlesAct, m_ui->JogosultsagAct, m_ui->FrissitAct},
+               m_ui->ModositAct,
+               m_ui->BezarasAct);
+    m_ui->JogosultsagAct->setEnabled(launchers::has(launchers::Jogosultsagok));
 
-    const RegisterBody torzs = nyilvantartasTorzs(this, layout, QStringLiteral("Grid"));
-    Grid = torzs.grid;
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    KeresoMezo = torzs.kereso;
-    KeresesInfoLabel = torzs.info;
-
-    QFrame* panel = gombPanel(this, layout);
-    auto* buttons = new QHBoxLayout(panel);
-    UjBtn = panelGomb(panel, QStringLiteral("Új fiók"), QStringLiteral("[Ins]"));
-    ModositBtn = panelGomb(panel, QStringLiteral("Módosítás"), QStringLiteral("[Enter]"));
-    TorlesBtn = panelGomb(panel, QStringLiteral("Törlés"), QStringLiteral("[Ctrl+Del]"));
-    JogosultsagBtn = panelGomb(panel, QStringLiteral("Jogosultság"), QStringLiteral("[Alt+J]"));
-    FrissitesBtn = panelGomb(panel, QStringLiteral("Frissítés"), QStringLiteral("[F5]"));
-    BezarasBtn = panelGomb(panel, QStringLiteral("Bezárás"), QStringLiteral("[Esc]"));
-    for (QToolButton* b : {UjBtn, ModositBtn, TorlesBtn, JogosultsagBtn, FrissitesBtn}) {
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    buttons->addWidget(BezarasBtn);
-    JogosultsagBtn->setEnabled(launchers::van(launchers::Jogosultsagok));
-
-    FelhasznalokQ = new BrowseModel(
-        {
-            {QStringLiteral("ID"), QStringLiteral("ID"), 6, false},
-            {QStringLiteral("LOGINNAME"), QStringLiteral("Bejelentkezési név"), 30},
-            {QStringLiteral("FULLNAME"), QStringLiteral("Teljes név"), 59},
-            {QStringLiteral("BUILDNO"), QStringLiteral("BUILDNO"), 6, false},
-        },
-        this);
-    m_browse = new BrowseController(this, Grid, FelhasznalokQ, KeresoMezo, KeresesInfoLabel, windowTitle());
-    m_browse->RendezesMezo = QStringLiteral("FULLNAME");
-    m_browse->reload = [this] {
-        // Sort column and direction come from the grid's fixed columns only.
-        const QString field = FelhasznalokQ->fieldColumn(m_browse->RendezesMezo) >= 0 ? m_browse->RendezesMezo
-                                                                                      : QStringLiteral("FULLNAME");
-        const QString dir =
-            m_browse->RendezesIrany == QLatin1String("DESC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
-        try {
-            FelhasznalokQ->load(dataModule().RendszerConnection(),
-                                QStringLiteral("select id, loginname, fullname, buildno from felhasznalok "
-                                               "where loginname not like '%-DELETED-%' order by ")
-                                    + field + u' ' + dir);
-        } catch (const db::DbError& e) {
-            platform::messages().error(e.text());
-        }
-    };
-    m_browse->onNew = [this] { UjFiok(); };
-    m_browse->onModify = [this] { Modositas(); };
-    m_browse->onDelete = [this] { Torles(); };
-    m_browse->onHelp = [] { ShowHelpTopic(QStringLiteral("felhasznalok.htm")); };
+    setQuery(Database::System,
+             QStringLiteral("select id, loginname, fullname, buildno from felhasznalok "
+                            "where loginname not like '%-DELETED-%'"),
+             QStringLiteral("FULLNAME"));
 
     GridMenu = new QMenu(this);
-    QAction* heading = GridMenu->addAction(QStringLiteral("Felhasználóhoz kapcsolódó műveletek:"));
-    heading->setEnabled(false);
+    GridMenu->addAction(QStringLiteral("Felhasználóhoz kapcsolódó műveletek:"))->setEnabled(false);
     GridMenu->addSeparator();
-    GridMenu->addAction(QStringLiteral("Módosítás"), this, &TFelhasznalokForm::Modositas);
-    GridMenu->addAction(QStringLiteral("Törlés"), this, &TFelhasznalokForm::Torles);
-    QAction* rights = GridMenu->addAction(QStringLiteral("Jogosultság"), this, &TFelhasznalokForm::JogosultsagClick);
-    rights->setEnabled(JogosultsagBtn->isEnabled());
-    connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        GridMenu->popup(Grid->viewport()->mapToGlobal(p));
+    GridMenu->addActions({m_ui->ModositAct, m_ui->TorlesAct, m_ui->JogosultsagAct});
+    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid(), &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        GridMenu->popup(grid()->viewport()->mapToGlobal(p));
     });
 
-    connect(UjBtn, &QToolButton::clicked, this, &TFelhasznalokForm::UjFiok);
-    connect(ModositBtn, &QToolButton::clicked, this, &TFelhasznalokForm::Modositas);
-    connect(TorlesBtn, &QToolButton::clicked, this, &TFelhasznalokForm::Torles);
-    connect(JogosultsagBtn, &QToolButton::clicked, this, &TFelhasznalokForm::JogosultsagClick);
-    connect(FrissitesBtn, &QToolButton::clicked, this, &TFelhasznalokForm::Frissites);
-    connect(BezarasBtn, &QToolButton::clicked, this, &QDialog::reject);
-    auto* altJ = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_J), this);
-    connect(altJ, &QShortcut::activated, this, [this] {
-        if (JogosultsagBtn->isEnabled()) {
-            JogosultsagClick();
-        }
-    });
-    setMinimumWidth(601);
-    resize(720, 480);
+    connect(m_ui->UjAct, &QAction::triggered, this, &TFelhasznalokForm::UjFiok);
+    connect(m_ui->ModositAct, &QAction::triggered, this, &TFelhasznalokForm::Modositas);
+    connect(m_ui->TorlesAct, &QAction::triggered, this, &TFelhasznalokForm::Torles);
+    connect(m_ui->JogosultsagAct, &QAction::triggered, this, &TFelhasznalokForm::JogosultsagClick);
+    connect(m_ui->FrissitAct, &QAction::triggered, this, &TFelhasznalokForm::Frissites);
 }
+
+TFelhasznalokForm::~TFelhasznalokForm() = default;
 
 void TFelhasznalokForm::FormShow()
 {
-    if (!core::isAdministrator(session().FelhasznaloID)) {
-        platform::messages().warning(core::CsakRendszergazda);
-        QTimer::singleShot(1, this, &QDialog::reject);
+    if (!mayOpen([] { return core::isAdministrator(session().FelhasznaloID) ? QString() : core::CsakRendszergazda; })) {
         return;
     }
-    m_browse->open(0);
-    Grid->setFocus();
+    browse()->open(0);
+    grid()->setFocus();
 }
 
 void TFelhasznalokForm::openEditor(int id)
 {
     TFelhasznalokModForm editor(this);
     editor.ModositandoID = id;
-    Grid->setEnabled(false);
+    grid()->setEnabled(false);
     const int result = editor.exec();
-    Grid->setEnabled(true);
-    Grid->setFocus();
+    grid()->setEnabled(true);
+    grid()->setFocus();
     if (result == QDialog::Accepted) {
-        m_browse->open(editor.MentettID);
+        browse()->open(editor.MentettID);
     }
 }
 
@@ -144,17 +90,23 @@ void TFelhasznalokForm::Modositas()
         UjFiok();
         return;
     }
-    openEditor(m_browse->currentId());
+    openEditor(browse()->currentId());
+}
+
+bool TFelhasznalokForm::administratorRow()
+{
+    return FelhasznalokQ->value(browse()->currentRow(), QStringLiteral("LOGINNAME"))
+               .toString()
+               .compare(core::AdminLogin, Qt::CaseInsensitive)
+           == 0;
 }
 
 void TFelhasznalokForm::Torles()
 {
-    const int row = m_browse->currentRow();
-    if (row < 0) {
+    if (browse()->currentRow() < 0) {
         return;
     }
-    if (FelhasznalokQ->value(row, QStringLiteral("LOGINNAME")).toString().compare(core::AdminLogin, Qt::CaseInsensitive)
-        == 0) {
+    if (administratorRow()) {
         platform::messages().warning(QStringLiteral("A Rendszergazda felhasználói fiók nem törölhető!"));
         return;
     }
@@ -163,32 +115,32 @@ void TFelhasznalokForm::Torles()
         return;
     }
     const QString failure =
-        core::FelhasznaloTorles(dataModule().RendszerConnection(), m_browse->currentId(), session().FelhasznaloID);
+        core::FelhasznaloTorles(dataModule().RendszerConnection(), browse()->currentId(), session().FelhasznaloID);
     if (!failure.isEmpty()) {
         platform::messages().warning(failure);
         return;
     }
-    m_browse->open(0);
+    browse()->open(0);
 }
 
 void TFelhasznalokForm::JogosultsagClick()
 {
-    const int row = m_browse->currentRow();
+    const int row = browse()->currentRow();
     if (row < 0) {
         return;
     }
-    if (FelhasznalokQ->value(row, QStringLiteral("LOGINNAME")).toString().compare(core::AdminLogin, Qt::CaseInsensitive)
-        == 0) {
+    if (administratorRow()) {
         platform::messages().warning(QStringLiteral("A Rendszergazda jogosultságai nem korlátozhatóak!"));
         return;
     }
-    setProperty("SzerkesztettFelhasznaloID", m_browse->currentId());
+    // The rights editor of its own subsystem reads the edited user from its opener.
+    setProperty("SzerkesztettFelhasznaloID", browse()->currentId());
     setProperty("SzerkesztettFelhasznaloNev", FelhasznalokQ->value(row, QStringLiteral("FULLNAME")));
-    launchers::indit(launchers::Jogosultsagok, this);
+    launchers::run(launchers::Jogosultsagok, this);
 }
 
 void TFelhasznalokForm::Frissites()
 {
-    FrissitesUtaniID = m_browse->currentId();
-    m_browse->open(FrissitesUtaniID);
+    FrissitesUtaniID = browse()->currentId();
+    browse()->open(FrissitesUtaniID);
 }

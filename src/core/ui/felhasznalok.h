@@ -1,37 +1,24 @@
 #pragma once
 
-#include "basedialog.h"
-#include "rights.h"
+#include "registerdialog.h"
 
-class BrowseController;
-class BrowseModel;
-class QLabel;
-class QLineEdit;
+#include <memory>
+
 class QMenu;
-class QTableView;
-class QToolButton;
+
+namespace Ui {
+class TFelhasznalokForm;
+}
 
 // The users list of the administrator.
-class TFelhasznalokForm : public BaseDialog
+class TFelhasznalokForm : public RegisterDialog
 {
     Q_OBJECT
 public:
     explicit TFelhasznalokForm(QWidget* parent = nullptr);
+    ~TFelhasznalokForm() override;
 
-    QTableView* Grid;
-    QLineEdit* KeresoMezo;
-    QLabel* KeresesInfoLabel;
-    QToolButton* UjBtn;
-    QToolButton* ModositBtn;
-    QToolButton* TorlesBtn;
-    QToolButton* JogosultsagBtn;
-    QToolButton* FrissitesBtn;
-    QToolButton* BezarasBtn;
-    QMenu* GridMenu;
-
-    BrowseModel* FelhasznalokQ;
-    BrowseController* browse() const { return m_browse; }
-
+    BrowseModel* const FelhasznalokQ;
     int FrissitesUtaniID = 0;
 
     void UjFiok();
@@ -45,5 +32,8 @@ protected:
 
 private:
     void openEditor(int id);
-    BrowseController* m_browse;
+    bool administratorRow();
+
+    std::unique_ptr<Ui::TFelhasznalokForm> m_ui;
+    QMenu* GridMenu;
 };

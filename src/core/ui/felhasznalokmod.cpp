@@ -2,22 +2,11 @@
 
 #include "connections.h"
 #include "db/db.h"
-#include "dbservices.h"
-#include "formstyle.h"
 #include "login.h"
 #include "messages/messages.h"
-#include "rights.h"
 #include "session.h"
-#include "sugo.h"
-
-#include <QCheckBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QShortcut>
-#include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include "ui_felhasznalokmod.h"
+#include "userwindowrules.h"
 
 namespace {
 // Stands for a stored password in both boxes; the stored form is never shown.
@@ -25,177 +14,76 @@ const QString placeholder = QStringLiteral("********");
 } // namespace
 
 TFelhasznalokModForm::TFelhasznalokModForm(QWidget* parent)
-    : BaseDialog(QStringLiteral("FelhasznalokModForm"), Kind::Dialog, parent)
+    : EditorDialog(QStringLiteral("FelhasznalokModForm"), parent)
+    , m_ui(std::make_unique<Ui::TFelhasznalokModForm>())
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_header = ablakFejlec(this, layout, QString()).caption;
-
-    auto* body = new QWidget(this);
-    auto* form = new QFormLayout(body);
-    form->setContentsMargins(24, 16, 24, 8);
-    DBLoginname = new QLineEdit(body);
-    DBLoginname->setObjectName(QStringLiteral("DBLoginname"));
-    DBLoginname->setMaxLength(30);
-    DBFullname = new QLineEdit(body);
-    DBFullname->setObjectName(QStringLiteral("DBFullname"));
-    DBFullname->setMaxLength(50);
-    DBPassword = new QLineEdit(body);
-    DBPassword->setObjectName(QStringLiteral("DBPassword"));
-    DBPassword->setMaxLength(30);
-    DBPassword->setEchoMode(QLineEdit::Password);
-    IsmetPassword = new QLineEdit(body);
-    IsmetPassword->setObjectName(QStringLiteral("IsmetPassword"));
-    IsmetPassword->setMaxLength(30);
-    IsmetPassword->setEchoMode(QLineEdit::Password);
-    CBJelszoMod = new QCheckBox(QStringLiteral("A jelszót a felhasználó szabadon módosíthatja"), body);
-    CBJelszoMod->setObjectName(QStringLiteral("CBJelszoMod"));
-    form->addRow(QStringLiteral("Felhasználónév:"), DBLoginname);
-    form->addRow(QStringLiteral("Teljes név:"), DBFullname);
-    form->addRow(QStringLiteral("Jelszó:"), DBPassword);
-    form->addRow(QStringLiteral("Jelszó ismételt megadása:"), IsmetPassword);
-    form->addRow(QString(), CBJelszoMod);
-    layout->addWidget(body);
-
-    QFrame* panel = gombPanel(this, layout);
-    auto* buttons = new QHBoxLayout(panel);
-    buttons->addStretch(1);
-    MentesBtn = panelGomb(panel, QStringLiteral("&Mentés"), QStringLiteral("[F10]"));
-    MentesBtn->setObjectName(QStringLiteral("MentesBtn"));
-    MegseBtn = panelGomb(panel, QStringLiteral("Mégse"), QStringLiteral("[Esc]"));
-    MegseBtn->setObjectName(QStringLiteral("MegseBtn"));
-    buttons->addWidget(MentesBtn);
-    buttons->addWidget(MegseBtn);
-
-    connect(MentesBtn, &QToolButton::clicked, this, [this] {
-        if (Adatmentes()) {
-            accept();
-        }
-    });
-    connect(MegseBtn, &QToolButton::clicked, this, &QDialog::reject);
-    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    connect(f10, &QShortcut::activated, MentesBtn, &QToolButton::click);
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { ShowHelpTopic(QStringLiteral("felhasznalok_rogzites.htm")); });
-    for (QLineEdit* box : {DBPassword, IsmetPassword}) {
+    m_ui->setupUi(body());
+    setHelpTopic(QStringLiteral("felhasznalok_rogzites.htm"));
+    for (QLineEdit* box : {m_ui->DBPassword, m_ui->IsmetPassword}) {
         connect(box, &QLineEdit::textEdited, this, [this] { m_passwordEdited = true; });
     }
     setMinimumWidth(460);
 }
 
-void TFelhasznalokModForm::closeAtOnce()
-{
-    QTimer::singleShot(1, this, &QDialog::reject);
-}
+TFelhasznalokModForm::~TFelhasznalokModForm() = default;
 
 void TFelhasznalokModForm::FormShow()
 {
-    const Session& s = session();
-    const QSqlDatabase sys = dataModule().RendszerConnection();
-    MentettID = 0;
     m_passwordEdited = false;
-    // Anyone but the administrator edits his or her own account only.
-    if (!core::isAdministrator(s.FelhasznaloID) && ModositandoID != s.FelhasznaloID) {
-        platform::messages().warning(core::CsakRendszergazda);
-        closeAtOnce();
+    const std::optional<core::UserEditorStart> start = openRow(&core::userEditorStart);
+    if (!start) {
         return;
     }
-    QString login;
-    try {
-        if (ModositandoID != 0) {
-            setWindowTitle(QStringLiteral("Felhasználói fiók módosítása"));
-            QSqlQuery q = db::exec(sys,
-                                   QStringLiteral("select loginname, fullname, password, buildno from felhasznalok "
-                                                  "where id = ?"),
-                                   {ModositandoID});
-            if (!q.next()) {
-                platform::messages().warning(
-                    QStringLiteral("Ezt a felhasználói fiókot egy másik felhasználó törölte a rendszerből!"));
-                closeAtOnce();
-                return;
-            }
-            login = q.value(0).toString();
-            DBLoginname->setText(login);
-            DBFullname->setText(q.value(1).toString());
-            const bool hasPassword = !q.value(2).toString().isEmpty();
-            DBPassword->setText(hasPassword ? placeholder : QString());
-            IsmetPassword->setText(hasPassword ? placeholder : QString());
-            m_buildNo = q.value(3).toInt();
-            CBJelszoMod->setChecked(
-                core::JogosultsagCsendes(sys, QStringLiteral("JELSZO_MODOSITAS"), 0, ModositandoID, true));
-        } else {
-            setWindowTitle(QStringLiteral("Új felhasználói fiók rögzítése"));
-            DBLoginname->clear();
-            DBFullname->clear();
-            DBPassword->clear();
-            IsmetPassword->clear();
-            m_buildNo = 0;
-            CBJelszoMod->setChecked(true);
-        }
-    } catch (const db::DbError& e) {
-        platform::messages().error(e.text());
-        closeAtOnce();
-        return;
+    m_ui->DBLoginname->setText(start->login);
+    m_ui->DBFullname->setText(start->fullName);
+    m_ui->DBPassword->setText(start->hasPassword ? placeholder : QString());
+    m_ui->IsmetPassword->setText(start->hasPassword ? placeholder : QString());
+    m_buildNo = start->buildNo;
+    m_ui->CBJelszoMod->setChecked(start->jelszoMod);
+    const bool names = start->namesEditable;
+    for (QLineEdit* field : {m_ui->DBLoginname, m_ui->DBFullname}) {
+        field->setReadOnly(!names);
+        field->setEnabled(names);
     }
-    const bool names =
-        core::isAdministrator(s.FelhasznaloID) && login.compare(core::AdminLogin, Qt::CaseInsensitive) != 0;
-    DBLoginname->setReadOnly(!names);
-    DBFullname->setReadOnly(!names);
-    DBLoginname->setEnabled(names);
-    DBFullname->setEnabled(names);
-    CBJelszoMod->setVisible(names);
-    m_header->setText(windowTitle());
+    m_ui->CBJelszoMod->setVisible(names);
     if (names) {
-        DBLoginname->setFocus();
+        m_ui->DBLoginname->setFocus();
     } else {
-        DBPassword->setFocus();
-    }
-    if (!s.EnterNavigacio) {
-        MentesBtn->setFocusPolicy(Qt::StrongFocus);
+        m_ui->DBPassword->setFocus();
     }
     adjustSize();
-    if (s.EnterNavigacio) {
-        enterNavigacio();
-    }
 }
 
 bool TFelhasznalokModForm::Adatmentes()
 {
     core::UserEdit u;
     u.id = ModositandoID;
-    u.login = DBLoginname->text();
-    u.fullName = DBFullname->text();
+    u.login = m_ui->DBLoginname->text();
+    u.fullName = m_ui->DBFullname->text();
     u.buildNo = m_buildNo;
     u.passwordEdited = ModositandoID == 0 || m_passwordEdited;
-    u.password = DBPassword->text();
-    u.passwordRepeat = IsmetPassword->text();
-    u.jelszoModVisible = CBJelszoMod->isVisible();
-    u.jelszoMod = CBJelszoMod->isChecked();
+    u.password = m_ui->DBPassword->text();
+    u.passwordRepeat = m_ui->IsmetPassword->text();
+    u.jelszoModVisible = m_ui->CBJelszoMod->isVisible();
+    u.jelszoMod = m_ui->CBJelszoMod->isChecked();
     core::UserSaveResult r;
     try {
         r = core::FelhasznaloMentes(dataModule().RendszerConnection(), u, session().FelhasznaloID);
-    } catch (const db::DbError& e) {
+    } catch (const db::DbError&) {
         platform::messages().warning(
             QStringLiteral("Az adatok mentése során hiba lépett fel, így az adatok nem lettek elmentve!"));
         return false;
     }
     if (r.mentettId == 0) {
-        switch (r.field) {
-        case core::UserField::Login:
-            DBLoginname->setFocus();
-            break;
-        case core::UserField::FullName:
-            DBFullname->setFocus();
-            break;
-        case core::UserField::Password:
-            DBPassword->setFocus();
-            break;
-        case core::UserField::PasswordRepeat:
-            IsmetPassword->setFocus();
-            break;
-        case core::UserField::None:
-            break;
+        const std::pair<core::UserField, QLineEdit*> fields[] = {
+            {core::UserField::Login, m_ui->DBLoginname},
+            {core::UserField::FullName, m_ui->DBFullname},
+            {core::UserField::Password, m_ui->DBPassword},
+            {core::UserField::PasswordRepeat, m_ui->IsmetPassword}};
+        for (const auto& [field, edit] : fields) {
+            if (field == r.field) {
+                edit->setFocus();
+            }
         }
         platform::messages().warning(r.message);
         return false;

@@ -1,38 +1,28 @@
 #pragma once
 
-#include "basedialog.h"
+#include "editordialog.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QToolButton;
+#include <memory>
+
+namespace Ui {
+class TFelhasznalokModForm;
+}
 
 // The user editor; also every user's own password change.
-class TFelhasznalokModForm : public BaseDialog
+class TFelhasznalokModForm : public EditorDialog
 {
     Q_OBJECT
 public:
     explicit TFelhasznalokModForm(QWidget* parent = nullptr);
+    ~TFelhasznalokModForm() override;
 
-    int ModositandoID = 0; // 0 = new user
-    int MentettID = 0;
-
-    QLineEdit* DBLoginname;
-    QLineEdit* DBFullname;
-    QLineEdit* DBPassword;
-    QLineEdit* IsmetPassword;
-    QCheckBox* CBJelszoMod;
-    QToolButton* MentesBtn;
-    QToolButton* MegseBtn;
-
-    bool Adatmentes();
+    bool Adatmentes() override;
 
 protected:
     void FormShow() override;
 
 private:
-    void closeAtOnce();
-    QLabel* m_header;
+    std::unique_ptr<Ui::TFelhasznalokModForm> m_ui;
     int m_buildNo = 0;
     bool m_passwordEdited = false;
 };

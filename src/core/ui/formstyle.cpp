@@ -3,13 +3,16 @@
 #include "session.h"
 
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QToolButton>
+
+LinkLabel::LinkLabel(QWidget* parent)
+    : LinkLabel(QString(), parent)
+{}
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent)
     : QLabel(text, parent)
@@ -36,74 +39,7 @@ void LinkLabel::enterEvent(QEnterEvent* e)
     QLabel::enterEvent(e);
 }
 
-WindowHeader ablakFejlec(QWidget* form, QBoxLayout* layout, const QString& caption)
-{
-    WindowHeader h;
-    h.band = new QFrame(form);
-    h.band->setObjectName(QStringLiteral("Shape1"));
-    h.band->setAutoFillBackground(true);
-    h.band->setMinimumHeight(44);
-    auto* bandLayout = new QHBoxLayout(h.band);
-    bandLayout->setContentsMargins(12, 6, 12, 6);
-    h.caption = new QLabel(caption, h.band);
-    h.caption->setObjectName(QStringLiteral("AblakFejFelirat"));
-    QFont f = h.caption->font();
-    f.setPointSize(f.pointSize() + 5);
-    f.setBold(true);
-    h.caption->setFont(f);
-    bandLayout->addWidget(h.caption);
-    bandLayout->addStretch(1);
-    h.stripe = new QFrame(form);
-    h.stripe->setObjectName(QStringLiteral("Shape2"));
-    h.stripe->setAutoFillBackground(true);
-    h.stripe->setFixedHeight(7);
-    layout->addWidget(h.band);
-    layout->addWidget(h.stripe);
-    return h;
-}
-
-RegisterBody nyilvantartasTorzs(QWidget* form, QBoxLayout* layout, const QString& gridName)
-{
-    RegisterBody r;
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 8, 8, 8);
-    r.grid = new QTableView(form);
-    r.grid->setObjectName(gridName);
-    body->addWidget(r.grid, 1);
-    auto* searchRow = new QHBoxLayout;
-    r.kereso = new QLineEdit(form);
-    r.kereso->setObjectName(QStringLiteral("KeresoMezo"));
-    r.info = new QLabel(form);
-    r.info->setObjectName(QStringLiteral("KeresesInfoLabel"));
-    searchRow->addWidget(r.kereso);
-    searchRow->addWidget(r.info, 1);
-    body->addLayout(searchRow);
-    layout->addLayout(body, 1);
-    return r;
-}
-
-QFrame* gombPanel(QWidget* form, QBoxLayout* layout)
-{
-    auto* panel = new QFrame(form);
-    panel->setObjectName(QStringLiteral("Shape3"));
-    panel->setAutoFillBackground(true);
-    layout->addWidget(panel);
-    return panel;
-}
-
-QToolButton* panelGomb(QWidget* parent, const QString& caption, const QString& keyHint)
-{
-    auto* b = new QToolButton(parent);
-    b->setText(keyHint.isEmpty() ? caption : caption + u'\n' + keyHint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(96, 44);
-    b->setProperty("shapeButton", true);
-    return b;
-}
-
-namespace {
-
-void fill(QWidget* w, const QColor& c)
+void fillBackground(QWidget* w, const QColor& c)
 {
     if (!w || !c.isValid()) {
         return;
@@ -114,17 +50,16 @@ void fill(QWidget* w, const QColor& c)
     w->setAutoFillBackground(true);
 }
 
-void textColor(QWidget* w, const QColor& c)
+void setTextColour(QWidget* w, const QColor& c)
 {
     if (!w || !c.isValid()) {
         return;
     }
     QPalette p = w->palette();
     p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
     w->setPalette(p);
 }
-
-} // namespace
 
 void GombokSzinezese(QWidget* form)
 {
@@ -148,10 +83,10 @@ void GombokSzinezese(QWidget* form)
     }
 }
 
-RacsBetuk racsBetuk(int size)
+GridFonts gridFonts(int size)
 {
     size = qBound(7, size, 14);
-    RacsBetuk r;
+    GridFonts r;
     r.titleFamily = QStringLiteral("Arial");
     r.cellSize = size;
     if (size > 8) {
@@ -167,7 +102,7 @@ RacsBetuk racsBetuk(int size)
 
 void RacsBetutipus(QTableView* grid)
 {
-    const RacsBetuk b = racsBetuk(session().RacsBetumeret);
+    const GridFonts b = gridFonts(session().RacsBetumeret);
     QFont cell(b.cellFamily);
     cell.setPointSize(b.cellSize);
     grid->setFont(cell);
@@ -181,17 +116,17 @@ void RacsBetutipus(QTableView* grid)
 void SzinekBeallitasa(QWidget* form)
 {
     const Session& s = session();
-    fill(form, s.AblakSzin);
-    fill(form->findChild<QWidget*>(QStringLiteral("Shape1")), s.FejlecSzin);
-    textColor(form->findChild<QWidget*>(QStringLiteral("AblakFejFelirat")), s.FeliratSzin);
-    fill(form->findChild<QWidget*>(QStringLiteral("Shape2")), s.FejlecCsikSzin);
-    fill(form->findChild<QWidget*>(QStringLiteral("Shape3")), s.GombPanelSzin);
+    fillBackground(form, s.AblakSzin);
+    fillBackground(form->findChild<QWidget*>(QStringLiteral("Shape1")), s.FejlecSzin);
+    setTextColour(form->findChild<QWidget*>(QStringLiteral("AblakFejFelirat")), s.FeliratSzin);
+    fillBackground(form->findChild<QWidget*>(QStringLiteral("Shape2")), s.FejlecCsikSzin);
+    fillBackground(form->findChild<QWidget*>(QStringLiteral("Shape3")), s.GombPanelSzin);
     GombokSzinezese(form);
     for (LinkLabel* l : form->findChildren<LinkLabel*>()) {
-        textColor(l, s.LinkSzin);
+        setTextColour(l, s.LinkSzin);
     }
     if (auto* help = form->findChild<QWidget*>(QStringLiteral("HelpBtn"))) {
-        textColor(help, s.LinkSzin);
+        setTextColour(help, s.LinkSzin);
     }
     for (QTableView* g : form->findChildren<QTableView*>()) {
         RacsBetutipus(g);

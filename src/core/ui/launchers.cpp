@@ -13,17 +13,17 @@ QHash<QString, Launcher>& table()
 
 } // namespace
 
-void regisztral(const QString& key, Launcher launcher)
+void add(const QString& key, Launcher launcher)
 {
     table().insert(key, std::move(launcher));
 }
 
-bool van(const QString& key)
+bool has(const QString& key)
 {
     return table().contains(key);
 }
 
-bool indit(const QString& key, QWidget* parent)
+bool run(const QString& key, QWidget* parent)
 {
     const auto it = table().constFind(key);
     if (it == table().constEnd()) {
@@ -34,7 +34,7 @@ bool indit(const QString& key, QWidget* parent)
     return true;
 }
 
-void torles(const QString& key)
+void remove(const QString& key)
 {
     table().remove(key);
 }

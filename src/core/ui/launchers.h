@@ -13,11 +13,11 @@ namespace launchers {
 
 using Launcher = std::function<void(QWidget* parent)>;
 
-void regisztral(const QString& key, Launcher launcher);
-bool van(const QString& key);
+void add(const QString& key, Launcher launcher);
+bool has(const QString& key);
 // Runs the entry; false when none is registered.
-bool indit(const QString& key, QWidget* parent);
-void torles(const QString& key);
+bool run(const QString& key, QWidget* parent);
+void remove(const QString& key);
 
 // Entries of the main window and the core windows.
 inline const QString Partnerek = QStringLiteral("Partnerek");

@@ -1,40 +1,33 @@
 #include "mainform.h"
 
+#include "backgroundpicture.h"
 #include "bejelentkezes.h"
 #include "cegek.h"
 #include "common/settings.h"
 #include "companyentry.h"
-#include "connections.h"
-#include "dbservices.h"
 #include "felhasznalok.h"
 #include "felhasznalokmod.h"
-#include "folyamatban.h"
 #include "formstyle.h"
 #include "keptar.h"
 #include "launchers.h"
-#include "login.h"
 #include "messages/messages.h"
 #include "nevjegy.h"
 #include "rights.h"
+#include "screenchecks.h"
 #include "session.h"
+#include "statuswindow.h"
 #include "sugo.h"
+#include "ui_mainform.h"
 #include "windowgeometry.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QHBoxLayout>
-#include <QImageReader>
-#include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 static void initCoreResources()
 {
@@ -45,43 +38,13 @@ static void initCoreResources()
 namespace {
 
 const QString beallitasok = QStringLiteral("Beállítások");
-const QString programNev = QStringLiteral("KALVORINTA Stelvarodnik");
 
 QString setting(const QString& name, const QString& def)
 {
     return common::RegBeallitasOlvas(true, beallitasok, name, def);
 }
 
-// A 75 x 70 bottom-bar button with its glyph above the caption and its key hint under it.
-QToolButton*
-bottomButton(QWidget* panel, QHBoxLayout* row, const QString& caption, const QString& glyph, const QString& hint)
-{
-    auto* column = new QVBoxLayout;
-    column->setSpacing(2);
-    auto* b = new QToolButton(panel);
-    b->setText(caption);
-    b->setIcon(TKepTarForm::instance().icon(glyph));
-    b->setIconSize(QSize(32, 32));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    // 75 x 70 in the original's font; the wider faces of Linux need a little more room.
-    b->setFixedSize(88, 70);
-    QFont bf = b->font();
-    bf.setPointSize(qMax(7, bf.pointSize() - 1));
-    b->setFont(bf);
-    b->setProperty("shapeButton", true);
-    b->setProperty("bottomBar", true);
-    b->setFocusPolicy(Qt::StrongFocus);
-    auto* label = new QLabel(hint, panel);
-    label->setAlignment(Qt::AlignCenter);
-    QFont f = label->font();
-    f.setPointSize(qMax(6, f.pointSize() - 1));
-    label->setFont(f);
-    column->addWidget(b, 0, Qt::AlignHCenter);
-    column->addWidget(label, 0, Qt::AlignHCenter);
-    row->addLayout(column);
-    return b;
-}
-
+// The object name must be in place before the single-instance guard registers it.
 QWidget* named(QWidget* w, const QString& name)
 {
     w->setObjectName(name);
@@ -90,230 +53,85 @@ QWidget* named(QWidget* w, const QString& name)
 
 } // namespace
 
-HatterkepWidget::HatterkepWidget(QWidget* parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ImgHatterkep"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-}
-
-void HatterkepWidget::setPicture(const QPixmap& p)
-{
-    m_picture = p;
-    update();
-}
-
-void HatterkepWidget::paintEvent(QPaintEvent*)
-{
-    if (m_picture.isNull()) {
-        return;
-    }
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawPixmap(rect(), m_picture);
-}
-
-void HatterkepWidget::mouseDoubleClickEvent(QMouseEvent*)
-{
-    emit doubleClicked();
-}
-
 TMainForm::TMainForm(QWidget* parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::TMainForm>())
     , m_single(named(this, QStringLiteral("MainForm")))
 {
     initCoreResources();
-    setWindowTitle(programNev);
-    setMinimumSize(800, 600);
-    programVege = [](int code) { QCoreApplication::exit(code); };
-    rovidDatumFormatum = QLocale::system().dateFormat(QLocale::ShortFormat);
+    m_ui->setupUi(this);
+    endProgram = [](int code) { QCoreApplication::exit(code); };
+    shortDateFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
     setMainWindow(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setAutoFillBackground(true);
-    Shape1->setFixedHeight(86);
-    auto* band = new QHBoxLayout(Shape1);
-    band->setContentsMargins(14, 8, 14, 8);
-    Image1 = new QLabel(Shape1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(TKepTarForm::instance().pixmap(QStringLiteral("Ikon"), 48));
-    AblakFejFelirat = new QLabel(programNev, Shape1);
-    AblakFejFelirat->setObjectName(QStringLiteral("AblakFejFelirat"));
-    QFont headerFont = AblakFejFelirat->font();
-    headerFont.setPointSize(headerFont.pointSize() + 9);
-    headerFont.setBold(true);
-    AblakFejFelirat->setFont(headerFont);
-    band->addWidget(Image1);
-    band->addSpacing(8);
-    band->addWidget(AblakFejFelirat);
-    band->addStretch(1);
-
-    auto* right = new QVBoxLayout;
-    right->setSpacing(3);
-    auto* versionRow = new QHBoxLayout;
-    versionRow->addStretch(1);
-    LabelV = new QLabel(QStringLiteral("Verziószám:"), Shape1);
-    LabelV->setObjectName(QStringLiteral("LabelV"));
-    LabelVerzio = new LinkLabel(session().ProgramVerzio, Shape1);
-    LabelVerzio->setObjectName(QStringLiteral("LabelVerzio"));
-    LabelNevjegy = new LinkLabel(QStringLiteral("Névjegy"), Shape1);
-    LabelNevjegy->setObjectName(QStringLiteral("LabelNevjegy"));
-    HelpBtn = new QToolButton(Shape1);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
-    HelpBtn->setText(QStringLiteral("Segítség [F1]"));
-    HelpBtn->setIcon(TKepTarForm::instance().icon(QStringLiteral("smhelp16")));
-    HelpBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    HelpBtn->setAutoRaise(true);
-    versionRow->addWidget(LabelV);
-    versionRow->addWidget(LabelVerzio);
-    versionRow->addSpacing(10);
-    versionRow->addWidget(LabelNevjegy);
-    versionRow->addSpacing(10);
-    versionRow->addWidget(HelpBtn);
-    right->addLayout(versionRow);
-    FeliratCegnev = new QLabel(Shape1);
-    FeliratCegnev->setObjectName(QStringLiteral("FeliratCegnev"));
-    QFont companyFont = FeliratCegnev->font();
-    companyFont.setPointSize(companyFont.pointSize() + 4);
-    companyFont.setBold(true);
-    FeliratCegnev->setFont(companyFont);
-    FeliratCegnev->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->addWidget(FeliratCegnev);
-    auto* links = new QHBoxLayout;
-    links->setSpacing(14);
-    links->addStretch(1);
-    LabelJelszoMod = new LinkLabel(QStringLiteral("Jelszó megváltoztatása"), Shape1);
-    LabelJelszoMod->setObjectName(QStringLiteral("LabelJelszoMod"));
-    LabelUserKarb = new LinkLabel(QStringLiteral("Felhasználói fiókok"), Shape1);
-    LabelUserKarb->setObjectName(QStringLiteral("LabelUserKarb"));
-    LabelCegKarb = new LinkLabel(QStringLiteral("Cégek karbantartása"), Shape1);
-    LabelCegKarb->setObjectName(QStringLiteral("LabelCegKarb"));
-    LabelCegValasztas = new LinkLabel(QStringLiteral("Cég kiválasztása"), Shape1);
-    LabelCegValasztas->setObjectName(QStringLiteral("LabelCegValasztas"));
-    for (LinkLabel* l : {LabelJelszoMod, LabelUserKarb, LabelCegKarb, LabelCegValasztas}) {
-        links->addWidget(l);
+    const TKepTarForm& pictures = TKepTarForm::instance();
+    m_ui->Image1->setPixmap(pictures.pixmap(QStringLiteral("Ikon"), 48));
+    m_ui->HelpBtn->setIcon(pictures.icon(QStringLiteral("smhelp16")));
+    const std::pair<QToolButton*, const char*> glyphs[] = {{m_ui->TorzsBtn, "TorzsKarb"},
+                                                           {m_ui->BeallBtn, "beallitasok"},
+                                                           {m_ui->KilepBtn, "Kilep"},
+                                                           {m_ui->PartnerekBtn, "Partnerek"},
+                                                           {m_ui->JogcimekBtn, "Jogcimek"},
+                                                           {m_ui->KonyvelesBtn, "Konyveles"},
+                                                           {m_ui->BizonylatokBtn, "bizonylatleker"},
+                                                           {m_ui->KimutBtn, "ForgalmiKimut"}};
+    for (const auto& [button, glyph] : glyphs) {
+        button->setIcon(pictures.icon(QString::fromLatin1(glyph)));
+    }
+    for (LinkLabel* l : {m_ui->LabelJelszoMod, m_ui->LabelUserKarb, m_ui->LabelCegKarb, m_ui->LabelCegValasztas}) {
         l->hide();
     }
-    right->addLayout(links);
-    band->addLayout(right);
-    layout->addWidget(Shape1);
-
-    Shape2 = new QFrame(this);
-    Shape2->setObjectName(QStringLiteral("Shape2"));
-    Shape2->setAutoFillBackground(true);
-    Shape2->setFixedHeight(7);
-    layout->addWidget(Shape2);
-
-    ImgHatterkep = new HatterkepWidget(this);
-    ImgHatterkep->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* pictureLayout = new QVBoxLayout(ImgHatterkep);
-    pictureLayout->setContentsMargins(24, 20, 24, 20);
-    FigyelemShape = new QFrame(ImgHatterkep);
-    FigyelemShape->setObjectName(QStringLiteral("FigyelemShape"));
-    FigyelemShape->setFrameShape(QFrame::Box);
-    FigyelemShape->setLineWidth(2);
-    FigyelemShape->setAutoFillBackground(true);
-    auto* noteLayout = new QHBoxLayout(FigyelemShape);
-    FigyelemLabel = new QLabel(QStringLiteral("Mielőtt megkezdené a program használatát, feltétlen tekintse át "
-                                              "törzsadatokat és a beállításokat!"),
-                               FigyelemShape);
-    FigyelemLabel->setObjectName(QStringLiteral("FigyelemLabel"));
-    FigyelemLabel->setWordWrap(true);
-    QFont noteFont = FigyelemLabel->font();
-    noteFont.setBold(true);
-    FigyelemLabel->setFont(noteFont);
-    noteLayout->addWidget(FigyelemLabel);
-    FigyelemShape->setFixedWidth(460);
-    FigyelemLabel->setMinimumHeight(QFontMetrics(noteFont).lineSpacing() * 2 + 6);
-    FigyelemShape->hide();
-    pictureLayout->addWidget(FigyelemShape, 0, Qt::AlignLeft | Qt::AlignTop);
-    pictureLayout->addStretch(1);
-    layout->addWidget(ImgHatterkep, 1);
-
-    GombPanel = new QFrame(this);
-    GombPanel->setObjectName(QStringLiteral("Shape3"));
-    GombPanel->setAutoFillBackground(true);
-    GombPanel->setFixedHeight(100);
-    auto* row = new QHBoxLayout(GombPanel);
-    row->setContentsMargins(14, 4, 14, 4);
-    row->setSpacing(10);
-    TorzsBtn = bottomButton(
-        GombPanel, row, QStringLiteral("&Törzsadatok"), QStringLiteral("TorzsKarb"), QStringLiteral("[ Alt+T ]"));
-    BeallBtn = bottomButton(
-        GombPanel, row, QStringLiteral("B&eállítások"), QStringLiteral("beallitasok"), QStringLiteral("[ Alt+E ]"));
-    KilepBtn =
-        bottomButton(GombPanel, row, QStringLiteral("Kilépés"), QStringLiteral("Kilep"), QStringLiteral("[ Esc ]"));
-    row->addStretch(1);
-    PartnerekBtn = bottomButton(
-        GombPanel, row, QStringLiteral("&Partnerek"), QStringLiteral("Partnerek"), QStringLiteral("[ Alt+P ]"));
-    JogcimekBtn = bottomButton(
-        GombPanel, row, QStringLiteral("&Jogcímek"), QStringLiteral("Jogcimek"), QStringLiteral("[ Alt+J ]"));
-    KonyvelesBtn = bottomButton(
-        GombPanel, row, QStringLiteral("&Könyvelés"), QStringLiteral("Konyveles"), QStringLiteral("[ Alt+K ]"));
-    BizonylatokBtn = bottomButton(
-        GombPanel, row, QStringLiteral("&Bizonylatok"), QStringLiteral("bizonylatleker"), QStringLiteral("[ Alt+B ]"));
-    KimutBtn = bottomButton(
-        GombPanel, row, QStringLiteral("Kim&utatások"), QStringLiteral("ForgalmiKimut"), QStringLiteral("[ Alt+U ]"));
-    const QList<std::pair<QToolButton*, const char*>> names = {{TorzsBtn, "TorzsBtn"},
-                                                               {BeallBtn, "BeallBtn"},
-                                                               {KilepBtn, "KilepBtn"},
-                                                               {PartnerekBtn, "PartnerekBtn"},
-                                                               {JogcimekBtn, "JogcimekBtn"},
-                                                               {KonyvelesBtn, "KonyvelesBtn"},
-                                                               {BizonylatokBtn, "BizonylatokBtn"},
-                                                               {KimutBtn, "KimutBtn"}};
-    for (const auto& [b, n] : names) {
-        b->setObjectName(QString::fromLatin1(n));
-    }
-    layout->addWidget(GombPanel);
+    m_ui->FigyelemShape->hide();
+    m_ui->FigyelemLabel->setMinimumHeight(QFontMetrics(m_ui->FigyelemLabel->font()).lineSpacing() * 2 + 6);
 
     buildMenus();
 
-    connect(TorzsBtn, &QToolButton::clicked, this, [this] {
+    connect(m_ui->TorzsBtn, &QToolButton::clicked, this, [this] {
         firstStartNoteOff();
-        launchers::indit(launchers::Torzsadatok, this);
+        launchers::run(launchers::Torzsadatok, this);
     });
-    connect(BeallBtn, &QToolButton::clicked, this, [this] {
+    connect(m_ui->BeallBtn, &QToolButton::clicked, this, [this] {
         firstStartNoteOff();
-        launchers::indit(launchers::Beallitasok, this);
+        launchers::run(launchers::Beallitasok, this);
     });
-    connect(KilepBtn, &QToolButton::clicked, this, &QWidget::close);
-    connect(PartnerekBtn, &QToolButton::clicked, this, [this] {
+    connect(m_ui->KilepBtn, &QToolButton::clicked, this, &QWidget::close);
+    connect(m_ui->PartnerekBtn, &QToolButton::clicked, this, [this] {
         launch(launchers::Partnerek, QStringLiteral("PARTNERNYILV_BELEP"));
     });
-    connect(JogcimekBtn, &QToolButton::clicked, this, [this] {
+    connect(m_ui->JogcimekBtn, &QToolButton::clicked, this, [this] {
         launch(launchers::Jogcimek, QStringLiteral("JOGCIMEK_BELEP"));
     });
-    connect(KonyvelesBtn, &QToolButton::clicked, this, [this] { KonyvelesMenu->popup(QCursor::pos()); });
-    connect(BizonylatokBtn, &QToolButton::clicked, this, [this] { BizonylatokMenu->popup(QCursor::pos()); });
-    connect(KimutBtn, &QToolButton::clicked, this, [this] { KimutMenu->popup(QCursor::pos()); });
-    connect(LabelCegValasztas, &LinkLabel::clicked, this, &TMainForm::LabelCegValasztasClick);
-    connect(LabelCegKarb, &LinkLabel::clicked, this, &TMainForm::LabelCegKarbClick);
-    connect(LabelUserKarb, &LinkLabel::clicked, this, &TMainForm::LabelUserKarbClick);
-    connect(LabelJelszoMod, &LinkLabel::clicked, this, &TMainForm::LabelJelszoModClick);
-    connect(LabelNevjegy, &LinkLabel::clicked, this, &TMainForm::LabelNevjegyClick);
-    connect(LabelVerzio, &LinkLabel::clicked, this, [this] { launchers::indit(launchers::VerzioMenu, this); });
-    connect(HelpBtn, &QToolButton::clicked, this, [] { ShowHelpTopic(QStringLiteral("fokepernyo.htm")); });
-    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [] { ShowHelpTopic(QStringLiteral("fokepernyo.htm")); });
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
-    connect(ImgHatterkep, &HatterkepWidget::doubleClicked, this, &TMainForm::HatterkepValtoztatas);
-    connect(ImgHatterkep, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        HatterkepMenu->popup(ImgHatterkep->mapToGlobal(p));
+    connect(m_ui->KonyvelesBtn, &QToolButton::clicked, this, [this] { KonyvelesMenu->popup(QCursor::pos()); });
+    connect(m_ui->BizonylatokBtn, &QToolButton::clicked, this, [this] { BizonylatokMenu->popup(QCursor::pos()); });
+    connect(m_ui->KimutBtn, &QToolButton::clicked, this, [this] { KimutMenu->popup(QCursor::pos()); });
+    connect(m_ui->LabelCegValasztas, &LinkLabel::clicked, this, &TMainForm::LabelCegValasztasClick);
+    connect(m_ui->LabelCegKarb, &LinkLabel::clicked, this, &TMainForm::LabelCegKarbClick);
+    connect(m_ui->LabelUserKarb, &LinkLabel::clicked, this, &TMainForm::LabelUserKarbClick);
+    connect(m_ui->LabelJelszoMod, &LinkLabel::clicked, this, &TMainForm::LabelJelszoModClick);
+    connect(m_ui->LabelNevjegy, &LinkLabel::clicked, this, &TMainForm::LabelNevjegyClick);
+    connect(m_ui->LabelVerzio, &LinkLabel::clicked, this, [this] { launchers::run(launchers::VerzioMenu, this); });
+
+    // F1 and the help button; Esc closes the window as its "Kilépés" does.
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(help, &QAction::triggered, this, [] { ShowHelpTopic(QStringLiteral("fokepernyo.htm")); });
+    connect(m_ui->HelpBtn, &QToolButton::clicked, help, &QAction::trigger);
+    auto* exit = new QAction(this);
+    exit->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    addActions({help, exit});
+
+    connect(m_ui->ImgHatterkep, &BackgroundPicture::doubleClicked, this, &TMainForm::changeBackgroundPicture);
+    connect(m_ui->ImgHatterkep, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        HatterkepMenu->popup(m_ui->ImgHatterkep->mapToGlobal(p));
     });
 
     // Entries of later subsystems stay disabled until they register.
-    TorzsBtn->setEnabled(launchers::van(launchers::Torzsadatok));
-    BeallBtn->setEnabled(launchers::van(launchers::Beallitasok));
-    PartnerekBtn->setEnabled(launchers::van(launchers::Partnerek));
-    JogcimekBtn->setEnabled(launchers::van(launchers::Jogcimek));
-    LabelVerzio->setEnabled(launchers::van(launchers::VerzioMenu));
+    m_ui->TorzsBtn->setEnabled(launchers::has(launchers::Torzsadatok));
+    m_ui->BeallBtn->setEnabled(launchers::has(launchers::Beallitasok));
+    m_ui->PartnerekBtn->setEnabled(launchers::has(launchers::Partnerek));
+    m_ui->JogcimekBtn->setEnabled(launchers::has(launchers::Jogcimek));
+    m_ui->LabelVerzio->setEnabled(launchers::has(launchers::VerzioMenu));
 
     SzinekBeallitasa();
 }
@@ -329,7 +147,7 @@ void TMainForm::buildMenus()
 {
     auto entry = [this](QMenu* menu, const QString& caption, const QString& key, const QString& right) {
         QAction* a = menu->addAction(caption, this, [this, key, right] { launch(key, right); });
-        a->setEnabled(launchers::van(key));
+        a->setEnabled(launchers::has(key));
         return a;
     };
     KonyvelesMenu = new QMenu(this);
@@ -358,10 +176,10 @@ void TMainForm::buildMenus()
     BizonylatokMenu->setObjectName(QStringLiteral("BizonylatokMenu"));
     BizonylatokMenu
         ->addAction(QStringLiteral("Kimenő számlák"), this, [this] { SzamlakListaMeghivasa(QStringLiteral("K")); })
-        ->setEnabled(launchers::van(launchers::KimenoSzamlak));
+        ->setEnabled(launchers::has(launchers::KimenoSzamlak));
     BizonylatokMenu
         ->addAction(QStringLiteral("Bejövő számlák"), this, [this] { SzamlakListaMeghivasa(QStringLiteral("B")); })
-        ->setEnabled(launchers::van(launchers::BejovoSzamlak));
+        ->setEnabled(launchers::has(launchers::BejovoSzamlak));
     BizonylatokMenu->addSeparator();
     entry(BizonylatokMenu,
           QStringLiteral("Stelvarodnik áttekintése"),
@@ -414,18 +232,18 @@ void TMainForm::buildMenus()
           QStringLiteral("EREDMENYKIMUTATAS_BELEP"));
 
     HatterkepMenu = new QMenu(this);
-    HatterkepMenu->addAction(QStringLiteral("Háttérkép megváltoztatása"), this, &TMainForm::HatterkepValtoztatas);
+    HatterkepMenu->addAction(QStringLiteral("Háttérkép megváltoztatása"), this, &TMainForm::changeBackgroundPicture);
 }
 
 void TMainForm::launch(const QString& key, const QString& rightCode)
 {
-    if (!launchers::van(key)) {
+    if (!launchers::has(key)) {
         return;
     }
     if (!rightCode.isEmpty() && !core::Jogosultsag(rightCode)) {
         return;
     }
-    launchers::indit(key, this);
+    launchers::run(key, this);
 }
 
 void TMainForm::SzamlakListaMeghivasa(const QString& type)
@@ -434,10 +252,10 @@ void TMainForm::SzamlakListaMeghivasa(const QString& type)
         return;
     }
     // The register is checked before its filter window.
-    if (!ablakNyithato(QStringLiteral("SzamlanyilvForm")) || !ablakNyithato(QStringLiteral("SzamlaSzuresForm"))) {
+    if (!windowMayOpen(QStringLiteral("SzamlanyilvForm")) || !windowMayOpen(QStringLiteral("SzamlaSzuresForm"))) {
         return;
     }
-    launchers::indit(type == QLatin1String("K") ? launchers::KimenoSzamlak : launchers::BejovoSzamlak, this);
+    launchers::run(type == QLatin1String("K") ? launchers::KimenoSzamlak : launchers::BejovoSzamlak, this);
 }
 
 void TMainForm::KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller)
@@ -457,114 +275,77 @@ void TMainForm::SzamlaRogzitMeghiv(int id, int source, const QString& type, cons
 void TMainForm::SzinekBeallitasa()
 {
     const Session& s = session();
-    auto fill = [](QWidget* w, const QColor& c) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, c);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
-    };
-    auto text = [](QWidget* w, const QColor& c) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::WindowText, c);
-        p.setColor(QPalette::ButtonText, c);
-        w->setPalette(p);
-    };
-    if (s.AblakSzin.isValid()) {
-        fill(this, s.AblakSzin);
-        fill(ImgHatterkep, s.AblakSzin);
-    }
-    if (s.FejlecSzin.isValid()) {
-        fill(Shape1, s.FejlecSzin);
-    }
-    if (s.FeliratSzin.isValid()) {
-        for (QWidget* w : {static_cast<QWidget*>(AblakFejFelirat),
-                           static_cast<QWidget*>(LabelV),
-                           static_cast<QWidget*>(FeliratCegnev)}) {
-            text(w, s.FeliratSzin);
-        }
-    }
-    if (s.LinkSzin.isValid()) {
-        for (QWidget* w : {static_cast<QWidget*>(LabelVerzio),
-                           static_cast<QWidget*>(LabelNevjegy),
-                           static_cast<QWidget*>(LabelCegValasztas),
-                           static_cast<QWidget*>(LabelCegKarb),
-                           static_cast<QWidget*>(LabelUserKarb),
-                           static_cast<QWidget*>(LabelJelszoMod),
-                           static_cast<QWidget*>(HelpBtn)}) {
-            text(w, s.LinkSzin);
-        }
-    }
-    if (s.FejlecCsikSzin.isValid()) {
-        fill(Shape2, s.FejlecCsikSzin);
-    }
-    if (s.GombPanelSzin.isValid()) {
-        fill(GombPanel, s.GombPanelSzin);
-    }
+    // The parts every window has (header, stripe, button panel, links, help, shape buttons),
+    // then the main window's own.
+    ::SzinekBeallitasa(this);
+    fillBackground(m_ui->ImgHatterkep, s.AblakSzin);
+    setTextColour(m_ui->LabelV, s.FeliratSzin);
+    setTextColour(m_ui->FeliratCegnev, s.FeliratSzin);
     if (s.FigyelmeztetoSzin.isValid()) {
-        fill(FigyelemShape, s.FigyelmeztetoSzin);
-        text(FigyelemLabel, Qt::white);
+        fillBackground(m_ui->FigyelemShape, s.FigyelmeztetoSzin);
+        setTextColour(m_ui->FigyelemLabel, Qt::white);
     }
-    GombokSzinezese(this);
 }
 
 void TMainForm::setLinks(bool adminLinks, bool companyChoiceLink)
 {
-    LabelCegKarb->setVisible(adminLinks);
-    LabelCegValasztas->setVisible(companyChoiceLink);
+    m_ui->LabelCegKarb->setVisible(adminLinks);
+    m_ui->LabelCegValasztas->setVisible(companyChoiceLink);
     CegesLinkekIgazitasa();
 }
 
 void TMainForm::CegesLinkekIgazitasa()
 {
     // The links sit in a right-aligned row; the layout places them.
-    Shape1->layout()->invalidate();
+    m_ui->Shape1->layout()->invalidate();
     FeliratCegnevKiirasFrissites();
 }
 
 void TMainForm::FeliratCegnevKiirasFrissites()
 {
-    const QString full = FeliratCegnev->toolTip();
+    const QString full = m_ui->FeliratCegnev->toolTip();
     if (full.isEmpty()) {
         return;
     }
-    const QFontMetrics fm(FeliratCegnev->font());
+    const QFontMetrics fm(m_ui->FeliratCegnev->font());
     // The caption may reach up to 20 pixels from the header label.
-    const int available = Shape1->width() - (AblakFejFelirat->geometry().right() + 20) - 14;
+    const int available = m_ui->Shape1->width() - (m_ui->AblakFejFelirat->geometry().right() + 20) - 14;
     QString shown = full;
-    if (Shape1->width() > 0 && available > 0) {
+    if (m_ui->Shape1->width() > 0 && available > 0) {
         qsizetype kept = full.size();
         while (kept > 0 && fm.horizontalAdvance(shown) > available) {
             --kept;
             shown = full.left(kept) + QStringLiteral("...");
         }
     }
-    FeliratCegnev->setText(shown);
+    m_ui->FeliratCegnev->setText(shown);
 }
 
 void TMainForm::ModulFuggoEljaras()
 {
     // isHidden: the window itself may not be shown yet.
-    LabelUserKarb->setVisible(!LabelCegKarb->isHidden());
-    LabelJelszoMod->setVisible(
-        LabelCegKarb->isHidden()
+    m_ui->LabelUserKarb->setVisible(!m_ui->LabelCegKarb->isHidden());
+    m_ui->LabelJelszoMod->setVisible(
+        m_ui->LabelCegKarb->isHidden()
         && core::JogosultsagCsendes(QStringLiteral("JELSZO_MODOSITAS"), 0, session().FelhasznaloID, true));
     CegesLinkekIgazitasa();
 }
 
 bool TMainForm::Cegbelepes()
 {
-    TFolyamatbanForm& progress = TFolyamatbanForm::instance();
-    progress.Megjelenit();
     core::CompanyEntryInfo info;
-    const bool ok = core::Cegbelepes(session(), &progress, &info);
-    progress.Bezar();
+    bool ok = false;
+    {
+        const StatusWindow::Shown progress;
+        ok = core::Cegbelepes(session(), &progress.window(), &info);
+    }
     if (!ok) {
         return false;
     }
-    FeliratCegnev->setToolTip(info.felirat);
-    FeliratCegnev->setText(info.felirat);
+    m_ui->FeliratCegnev->setToolTip(info.felirat);
+    m_ui->FeliratCegnev->setText(info.felirat);
     FeliratCegnevKiirasFrissites();
-    FigyelemShape->setVisible(info.elsoIndulasFigyelmeztetes);
+    m_ui->FigyelemShape->setVisible(info.elsoIndulasFigyelmeztetes);
     m_noteArmed = info.elsoIndulasFigyelmeztetes;
     ModulFuggoEljaras();
     return true;
@@ -577,7 +358,7 @@ void TMainForm::firstStartNoteOff()
     }
     m_noteArmed = false;
     common::CegBeallitasIr(QStringLiteral("Elso indulas figyelmeztetes"), QStringLiteral("0"));
-    FigyelemShape->hide();
+    m_ui->FigyelemShape->hide();
 }
 
 bool TMainForm::HatterkepBetoltese(const QString& path)
@@ -594,11 +375,11 @@ bool TMainForm::HatterkepBetoltese(const QString& path)
         // The picture that comes with the program itself.
         p.load(QStringLiteral(":/core/hatter-kv-uj.jpg"));
     }
-    ImgHatterkep->setPicture(p);
+    m_ui->ImgHatterkep->setPicture(p);
     return !p.isNull();
 }
 
-void TMainForm::HatterkepValtoztatas()
+void TMainForm::changeBackgroundPicture()
 {
     const QString path = QFileDialog::getOpenFileName(
         this, QStringLiteral("Háttérkép választása"), QString(), QStringLiteral("Képek (*.gif *.jpg *.jpeg *.bmp)"));
@@ -609,7 +390,7 @@ void TMainForm::HatterkepValtoztatas()
     if (p.isNull()) {
         return;
     }
-    ImgHatterkep->setPicture(p);
+    m_ui->ImgHatterkep->setPicture(p);
     common::RegBeallitasIr(true, beallitasok, QStringLiteral("Háttérkép"), path);
 }
 
@@ -624,48 +405,15 @@ void TMainForm::showEvent(QShowEvent* e)
 
 void TMainForm::FormShow()
 {
-    LabelVerzio->setText(session().ProgramVerzio);
-    QString format = rovidDatumFormatum;
-    format.remove(u' ');
+    m_ui->LabelVerzio->setText(session().ProgramVerzio);
+    core::ScreenMetrics metrics;
     if (QScreen* screen = this->screen()) {
-        const QSize size = screen->geometry().size() * screen->devicePixelRatio();
-        if ((size.width() < 1024 || size.height() < 600)
-            && setting(QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("1")) == u"1") {
-            platform::messages().warning(
-                QStringLiteral("FIGYELEM!\rÖn olyan alacsony képernyőfelbontást használ, mellyel a program nem "
-                               "használható!\rA program futtatásához legalább 1024x600 képernyőfelbontás szükséges!"));
-        }
-        const double ppi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
-        if (ppi > 96) {
-            const int w = qRound(ppi / 96 * 1024);
-            const int h = qRound(ppi / 96 * 600);
-            if (!(size.width() > w && size.height() > h)
-                && setting(QStringLiteral("DPI ellenőrzés"), QStringLiteral("1")) == u"1") {
-                platform::messages().warning(
-                    QStringLiteral("FIGYELEM!\r\rÖn a Windows-t jelenleg nem az alapbeállítás szerinti betűmérettel "
-                                   "használja, ezért egyes ablakok nem fognak kiférni a képernyőre, illetve egyéb "
-                                   "megjelenítési hibákat tapasztalhat!\r\rA megjelenítési hibák elhárításához "
-                                   "állítsa vissza a Windows-t a normál (100%-os vagy 96 DPI-s) betűméretre, majd "
-                                   "indítsa újra számítógépét!"));
-            }
-        }
+        metrics.size = screen->geometry().size() * screen->devicePixelRatio();
+        metrics.ppi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
     }
-    if (!format.toUpper().startsWith(QLatin1String("YY"))
-        && setting(QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("1")) == u"1") {
-        const bool again = platform::messages().yesNo(
-            QStringLiteral("Figyelem"),
-            QStringLiteral("A Windows jelenlegi dátumformátuma (") + format
-                + QStringLiteral(") eltér a magyar dátumformátumtól (yyyy.MM.dd.)!") + u'\r'
-                + QStringLiteral("Módosítsa a Windows területi beállítását, amennyiben szeretné, hogy a dátumok "
-                                 "megjelenítése év-hó-nap szerint történjen!")
-                + QStringLiteral("\r\r")
-                + QStringLiteral("Szeretné, hogy ez az üzenet a program következő indulásakor is megjelenjen?"));
-        if (!again) {
-            common::RegBeallitasIr(
-                true, beallitasok, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
-        }
-    }
+    core::startupScreenChecks(metrics, shortDateFormat);
     AblakMeretBetoltes(this);
+    setMinimumWidth(core::mainWindowMinimumWidth(metrics.ppi));
     HatterkepBetoltese(setting(QStringLiteral("Háttérkép"), QString()));
 }
 
@@ -683,8 +431,8 @@ void TMainForm::closeEvent(QCloseEvent* e)
 
 void TMainForm::LabelCegValasztasClick()
 {
-    launchers::indit(launchers::Automatamentes, this);
-    if (!ablakNyithato(QStringLiteral("BejelentkezesForm"))) {
+    launchers::run(launchers::Automatamentes, this);
+    if (!windowMayOpen(QStringLiteral("BejelentkezesForm"))) {
         return;
     }
     Session& s = session();
@@ -700,40 +448,41 @@ void TMainForm::LabelCegValasztasClick()
     raise();
     activateWindow();
     if (!ok) {
-        programVege(1);
+        endProgram(1);
     }
+}
+
+bool TMainForm::administratorWindowMayOpen(const QString& formName)
+{
+    if (!core::isAdministrator(session().FelhasznaloID)) {
+        platform::messages().warning(core::CsakRendszergazda);
+        return false;
+    }
+    return windowMayOpen(formName);
 }
 
 void TMainForm::LabelCegKarbClick()
 {
-    if (!core::isAdministrator(session().FelhasznaloID)) {
-        platform::messages().warning(core::CsakRendszergazda);
-        return;
-    }
-    if (!ablakNyithato(QStringLiteral("CegekForm"))) {
+    if (!administratorWindowMayOpen(QStringLiteral("CegekForm"))) {
         return;
     }
     TCegekForm form(this);
-    form.cegekSzama = [this](int count) {
-        LabelCegValasztas->setVisible(count > 1);
+    connect(&form, &TCegekForm::companyCountChanged, this, [this](int count) {
+        m_ui->LabelCegValasztas->setVisible(count > 1);
         CegesLinkekIgazitasa();
-    };
-    form.aktualisCegAtnevezve = [this](const QString& name) {
-        FeliratCegnev->setToolTip(core::isAdministrator(session().FelhasznaloID)
-                                      ? name
-                                      : name + QStringLiteral(" (") + session().FelhasznaloNev + u')');
+    });
+    connect(&form, &TCegekForm::currentCompanyRenamed, this, [this](const QString& name) {
+        m_ui->FeliratCegnev->setToolTip(core::isAdministrator(session().FelhasznaloID)
+                                            ? name
+                                            : name + QStringLiteral(" (") + session().FelhasznaloNev + u')');
         FeliratCegnevKiirasFrissites();
-    };
+    });
     form.exec();
 }
 
 void TMainForm::LabelUserKarbClick()
 {
-    if (!core::isAdministrator(session().FelhasznaloID)) {
-        platform::messages().warning(core::CsakRendszergazda);
-        return;
-    }
-    if (!ablakNyithato(QStringLiteral("FelhasznalokForm"))) {
+    if (!administratorWindowMayOpen(QStringLiteral("FelhasznalokForm"))) {
         return;
     }
     TFelhasznalokForm form(this);
@@ -742,7 +491,7 @@ void TMainForm::LabelUserKarbClick()
 
 void TMainForm::LabelJelszoModClick()
 {
-    if (!ablakNyithato(QStringLiteral("FelhasznalokModForm"))) {
+    if (!windowMayOpen(QStringLiteral("FelhasznalokModForm"))) {
         return;
     }
     TFelhasznalokModForm form(this);
@@ -752,10 +501,10 @@ void TMainForm::LabelJelszoModClick()
 
 void TMainForm::LabelNevjegyClick()
 {
-    if (!ablakNyithato(QStringLiteral("NevjegyForm"))) {
+    if (!windowMayOpen(QStringLiteral("NevjegyForm"))) {
         return;
     }
     TNevjegyForm form(this);
-    form.programVege = programVege;
+    form.endProgram = endProgram;
     form.exec();
 }

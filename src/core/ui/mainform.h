@@ -2,37 +2,17 @@
 
 #include "singleinstance.h"
 
-#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class LinkLabel;
-class QFrame;
-class QLabel;
 class QMenu;
-class QToolButton;
 
-// The stretched background picture of the main window.
-class HatterkepWidget : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit HatterkepWidget(QWidget* parent = nullptr);
-    void setPicture(const QPixmap& p);
-    bool hasPicture() const { return !m_picture.isNull(); }
-
-signals:
-    void doubleClicked();
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-
-private:
-    QPixmap m_picture;
-};
+namespace Ui {
+class TMainForm;
+}
 
 // The main window: the header with the program name, the company line and its links, the
 // background picture, the first-start note and the bottom panel of eight buttons.
@@ -42,36 +22,6 @@ class TMainForm : public QWidget
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
-
-    QFrame* Shape1;
-    QLabel* Image1;
-    QLabel* AblakFejFelirat;
-    QFrame* Shape2;
-    QLabel* FeliratCegnev;
-    LinkLabel* LabelCegValasztas;
-    LinkLabel* LabelCegKarb;
-    LinkLabel* LabelUserKarb;
-    LinkLabel* LabelJelszoMod;
-    QLabel* LabelV;
-    LinkLabel* LabelVerzio;
-    LinkLabel* LabelNevjegy;
-    QToolButton* HelpBtn;
-    HatterkepWidget* ImgHatterkep;
-    QFrame* FigyelemShape;
-    QLabel* FigyelemLabel;
-    QFrame* GombPanel;
-    QToolButton* TorzsBtn;
-    QToolButton* BeallBtn;
-    QToolButton* KilepBtn;
-    QToolButton* PartnerekBtn;
-    QToolButton* JogcimekBtn;
-    QToolButton* KonyvelesBtn;
-    QToolButton* BizonylatokBtn;
-    QToolButton* KimutBtn;
-    QMenu* KonyvelesMenu;
-    QMenu* BizonylatokMenu;
-    QMenu* KimutMenu;
-    QMenu* HatterkepMenu;
 
     // Operations used by other windows.
     void SzinekBeallitasa();
@@ -94,9 +44,9 @@ public:
     void LabelNevjegyClick();
 
     // What ends the program (the message loop); tests replace it.
-    std::function<void(int)> programVege;
-    // The short date format the start-up test reads (the desktop's by default).
-    QString rovidDatumFormatum;
+    std::function<void(int)> endProgram;
+    // The short date format the start-up checks read (the desktop's by default).
+    QString shortDateFormat;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -110,9 +60,15 @@ private:
     void launch(const QString& key, const QString& rightCode);
     void SzamlakListaMeghivasa(const QString& type);
     void firstStartNoteOff();
-    void HatterkepValtoztatas();
+    void changeBackgroundPicture();
+    bool administratorWindowMayOpen(const QString& formName);
 
+    std::unique_ptr<Ui::TMainForm> m_ui;
     SingleInstance m_single;
+    QMenu* KonyvelesMenu;
+    QMenu* BizonylatokMenu;
+    QMenu* KimutMenu;
+    QMenu* HatterkepMenu;
     bool m_shownOnce = false;
     bool m_noteArmed = false;
 };

@@ -5,11 +5,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
-class LinkLabel;
-class QLabel;
-class QLineEdit;
-class QToolButton;
+namespace Ui {
+class TNevjegyForm;
+}
 
 // The about box; the administrator changes this computer's data source here.
 class TNevjegyForm : public BaseDialog
@@ -17,20 +17,12 @@ class TNevjegyForm : public BaseDialog
     Q_OBJECT
 public:
     explicit TNevjegyForm(QWidget* parent = nullptr);
-
-    QLabel* AblakFejFelirat;
-    QLabel* LabelVerzio;
-    QLabel* LabelComputerName;
-    LinkLabel* fcLabelCsatlakozasInfo;
-    QLineEdit* EditAdatforras;
-    QToolButton* ButtonSave;
-    QToolButton* ButtonCancel;
-    QToolButton* BezarasBtn;
+    ~TNevjegyForm() override;
 
     // The program's command line (the running program's by default).
     QStringList Arguments;
     // Ends the program after a saved change.
-    std::function<void(int)> programVege;
+    std::function<void(int)> endProgram;
 
     void CsatlakozasInfoClick();
     void ButtonSaveClick();
@@ -41,4 +33,6 @@ protected:
 
 private:
     void AdatForrasButtonsRefresh(bool editing);
+
+    std::unique_ptr<Ui::TNevjegyForm> m_ui;
 };

@@ -29,23 +29,23 @@ SingleInstance::~SingleInstance()
     }
 }
 
-QWidget* nyitottAblak(const QString& formName)
+QWidget* openWindow(const QString& formName)
 {
     return registry().value(formName, nullptr);
 }
 
-QString hatterbenNyitvaUzenet(const QString& caption)
+QString openBehindMessage(const QString& caption)
 {
     return QStringLiteral("Ez a funkció jelenleg nem használható, mert a(z) \"") + caption
            + QStringLiteral("\" ablak a háttérben nyitva van!");
 }
 
-bool ablakNyithato(const QString& formName)
+bool windowMayOpen(const QString& formName)
 {
-    QWidget* open = nyitottAblak(formName);
+    QWidget* open = openWindow(formName);
     if (!open) {
         return true;
     }
-    platform::messages().warning(hatterbenNyitvaUzenet(open->windowTitle()));
+    platform::messages().warning(openBehindMessage(open->windowTitle()));
     return false;
 }

@@ -20,8 +20,8 @@ private:
 };
 
 // The open window of that name, or nullptr.
-QWidget* nyitottAblak(const QString& formName);
+QWidget* openWindow(const QString& formName);
 // True when no window of that name is open; otherwise the warning
 // "Ez a funkció jelenleg nem használható, mert a(z) "<caption>" ablak a háttérben nyitva van!".
-bool ablakNyithato(const QString& formName);
-QString hatterbenNyitvaUzenet(const QString& caption);
+bool windowMayOpen(const QString& formName);
+QString openBehindMessage(const QString& caption);

@@ -6,7 +6,7 @@
 #include "mainform.h"
 #include "session.h"
 
-core::StartupHooks inditasiAblakok(TMainForm* mainForm)
+core::StartupHooks startupWindows(TMainForm* mainForm)
 {
     core::StartupHooks hooks;
     hooks.loadPicturesAndColours = [mainForm](Session& s) {

@@ -6,4 +6,4 @@ class TMainForm;
 
 // The interactive steps of start-up done by the windows: the login dialog in both modes,
 // the first-company editor, company entry and the company links of the main window.
-core::StartupHooks inditasiAblakok(TMainForm* mainForm);
+core::StartupHooks startupWindows(TMainForm* mainForm);

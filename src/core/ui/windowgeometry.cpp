@@ -110,13 +110,13 @@ void AblakKozepre(QWidget* form, QWidget* other)
                qRound(over.top() + over.height() / 2.0 - size.height() / 2.0));
 }
 
-int karakterSzelesseg(const QTableView* grid, int pixels)
+int widthInCharacters(const QTableView* grid, int pixels)
 {
     const int cw = qMax(1, QFontMetrics(grid->font()).averageCharWidth());
     return qMax(1, qRound(double(pixels - 8) / cw));
 }
 
-int pixelSzelesseg(const QTableView* grid, int characters)
+int widthInPixels(const QTableView* grid, int characters)
 {
     return characters * qMax(1, QFontMetrics(grid->font()).averageCharWidth()) + 8;
 }
@@ -130,7 +130,7 @@ void RacsOszlopokMentese(QTableView* grid, const QString& key)
         if (h->isSectionHidden(logical)) {
             continue;
         }
-        columns.append({fieldOf(grid, logical), karakterSzelesseg(grid, h->sectionSize(logical))});
+        columns.append({fieldOf(grid, logical), widthInCharacters(grid, h->sectionSize(logical))});
     }
     platform::Settings::write(true, gridParameter, key, common::RacsOszlopokSzoveg(columns));
 }
@@ -157,7 +157,7 @@ void RacsOszlopokBetoltese(QTableView* grid, const QString& key, QString* stored
         }
         h->moveSection(h->visualIndex(logical), qMin(n, h->count() - 1));
         if (entries[n].width) {
-            h->resizeSection(logical, pixelSzelesseg(grid, *entries[n].width));
+            h->resizeSection(logical, widthInPixels(grid, *entries[n].width));
         }
     }
 }

@@ -22,8 +22,8 @@ void AblakKozepre(QWidget* form, QWidget* other = nullptr);
 void RacsOszlopokMentese(QTableView* grid, const QString& key);
 void RacsOszlopokBetoltese(QTableView* grid, const QString& key, QString* storedText = nullptr);
 // A grid column's width in characters and back.
-int karakterSzelesseg(const QTableView* grid, int pixels);
-int pixelSzelesseg(const QTableView* grid, int characters);
+int widthInCharacters(const QTableView* grid, int pixels);
+int widthInPixels(const QTableView* grid, int characters);
 
 // The main window, for centring and for windows that read its labels.
 void setMainWindow(QWidget* w);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "login.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace core {
+
+// Backup and restore run only on the database server: the computer's name must equal the
+// server part of the data source (both upper-cased). The refusal names the function
+// ("Mentés" or "Visszatöltés") and the server; empty on the server machine.
+QString serverMachineRefusal(const QString& gepNev, const QString& szerverGep, const QString& function);
+
+// What the company editor shows when it opens.
+struct CompanyEditorStart
+{
+    QString refusal; // shown, then the editor closes at once
+    QString caption;
+    QString name;
+    int buildNo = 0;
+    QString adatbazis;
+    QList<CompanyChoice> sources; // a new company: the companies to take data over from, by name
+};
+
+// The reads of the company editor's opening: the edited row, or for a new company (id 0)
+// the companies its data can come from. Only the administrator edits companies, and a row
+// deleted by another user since the list was read is refused. Throws db::DbError.
+CompanyEditorStart companyEditorStart(const QSqlDatabase& sys, int modositandoId, int actingUserId);
+
+} // namespace core

@@ -1,0 +1,84 @@
+#include "editordialog.h"
+
+#include "session.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+
+EditorDialog::EditorDialog(const QString& formName, QWidget* parent, const QString& saveCaption)
+    : BaseDialog(formName, Kind::Dialog, parent)
+    , ActMentes(new QAction(saveCaption, this))
+    , ActMegse(new QAction(QStringLiteral("Mégse"), this))
+{
+    ActMentes->setObjectName(QStringLiteral("ActMentes"));
+    ActMentes->setShortcut(QKeySequence(Qt::Key_F10));
+    ActMegse->setObjectName(QStringLiteral("ActMegse"));
+    ActMegse->setShortcut(QKeySequence(Qt::Key_Escape));
+    addPanelStretch();
+    m_saveButton = addPanelButton(ActMentes);
+    addPanelButton(ActMegse);
+    connect(ActMentes, &QAction::triggered, this, [this] {
+        // A window disabled while it works (a new company's database) takes no second save.
+        if (isEnabled()) {
+            ActMentesExecute();
+        }
+    });
+    connect(ActMegse, &QAction::triggered, this, &QDialog::reject);
+}
+
+void EditorDialog::ActMentesExecute()
+{
+    if (Adatmentes()) {
+        accept();
+    }
+}
+
+void EditorDialog::showEvent(QShowEvent* e)
+{
+    if (!m_inputsWatched) {
+        m_inputsWatched = true;
+        MentettID = 0;
+        installEnterNavigation();
+        if (!session().EnterNavigacio) {
+            m_saveButton->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    BaseDialog::showEvent(e);
+}
+
+void EditorDialog::installEnterNavigation()
+{
+    for (QWidget* w : body()->findChildren<QWidget*>()) {
+        // A combo box's drop-down list is a window of its own and keeps its Enter.
+        if (w->window() != this) {
+            continue;
+        }
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)
+            || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w)) {
+            w->installEventFilter(this);
+        }
+    }
+}
+
+bool EditorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (session().EnterNavigacio) {
+                focusNextChild();
+            } else {
+                ActMentes->trigger();
+            }
+            return true;
+        }
+    }
+    return BaseDialog::eventFilter(watched, event);
+}

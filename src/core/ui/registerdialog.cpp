@@ -1,0 +1,73 @@
+#include "registerdialog.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+struct RegisterBody
+{
+    QTableView* grid;
+    QLineEdit* search;
+    QLabel* hint;
+};
+
+RegisterBody registerBody(QWidget* body, const QString& gridName)
+{
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(8, 8, 8, 8);
+    RegisterBody r;
+    r.grid = new QTableView(body);
+    r.grid->setObjectName(gridName);
+    layout->addWidget(r.grid, 1);
+    auto* searchRow = new QHBoxLayout;
+    r.search = new QLineEdit(body);
+    r.search->setObjectName(QStringLiteral("KeresoMezo"));
+    r.hint = new QLabel(body);
+    r.hint->setObjectName(QStringLiteral("KeresesInfoLabel"));
+    searchRow->addWidget(r.search);
+    searchRow->addWidget(r.hint, 1);
+    layout->addLayout(searchRow);
+    return r;
+}
+
+} // namespace
+
+RegisterDialog::RegisterDialog(const QString& formName,
+                               const QString& gridName,
+                               QList<BrowseColumn> columns,
+                               const QString& layoutKey,
+                               QWidget* parent)
+    : BaseDialog(formName, Kind::Resizable, parent)
+{
+    const RegisterBody r = registerBody(body(), gridName);
+    m_grid = r.grid;
+    m_model = new BrowseModel(std::move(columns), this);
+    m_browse = new BrowseController(this, r.grid, m_model, r.search, r.hint, layoutKey);
+}
+
+void RegisterDialog::setQuery(Database database, const QString& select, const QString& sortField)
+{
+    m_browse->RendezesMezo = sortField;
+    m_browse->reload = [this, database, select, sortField] {
+        dbWork([&] {
+            m_model->load(BaseDialog::database(database),
+                          select + QStringLiteral(" order by ") + m_browse->orderBy(sortField));
+        });
+    };
+}
+
+void RegisterDialog::setActions(const QList<QAction*>& actions, QAction* modify, QAction* close)
+{
+    for (QAction* a : actions) {
+        addPanelButton(a);
+    }
+    addPanelStretch();
+    addPanelButton(close);
+    connect(close, &QAction::triggered, this, &QDialog::reject);
+    m_browse->setModifyAction(modify);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "basedialog.h"
+#include "browse.h"
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+// The base of every register: the frame of BaseDialog, resizable, with the register body
+// (the grid, and under it the incremental search box "KeresoMezo" with its hint
+// "KeresesInfoLabel") driven by a BrowseController. A derived register sets up its form on
+// the window itself (m_ui->setupUi(this)): the form holds the caption, the sizes and the
+// actions with their keys; the register puts the actions on the button panel.
+class RegisterDialog : public BaseDialog
+{
+    Q_OBJECT
+public:
+    BrowseController* browse() const { return m_browse; }
+
+protected:
+    RegisterDialog(const QString& formName,
+                   const QString& gridName,
+                   QList<BrowseColumn> columns,
+                   const QString& layoutKey,
+                   QWidget* parent);
+
+    QTableView* grid() const { return m_grid; }
+    BrowseModel* model() const { return m_model; }
+
+    // The panel: the action buttons, then at the right end the close button, whose action
+    // closes the window. modify is what Enter and a double click in the grid trigger.
+    void setActions(const QList<QAction*>& actions, QAction* modify, QAction* close);
+
+    // The register's rows: the statement without its order, which follows the grid's sort
+    // (sortField at first). A database error is shown and keeps the rows shown.
+    void setQuery(Database database, const QString& select, const QString& sortField);
+
+private:
+    QTableView* m_grid;
+    BrowseModel* m_model;
+    BrowseController* m_browse;
+};

@@ -1,0 +1,96 @@
+#include "statuswindow.h"
+
+#include "common/colors.h"
+#include "keptar.h"
+#include "ui_statuswindow.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+Qt::WindowFlags flagsOf(StatusWindow::Look look)
+{
+    const Qt::WindowFlags common = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+    return common | (look == StatusWindow::Look::Splash ? Qt::SplashScreen : Qt::Tool);
+}
+
+} // namespace
+
+StatusWindow::StatusWindow(Look look, QWidget* parent)
+    : QWidget(parent, flagsOf(look))
+    , m_ui(std::make_unique<Ui::StatusWindow>())
+    , m_look(look)
+{
+    m_ui->setupUi(this);
+    if (look == Look::Splash) {
+        setObjectName(QStringLiteral("SplashForm"));
+        setFixedSize(337, 290);
+        m_ui->statusLayout->setContentsMargins(12, 16, 12, 12);
+        m_ui->LogoImg->setFixedHeight(158);
+        m_ui->LogoImg->setPixmap(TKepTarForm::instance().pixmap(QStringLiteral("Ikon"), 128));
+    } else {
+        setObjectName(QStringLiteral("FolyamatbanForm"));
+        setFixedSize(376, 97);
+        m_ui->statusLayout->setContentsMargins(8, 6, 8, 6);
+        m_ui->LogoImg->setFixedHeight(32);
+        m_ui->CimLabel->hide();
+        QFont f(QStringLiteral("Tahoma"));
+        f.setBold(true);
+        m_ui->UzenetLabel->setFont(f);
+        m_ui->UzenetLabel->setAlignment(Qt::AlignCenter);
+    }
+    centre();
+}
+
+StatusWindow::~StatusWindow() = default;
+
+StatusWindow& StatusWindow::progress()
+{
+    static StatusWindow* window = new StatusWindow(Look::Progress);
+    return *window;
+}
+
+void StatusWindow::centre()
+{
+    if (const QScreen* screen = QApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void StatusWindow::start()
+{
+    m_ui->LogoImg->setPixmap(TKepTarForm::instance().pixmap(QStringLiteral("Homokora"), 32));
+    m_ui->UzenetLabel->setText(QStringLiteral("Kis türelmét kérem..."));
+    centre();
+    show();
+    raise();
+    QApplication::processEvents();
+}
+
+void StatusWindow::finish()
+{
+    m_ui->ProgressBar1->hide();
+    hide();
+}
+
+void StatusWindow::setText(const QString& text)
+{
+    m_ui->UzenetLabel->setText(text);
+    m_ui->UzenetLabel->repaint();
+    QApplication::processEvents();
+}
+
+QString StatusWindow::text() const
+{
+    return m_ui->UzenetLabel->text();
+}
+
+void StatusWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), common::SzinBGR(m_look == Look::Splash ? 16377055 : 15923449));
+    p.setPen(QPen(Qt::darkGray, 1));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}

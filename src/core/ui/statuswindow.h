@@ -1,0 +1,54 @@
+#pragma once
+
+#include "messages/messages.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class StatusWindow;
+}
+
+// The borderless status window in its two looks: the splash that start-up shows with its
+// steps in the message line, and the shared "in progress" window of long operations, with
+// the hourglass, the message line and a progress bar that a caller may show.
+class StatusWindow : public QWidget, public platform::StatusLine
+{
+public:
+    enum class Look { Splash, Progress };
+
+    explicit StatusWindow(Look look, QWidget* parent = nullptr);
+    ~StatusWindow() override;
+
+    // The one progress window ("FolyamatbanForm").
+    static StatusWindow& progress();
+
+    // Every start sets the picture and "Kis türelmét kérem..." again and shows the window
+    // centred on the screen; every finish hides it and its bar.
+    void start();
+    void finish();
+
+    void setText(const QString& text) override;
+    QString text() const;
+
+    // The progress window shown for a scope, hidden again however the scope ends.
+    class Shown
+    {
+    public:
+        Shown() { progress().start(); }
+        ~Shown() { progress().finish(); }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+        StatusWindow& window() const { return progress(); }
+    };
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void centre();
+
+    std::unique_ptr<Ui::StatusWindow> m_ui;
+    Look m_look;
+};
