@@ -124,6 +124,14 @@ void TestCoreWindows::loginSuccessAndFailure()
     }
     QCOMPARE(s.FelhasznaloID, 0);
 
+    // A control character never reaches the server: the rule names the field.
+    EditLogin->setText(u"kiss"_s);
+    EditPassword->setText(u"jel"_s + QChar(0) + u"szo"_s);
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts().last(), u"A jelszó nem megengedett vezérlőkaraktert tartalmaz!"_s);
+    QVERIFY(EditPassword->hasFocus());
+    QCOMPARE(s.FelhasznaloID, 0);
+
     EditLogin->setText(u"KISS"_s);
     EditPassword->setText(u"jelszo"_s);
     QTest::keyClick(&d, Qt::Key_F10);

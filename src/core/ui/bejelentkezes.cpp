@@ -87,11 +87,23 @@ void TBejelentkezesForm::chooseCompany()
 void TBejelentkezesForm::logIn()
 {
     Session& s = session();
+    if (const core::RuleFailure f =
+            core::BejelentkezesEllenorzes(m_ui->EditLogin->text(), m_ui->EditPassword->text())) {
+        (f.field == core::UserField::Password ? m_ui->EditPassword : m_ui->EditLogin)->setFocus();
+        platform::messages().warning(f.text);
+        return;
+    }
     std::optional<core::LoggedInUser> user;
-    if (!dbWork([&] {
-            user = core::Bejelentkezes(
-                dataModule().RendszerConnection(), m_ui->EditLogin->text(), m_ui->EditPassword->text());
-        })) {
+    try {
+        if (!dbWork([&] {
+                user = core::Bejelentkezes(
+                    dataModule().RendszerConnection(), m_ui->EditLogin->text(), m_ui->EditPassword->text());
+            })) {
+            return;
+        }
+    } catch (const core::PasswordCryptoError& e) {
+        // Not a wrong password: the machine could not compute the check.
+        platform::messages().error(e.text());
         return;
     }
     if (!user) {
