@@ -316,7 +316,7 @@ bool takeBackCompany(
 
 } // namespace
 
-QString cegnevTisztitas(const QString& name)
+QString cleanCompanyName(const QString& name)
 {
     qsizetype from = 0;
     qsizetype to = name.size();
@@ -332,7 +332,7 @@ QString cegnevTisztitas(const QString& name)
 
 CompanyRule CegEllenorzes(const QSqlDatabase& sys, const CompanyEdit& e, int* newBuildNo)
 {
-    const QString name = cegnevTisztitas(e.name);
+    const QString name = cleanCompanyName(e.name);
     if (name.isEmpty()) {
         return {QStringLiteral("Kérem, adja meg a cég nevét!"), CompanyField::Name};
     }
@@ -384,7 +384,7 @@ CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, i
     } catch (const db::DbError&) {
         return {0, QStringLiteral("Az adatok mentése során hiba lépett fel, így az adatok nem lettek elmentve!")};
     }
-    const QString name = cegnevTisztitas(e.name);
+    const QString name = cleanCompanyName(e.name);
     try {
         if (e.id == 0) {
             const QString adatbazis = core::AdatbazisNevGeneralas(sys, name);

@@ -45,7 +45,7 @@ struct CompanyRule
 };
 
 // The name as it is stored: without leading and trailing blanks and control characters.
-QString cegnevTisztitas(const QString& name);
+QString cleanCompanyName(const QString& name);
 
 inline const QString CegnevVezerlokarakter = QStringLiteral("A cég neve nem megengedett vezérlőkaraktert tartalmaz!");
 

@@ -41,18 +41,18 @@ bool due(double stored, double now)
 
 } // namespace
 
-double datumIdoSzam(const QDateTime& t)
+double dateTimeNumber(const QDateTime& t)
 {
     const QDate epoch(1899, 12, 30);
     return double(epoch.daysTo(t.date())) + double(t.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-QString datumIdoSzoveg(const QDateTime& t)
+QString dateTimeText(const QDateTime& t)
 {
-    return QString::number(datumIdoSzam(t), 'f', 8);
+    return QString::number(dateTimeNumber(t), 'f', 8);
 }
 
-QDateTime szerverIdo(const QSqlDatabase& conn)
+QDateTime serverTime(const QSqlDatabase& conn)
 {
     const QVariant v = db::scalar(conn, QStringLiteral("select localtimestamp"));
     return v.toDateTime();
@@ -65,7 +65,7 @@ int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
         db::execText(company, QStringLiteral("set statement_timeout = 0"));
     } catch (const db::DbError&) {
     }
-    common::CegBeallitasIr(company, lastCheck, datumIdoSzoveg(szerverIdo(company)));
+    common::CegBeallitasIr(company, lastCheck, dateTimeText(serverTime(company)));
 
     QStringList indexes;
     try {
@@ -98,7 +98,7 @@ int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
         indexes.clear();
     }
     for (const QString& index : indexes) {
-        common::CegBeallitasIr(company, rebuildNow, datumIdoSzoveg(szerverIdo(company)));
+        common::CegBeallitasIr(company, rebuildNow, dateTimeText(serverTime(company)));
         try {
             db::execText(company, QStringLiteral("REINDEX INDEX ") + db::quoteIdentifier(index));
         } catch (const db::DbError&) {
@@ -117,7 +117,7 @@ int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
 bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
 {
     say(label, QStringLiteral("Adatbázis optimalizálás"));
-    if (!due(storedTime(company, lastCheck), datumIdoSzam(szerverIdo(company)))) {
+    if (!due(storedTime(company, lastCheck), dateTimeNumber(serverTime(company)))) {
         return true;
     }
     const db::AdvisoryLock lock = db::AdvisoryLock::tryLock(company, indexMaintenanceLock);
@@ -127,7 +127,7 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
     }
 
     // Another workstation may have finished while this one waited for the lock.
-    const double now = datumIdoSzam(szerverIdo(company));
+    const double now = dateTimeNumber(serverTime(company));
     if (!due(storedTime(company, lastCheck), now)) {
         return true;
     }

@@ -15,8 +15,8 @@ namespace core {
 
 // Date and time as the company settings keep them: days since 30 December 1899 with the
 // day fraction, written with a "." (either mark is read back).
-QString datumIdoSzoveg(const QDateTime& t);
-double datumIdoSzam(const QDateTime& t);
+QString dateTimeText(const QDateTime& t);
+double dateTimeNumber(const QDateTime& t);
 
 // What the main window shows after an entry.
 struct CompanyEntryInfo
@@ -49,7 +49,7 @@ int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
 inline constexpr db::AdvisoryLockKey indexMaintenanceLock = db::AdvisoryLockKey::pair(0x4B56, 2);
 
 // The server's local time (the clock every workstation shares).
-QDateTime szerverIdo(const QSqlDatabase& conn);
+QDateTime serverTime(const QSqlDatabase& conn);
 
 inline const QString MasikOptimalizal =
     QStringLiteral("A programba jelenleg nem tud belépni, mert egy másik felhasználó adatbázis-optimalizálás "

@@ -70,7 +70,7 @@ bool isAdminLogin(const QString& login)
 
 } // namespace
 
-bool vedettJelszo(const QString& storedPassword)
+bool isProtectedPassword(const QString& storedPassword)
 {
     return storedPassword.startsWith(marker);
 }
@@ -85,11 +85,11 @@ QString JelszoKodolas(const QString& password)
         // No random source: refuse to store a password that could be cracked in bulk.
         throw PasswordCryptoError(VeletlenForrasHiba);
     }
-    const auto hash = pbkdf2(password, salt, jelszoIteraciok);
+    const auto hash = pbkdf2(password, salt, passwordIterations);
     if (!hash) {
         throw PasswordCryptoError(JelszoKodolasHiba);
     }
-    return marker + QStringLiteral("i=%1$").arg(jelszoIteraciok) + QString::fromLatin1(salt.toBase64()) + u'$'
+    return marker + QStringLiteral("i=%1$").arg(passwordIterations) + QString::fromLatin1(salt.toBase64()) + u'$'
            + QString::fromLatin1(hash->toBase64());
 }
 
@@ -98,7 +98,7 @@ bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassw
     if (storedPassword.isEmpty()) {
         return enteredPassword.isEmpty();
     }
-    if (!vedettJelszo(storedPassword)) {
+    if (!isProtectedPassword(storedPassword)) {
         // An older database compared its clear passwords the way its collation does.
         return rtrimmed(storedPassword).compare(rtrimmed(enteredPassword), Qt::CaseInsensitive) == 0;
     }
@@ -123,7 +123,7 @@ bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassw
     return CRYPTO_memcmp(computed->constData(), stored->constData(), hashBytes) == 0;
 }
 
-QList<ActiveUser> aktivFelhasznalok(const QSqlDatabase& sys)
+QList<ActiveUser> activeUsers(const QSqlDatabase& sys)
 {
     QSqlQuery q = db::exec(sys,
                            QStringLiteral("select id, fullname, password from felhasznalok "
@@ -170,7 +170,7 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
     if (!q.next()) {
         // Hash anyway, so that an unknown login takes as long as a wrong password; a fixed
         // salt does for that, so no random bytes are spent on it.
-        static const QString dummy = marker + QStringLiteral("i=%1$").arg(jelszoIteraciok)
+        static const QString dummy = marker + QStringLiteral("i=%1$").arg(passwordIterations)
                                      + QString::fromLatin1(QByteArray(saltBytes, '\0').toBase64()) + u'$'
                                      + QString::fromLatin1(QByteArray(hashBytes, '\0').toBase64());
         JelszoEllenorzes(dummy, password);
@@ -182,7 +182,7 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
     if (!JelszoEllenorzes(stored, password)) {
         return std::nullopt;
     }
-    if (!stored.isEmpty() && !vedettJelszo(stored)) {
+    if (!stored.isEmpty() && !isProtectedPassword(stored)) {
         // A protected form that cannot be made now is made at a later login; the password
         // itself was right.
         std::optional<QString> protectedForm;
@@ -197,7 +197,7 @@ std::optional<LoggedInUser> Bejelentkezes(const QSqlDatabase& sys, const QString
     return LoggedInUser{id, fullName};
 }
 
-QList<CompanyChoice> belephetoCegek(const QSqlDatabase& sys, int felhasznaloId)
+QList<CompanyChoice> enterableCompanies(const QSqlDatabase& sys, int felhasznaloId)
 {
     QSqlQuery q = db::exec(sys,
                            QStringLiteral("select c.id, c.cegnev from cegek c where c.id not in "

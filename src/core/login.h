@@ -40,9 +40,9 @@ QString JelszoKodolas(const QString& password);
 // PasswordCryptoError rather than passing for a wrong password.
 bool JelszoEllenorzes(const QString& storedPassword, const QString& enteredPassword);
 // True for a stored text that carries the scheme marker.
-bool vedettJelszo(const QString& storedPassword);
+bool isProtectedPassword(const QString& storedPassword);
 
-inline constexpr int jelszoIteraciok = 210000;
+inline constexpr int passwordIterations = 210000;
 
 inline const QString BejelentkezesHiba = QStringLiteral("A felhasználónév és jelszó páros nem megfelelő!");
 
@@ -59,7 +59,7 @@ struct ActiveUser
     QString fullName;
     QString password;
 };
-QList<ActiveUser> aktivFelhasznalok(const QSqlDatabase& sys);
+QList<ActiveUser> activeUsers(const QSqlDatabase& sys);
 
 // The login check of the login dialog. The login is compared without regard to letter
 // case; an unknown login and a wrong password both give nothing. A clear password of an
@@ -72,7 +72,7 @@ struct CompanyChoice
     QString name;
 };
 // The companies the user may enter: every company not denied by "CEG_BELEPES", by name.
-QList<CompanyChoice> belephetoCegek(const QSqlDatabase& sys, int felhasznaloId);
+QList<CompanyChoice> enterableCompanies(const QSqlDatabase& sys, int felhasznaloId);
 
 // The user editor's values.
 struct UserEdit

@@ -42,7 +42,7 @@ int mainWindowMinimumWidth(double ppi)
     return qRound(ppi / 96 * 800);
 }
 
-QString datumformatumKerdes(const QString& format)
+QString dateFormatQuestion(const QString& format)
 {
     return QStringLiteral("A Windows jelenlegi dátumformátuma (") + format
            + QStringLiteral(") eltér a magyar dátumformátumtól (yyyy.MM.dd.)!\r"
@@ -63,7 +63,7 @@ void startupScreenChecks(const ScreenMetrics& screen, const QString& shortDateFo
     }
     const QString dateSetting = QStringLiteral("Dátumformátum vizsgálat induláskor");
     if (!yearFirstDateFormat(format) && switchedOn(dateSetting)
-        && !platform::messages().yesNo(QStringLiteral("Figyelem"), datumformatumKerdes(format))) {
+        && !platform::messages().yesNo(QStringLiteral("Figyelem"), dateFormatQuestion(format))) {
         common::RegBeallitasIr(true, beallitasok, dateSetting, QStringLiteral("0"));
     }
 }

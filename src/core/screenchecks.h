@@ -38,6 +38,6 @@ inline const QString NagyBetumeret =
                    "tapasztalhat!\r\rA megjelenítési hibák elhárításához állítsa vissza a Windows-t a normál "
                    "(100%-os vagy 96 DPI-s) betűméretre, majd indítsa újra számítógépét!");
 // The question about a date format that does not begin with the year.
-QString datumformatumKerdes(const QString& format);
+QString dateFormatQuestion(const QString& format);
 
 } // namespace core

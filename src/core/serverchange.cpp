@@ -18,7 +18,7 @@ QString AdatforrasNormalizalas(const QString& typed)
     return text;
 }
 
-bool parancssoriAdatforras(const QStringList& arguments)
+bool commandLineDataSource(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i].left(2).compare(QLatin1String("-S"), Qt::CaseInsensitive) == 0) {

@@ -12,6 +12,6 @@ QString AdatforrasNormalizalas(const QString& typed);
 
 // The program was started with a data source on its command line ("-S..."): that one
 // wins over the stored value, so the stored one must not be changed.
-bool parancssoriAdatforras(const QStringList& arguments);
+bool commandLineDataSource(const QStringList& arguments);
 
 } // namespace core

@@ -5,7 +5,7 @@ Session g_default;
 Session* g_current = nullptr;
 } // namespace
 
-int Session::buildSzam() const
+int Session::buildNumber() const
 {
     const QStringList parts = ProgramVerzio.split(u'.');
     if (parts.isEmpty()) {

@@ -63,7 +63,7 @@ struct Session
     bool HelyiSzerver = false; // the data source names this computer (the local instance)
 
     // The build: the last number of ProgramVerzio, 0 when there is none.
-    int buildSzam() const;
+    int buildNumber() const;
 };
 
 // The session of the running program (owned by the main window's owner, the program

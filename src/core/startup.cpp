@@ -183,7 +183,7 @@ bool rendszerTablakEllenorzese(const QSqlDatabase& rendszer, platform::StatusLin
 {
     label(l, QStringLiteral("Rendszeradatbázis tábláinak ellenőrzése"));
     bool all = true;
-    for (const schema::SystemTable& t : schema::rendszerTablak()) {
+    for (const schema::SystemTable& t : schema::systemTables()) {
         if (!core::TablaLetezik(rendszer, t.name) && !core::TablaLetrehozas(rendszer, t.name, t.script)) {
             all = false;
         }
@@ -192,7 +192,7 @@ bool rendszerTablakEllenorzese(const QSqlDatabase& rendszer, platform::StatusLin
         return false;
     }
     const int len = core::MezoHossz(rendszer, QStringLiteral("FELHASZNALOK"), QStringLiteral("PASSWORD"));
-    if (len >= 0 && len < 255 && !core::ScriptFuttatas(rendszer, schema::jelszoMezoSzelesitesScript(), true)) {
+    if (len >= 0 && len < 255 && !core::ScriptFuttatas(rendszer, schema::widenPasswordColumnScript(), true)) {
         return stop(QStringLiteral("Nem sikerült a FELHASZNALOK tábla létrehozása!"));
     }
     return true;
@@ -232,7 +232,7 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
         tablesOk = rendszerTablakEllenorzese(rendszer, l);
         if (tablesOk && db::scalar(rendszer, QStringLiteral("select count(*) from FELHASZNALOK")).toInt() == 0) {
             label(l, QStringLiteral("Rendszergazda felhasználó rögzítése"));
-            if (!core::ScriptFuttatas(rendszer, schema::rendszergazdaScript(), true)) {
+            if (!core::ScriptFuttatas(rendszer, schema::administratorScript(), true)) {
                 tablesOk = stop(QStringLiteral("A Rendszergazda felhasználó rögzítése nem sikerült!"));
             }
         }

@@ -186,10 +186,10 @@ void TestCompanies::initTestCase()
     m_f = std::make_unique<StartupFixture>();
     prepareSession(session());
     QVERIFY(core::AdatbazisMegnyitasVagyLetrehozas(m_f->dm().rendszerName(), m_f->rendszerNev(), nullptr, session()));
-    for (const schema::SystemTable& t : schema::rendszerTablak()) {
+    for (const schema::SystemTable& t : schema::systemTables()) {
         QVERIFY(db::ScriptFuttatas(sys(), t.script, true));
     }
-    QVERIFY(db::ScriptFuttatas(sys(), schema::rendszergazdaScript(), true));
+    QVERIFY(db::ScriptFuttatas(sys(), schema::administratorScript(), true));
 
     // The source: seeded code tables with a gap in the VAT keys, banks with opening
     // balances, partners with gaps in their ids, and settings of every kind.

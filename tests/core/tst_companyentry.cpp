@@ -77,7 +77,7 @@ void TestCompanyEntry::entrySetsSessionAndCaption()
     const QSqlDatabase c = m_f->dm().MainConnection();
     // The first entry checked the indexes at once: the check is dated by the server.
     const double check = common::ValosSzamOlvasas(common::CegBeallitasOlvas(c, u"Index last check"_s, u"0"_s));
-    QVERIFY(std::fabs(check - core::datumIdoSzam(core::szerverIdo(c))) < 0.01);
+    QVERIFY(std::fabs(check - core::dateTimeNumber(core::serverTime(c))) < 0.01);
     QVERIFY(msgs.shown().isEmpty());
 
     s.FelhasznaloNev = u"Rendszergazda"_s;
@@ -122,7 +122,7 @@ void TestCompanyEntry::indexMaintenanceDue()
     s.CegID = company(u"Index"_s);
     QVERIFY(core::Cegbelepes(s, nullptr));
     const QSqlDatabase c = m_f->dm().MainConnection();
-    const double now = core::datumIdoSzam(core::szerverIdo(c));
+    const double now = core::dateTimeNumber(core::serverTime(c));
     const QString last = std::isnan(lastCheckAge)
                              ? (QByteArray(QTest::currentDataTag()).startsWith("garbage") ? u"tegnap"_s : u"0"_s)
                              : QString::number(now - lastCheckAge, 'f', 8);

@@ -19,10 +19,10 @@ namespace {
 void createSystemTables(const QSqlDatabase& d)
 {
     db::execText(d, u"create extension if not exists citext"_s);
-    for (const schema::SystemTable& t : schema::rendszerTablak()) {
+    for (const schema::SystemTable& t : schema::systemTables()) {
         QVERIFY2(db::ScriptFuttatas(d, t.script, true), qPrintable(t.name));
     }
-    QVERIFY(db::ScriptFuttatas(d, schema::rendszergazdaScript(), true));
+    QVERIFY(db::ScriptFuttatas(d, schema::administratorScript(), true));
 }
 
 int addUser(const QSqlDatabase& d, const QString& login, const QString& password, const QString& fullName)
@@ -123,7 +123,7 @@ void TestLogin::protectedForm()
     const QString b = core::JelszoKodolas(u"titok"_s);
     QVERIFY(a.size() > 30);
     QVERIFY(a.startsWith(u"$pbkdf2-sha256$i="_s));
-    QVERIFY(core::vedettJelszo(a));
+    QVERIFY(core::isProtectedPassword(a));
     QVERIFY(a != b); // a salt of its own for every password
     QVERIFY(!a.contains(u"titok"_s));
     const int iterations = a.section(u'$', 2, 2).mid(2).toInt();
@@ -209,7 +209,7 @@ void TestLogin::randomSourceFailureIsNoDatabaseError()
     }
     QVERIFY(core::FelhasznaloMentes(m_sys, u, 1).mentettId > 0);
     QVERIFY(core::Bejelentkezes(m_sys, u"regi"_s, u"RegiJelszo"_s));
-    QVERIFY(core::vedettJelszo(passwordOf(m_sys, legacy)));
+    QVERIFY(core::isProtectedPassword(passwordOf(m_sys, legacy)));
 }
 
 void TestLogin::hashingFailureIsNoDatabaseError()
@@ -265,7 +265,7 @@ void TestLogin::clearPasswordIsRehashedAtOnce()
     QCOMPARE(user->id, id);
     QCOMPARE(user->fullName, u"Régi Felhasználó"_s);
     const QString stored = passwordOf(m_sys, id);
-    QVERIFY(core::vedettJelszo(stored));
+    QVERIFY(core::isProtectedPassword(stored));
     QVERIFY(!stored.contains(u"RegiJelszo"_s, Qt::CaseInsensitive));
     QVERIFY(core::JelszoEllenorzes(stored, u"regijelszo"_s));
     QCOMPARE(db::scalar(m_sys, u"select buildno from felhasznalok where id = ?"_s, {id}).toInt(), buildBefore);
@@ -289,11 +289,11 @@ void TestLogin::companyChoiceSkipsDenied()
              u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (?, 1, 'CEG_BELEPES')"_s,
              {beta + 1});
     QStringList names;
-    for (const auto& c : core::belephetoCegek(m_sys, user)) {
+    for (const auto& c : core::enterableCompanies(m_sys, user)) {
         names << c.name;
     }
     QCOMPARE(names, (QStringList{u"Alfa Kft."_s, u"Gamma Zrt."_s}));
-    QCOMPARE(core::belephetoCegek(m_sys, 1).size(), 2);
+    QCOMPARE(core::enterableCompanies(m_sys, 1).size(), 2);
 }
 
 void TestLogin::validation_data()
@@ -547,7 +547,7 @@ void TestLogin::softDelete()
     u.login = u"varga"_s;
     u.fullName = u"Varga Új"_s;
     QVERIFY(core::FelhasznaloMentes(m_sys, u, 1).mentettId > id);
-    QCOMPARE(core::aktivFelhasznalok(m_sys).size(), 2);
+    QCOMPARE(core::activeUsers(m_sys).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLogin)

@@ -56,12 +56,12 @@ public:
         if (!core::AdatbazisMegnyitasVagyLetrehozas(dm().rendszerName(), rendszerNev(), nullptr, s)) {
             return false;
         }
-        for (const schema::SystemTable& t : schema::rendszerTablak()) {
+        for (const schema::SystemTable& t : schema::systemTables()) {
             if (!db::ScriptFuttatas(rendszer(), t.script, true)) {
                 return false;
             }
         }
-        if (!db::ScriptFuttatas(rendszer(), schema::rendszergazdaScript(), true)) {
+        if (!db::ScriptFuttatas(rendszer(), schema::administratorScript(), true)) {
             return false;
         }
         s.FelhasznaloID = 1;

@@ -78,8 +78,8 @@ EvesSorok AbevAfa2165Feltolt(const EvesSorok& ev2020);
 EvesSorok AbevAfa2465Feltolt(const EvesSorok& ev2023);
 EvesSorok AbevAfa2565Feltolt(const EvesSorok& ev2024);
 
-constexpr int elsoGeneraltEv = 2015;
-constexpr int utolsoEv = 2026;
+constexpr int firstGeneratedYear = 2015;
+constexpr int lastReturnYear = 2026;
 // The generator of a year from 2015 to 2026.
 EvesSorok generateYear(int year, const EvesSorok& elozo);
 

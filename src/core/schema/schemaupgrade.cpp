@@ -577,7 +577,7 @@ bool Upgrade::reverseChargeLines1819()
 
 bool Upgrade::abevLaterYears()
 {
-    return abevYears(2016, schema::utolsoEv);
+    return abevYears(2016, schema::lastReturnYear);
 }
 
 // Its result does not affect the check.

@@ -4,7 +4,7 @@ namespace schema {
 
 // Names keep the original's constraint names; citext where the original compared and keyed
 // text case-insensitively, with the original's lengths as checks.
-QList<SystemTable> rendszerTablak()
+QList<SystemTable> systemTables()
 {
     return {
         {QStringLiteral("CEGEK"),
@@ -44,7 +44,7 @@ QList<SystemTable> rendszerTablak()
     };
 }
 
-QStringList rendszergazdaScript()
+QStringList administratorScript()
 {
     return {QStringLiteral("INSERT INTO FELHASZNALOK (LOGINNAME, PASSWORD, FULLNAME) "
                            "SELECT 'Rendszergazda', '', 'Rendszergazda' "
@@ -52,7 +52,7 @@ QStringList rendszergazdaScript()
             QStringLiteral("GO")};
 }
 
-QStringList jelszoMezoSzelesitesScript()
+QStringList widenPasswordColumnScript()
 {
     return {QStringLiteral("ALTER TABLE FELHASZNALOK ALTER COLUMN PASSWORD TYPE varchar(255)"),
             QStringLiteral("GO"),

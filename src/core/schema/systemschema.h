@@ -12,12 +12,12 @@ struct SystemTable
     QString name;
     QStringList script; // lines with "GO" separators
 };
-QList<SystemTable> rendszerTablak();
+QList<SystemTable> systemTables();
 
 // The seed of the first user: "Rendszergazda" with an empty password.
-QStringList rendszergazdaScript();
+QStringList administratorScript();
 
 // Widens FELHASZNALOK.PASSWORD of an older system database so the protected form fits.
-QStringList jelszoMezoSzelesitesScript();
+QStringList widenPasswordColumnScript();
 
 } // namespace schema

@@ -45,7 +45,7 @@ void TBejelentkezesForm::FormShow()
         const int last =
             common::RegBeallitasOlvas(true, beallitasok, QStringLiteral("Legutolsó cég"), QStringLiteral("0")).toInt();
         QList<core::CompanyChoice> companies;
-        dbWork([&] { companies = core::belephetoCegek(dataModule().RendszerConnection(), s.FelhasznaloID); });
+        dbWork([&] { companies = core::enterableCompanies(dataModule().RendszerConnection(), s.FelhasznaloID); });
         for (const core::CompanyChoice& c : companies) {
             auto* item = new QListWidgetItem(c.name, m_ui->CegekLista);
             item->setData(Qt::UserRole, c.id);

@@ -91,7 +91,7 @@ void TCegekModForm::focus(core::CompanyField f)
 bool TCegekModForm::EllenorzesOK()
 {
     saveButton()->setFocus();
-    m_ui->DBCegekCegnev->setText(core::cegnevTisztitas(m_ui->DBCegekCegnev->text()));
+    m_ui->DBCegekCegnev->setText(core::cleanCompanyName(m_ui->DBCegekCegnev->text()));
     core::CompanyRule f;
     if (!dbWork([&] { f = core::CegEllenorzes(dataModule().RendszerConnection(), edit()); })) {
         return false;

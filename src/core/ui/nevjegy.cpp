@@ -64,7 +64,7 @@ void TNevjegyForm::CsatlakozasInfoClick()
             QStringLiteral("A kiszolgáló gép megváltoztatása csak Rendszergazda jogosultsággal lehetséges!"));
         return;
     }
-    if (core::parancssoriAdatforras(Arguments)) {
+    if (core::commandLineDataSource(Arguments)) {
         platform::messages().warning(
             QStringLiteral("Ezen a számítógépen a csatlakozási adatok ikonos paraméterezésként vannak megadva, így a "
                            "kiszolgáló gép nevét az ikon tulajdonságainál tudja szerkeszteni!"));

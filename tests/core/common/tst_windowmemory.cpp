@@ -108,9 +108,9 @@ void TestWindowMemory::dataSource()
 
 void TestWindowMemory::commandLineDataSource()
 {
-    QVERIFY(core::parancssoriAdatforras({u"prog"_s, u"-sgep\\x"_s}));
-    QVERIFY(!core::parancssoriAdatforras({u"prog"_s, u"-Usa"_s, u"-RESET"_s}));
-    QVERIFY(!core::parancssoriAdatforras({u"-Sprogram-name"_s}));
+    QVERIFY(core::commandLineDataSource({u"prog"_s, u"-sgep\\x"_s}));
+    QVERIFY(!core::commandLineDataSource({u"prog"_s, u"-Usa"_s, u"-RESET"_s}));
+    QVERIFY(!core::commandLineDataSource({u"-Sprogram-name"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestWindowMemory)
