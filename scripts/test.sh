@@ -7,11 +7,8 @@ top="$(dirname "$here")"
 
 bash "$here/setup.sh"
 
-# The format check runs before the build once it is switched on: it is off until every
-# file of the tree has been formatted; then its default here becomes "on".
-if [ "${STELVARODNIK_FORMAT_CHECK:-off}" = on ]; then
-    bash "$here/formatcheck.sh"
-fi
+# A file that does not match .clang-format fails the run before anything is built.
+bash "$here/formatcheck.sh"
 
 build="${STELVARODNIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

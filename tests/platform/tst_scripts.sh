@@ -123,18 +123,15 @@ grep -q "good.cpp\|b.cpp\|notes.txt" <<<"$out" && fail "formatcheck: names a fil
 (cd "$tree" && clang-format -i tests/bad.h)
 out="$(bash "$top/scripts/formatcheck.sh" "$tree" 2>&1)" || fail "formatcheck: a formatted tree failed: $out"
 
-# test.sh: switched on, the check stops the run before the build; off, it does not run.
+# test.sh: the check stops the run before the build.
 printf 'int g() { return 2; }\n' >"$tree/tests/bad.h"
 cp -r "$top/scripts" "$tree/scripts"
 : >"$work/calls"
 out="$(env PATH="$runbin:$PATH" MISSING="" FAKE_UID=0 CALLS="$work/calls" STELVARODNIK_BUILD_DIR="$work/build" \
-    STELVARODNIK_FORMAT_CHECK=on bash "$tree/scripts/test.sh" 2>&1)"
+    bash "$tree/scripts/test.sh" 2>&1)"
 [ $? -ne 0 ] || fail "test.sh: an unformatted file passed"
 grep -qF "clang-format -i tests/bad.h" <<<"$out" || fail "test.sh: the check's list is missing: $out"
 grep -q "cmake" "$work/calls" && fail "test.sh: built despite the format check: $(cat "$work/calls")"
-out="$(env PATH="$runbin:$PATH" MISSING="" FAKE_UID=0 CALLS="$work/calls" STELVARODNIK_BUILD_DIR="$work/build" \
-    bash "$tree/scripts/test.sh" 2>&1)"
-grep -q "cmake --build" "$work/calls" || fail "test.sh: the check is on by default, or the build did not run: $out"
 
 if [ $failures -ne 0 ]; then
     echo "$failures check(s) failed"
