@@ -431,7 +431,7 @@ bool CopySQLTable(const QSqlDatabase& source,
     }
 }
 
-void UjCegLetrehozas(Session& s,
+bool UjCegLetrehozas(Session& s,
                      const QSqlDatabase& sys,
                      const CompanyEdit& e,
                      const QString& adatbazis,
@@ -456,7 +456,7 @@ void UjCegLetrehozas(Session& s,
         if (core::AdatbazisMegnyitasVagyLetrehozas(celName, adatbazis, label, s)) {
             schema::CegesAdatbazisEllenorzes(db::connection(celName), label, true, s);
         }
-        return;
+        return true;
     }
 
     // A take-over ends in a company filled as asked, or in none: until the copy commits the
@@ -467,10 +467,13 @@ void UjCegLetrehozas(Session& s,
         existed = db::databaseExists(sys, adatbazis);
     } catch (const db::DbError&) {
     }
+    // False when the company is gone again; a row that could not be taken back stays.
     auto takeBack = [&] {
         if (takeBackCompany(s, sys, adatbazis, !existed, celName)) {
             warn(CegNemJottLetre);
+            return false;
         }
+        return true;
     };
     QString forrasDb;
     try {
@@ -481,17 +484,14 @@ void UjCegLetrehozas(Session& s,
     if (forrasDb.isEmpty()
         || !core::AdatbazisKapcsolodas(forrasName, s.SqlJelszo, s.SqlFelhasznalo, forrasDb, s, true)) {
         warn(QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + forrasDb + QStringLiteral(")!"));
-        takeBack();
-        return;
+        return takeBack();
     }
     if (!core::AdatbazisMegnyitasVagyLetrehozas(celName, adatbazis, label, s)) {
-        takeBack();
-        return;
+        return takeBack();
     }
     const QSqlDatabase cel = db::connection(celName);
     if (!markUnfinished(cel, forrasDb) || !schema::CegesAdatbazisEllenorzes(cel, label, false, s)) {
-        takeBack();
-        return;
+        return takeBack();
     }
 
     const QSqlDatabase forras = db::connection(forrasName);
@@ -566,9 +566,10 @@ void UjCegLetrehozas(Session& s,
         current.clear();
         db::exec(cel, QStringLiteral("delete from beallitasok where cim = ?"), {AtvetelFolyamatban});
         tx.commit();
+        return true;
     } catch (const db::DbError&) {
         warn(current.isEmpty() ? QStringLiteral("Az átvett adatok mentése nem sikerült!") : copyFailed(current));
-        takeBack();
+        return takeBack();
     }
 }
 

@@ -74,7 +74,8 @@ CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, i
 // its entry warns of (a program stopped half-way). A table whose copy failed stays empty,
 // the later groups still copy. The settings are copied without the source's secrets and
 // identity. The connections are opened under connectionPrefix and closed at the end.
-void UjCegLetrehozas(Session& s,
+// True while the company stays, false when it was taken back.
+bool UjCegLetrehozas(Session& s,
                      const QSqlDatabase& sys,
                      const CompanyEdit& e,
                      const QString& adatbazis,

@@ -489,6 +489,30 @@ void TestCoreWindows::companiesBody()
     QVERIFY(!db::databaseExists(testserver::maintenance(), secondDb));
     QCOMPARE(cleanCount, 1);
     QCOMPARE(w.CegekQ->rowCount(), 1);
+
+    // A take-over from a company whose database is gone leaves no company behind: the
+    // editor says so and closes without a saved company.
+    const int gone = db::scalar(sys,
+                                u"insert into cegek (cegnev, adatbazis) values (?, ?) returning id"_s,
+                                {unique(u"Eltunt "_s), unique(u"kv_qv_nincs"_s)})
+                         .toInt();
+    const QString orphan = unique(u"Arva Kft "_s);
+    int saved = -1;
+    whenModal<TCegekModForm>([&](TCegekModForm* e) {
+        child<QLineEdit>(e, u"DBCegekCegnev"_s)->setText(orphan);
+        child<QCheckBox>(e, u"CBAtvet"_s)->setChecked(true);
+        auto* ForrasCegCombo = child<QComboBox>(e, u"ForrasCegCombo"_s);
+        ForrasCegCombo->setCurrentIndex(ForrasCegCombo->findData(gone));
+        child<QCheckBox>(e, u"CBTablaUGYFEL"_s)->setChecked(true);
+        QTest::keyClick(e, Qt::Key_F10);
+        saved = e->MentettID;
+        QVERIFY(!e->isVisible());
+    });
+    w.UjAct();
+    QCOMPARE(saved, 0);
+    QCOMPARE(msgs.texts().last(), core::CegNemJottLetre);
+    QCOMPARE(db::scalar(sys, u"select count(*) from cegek where cegnev = ?"_s, {orphan}).toInt(), 0);
+    db::exec(sys, u"delete from cegek where id = ?"_s, {gone});
 }
 
 void TestCoreWindows::singleInstanceWarning()

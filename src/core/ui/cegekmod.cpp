@@ -131,16 +131,24 @@ void TCegekModForm::MentesActExecute()
         return;
     }
     setEnabled(false);
+    bool stays = true;
     {
         const StatusWindow::Shown progress;
-        core::UjCegLetrehozas(session(),
-                              dataModule().RendszerConnection(),
-                              edit(),
-                              m_adatbazis,
-                              &progress.window(),
-                              dataModule().rendszerName() + QStringLiteral("_UjCeg_"));
+        stays = core::UjCegLetrehozas(session(),
+                                      dataModule().RendszerConnection(),
+                                      edit(),
+                                      m_adatbazis,
+                                      &progress.window(),
+                                      dataModule().rendszerName() + QStringLiteral("_UjCeg_"));
     }
     setEnabled(true);
-    // The row stays even when its database could not be made: its first entry completes it.
+    if (!stays) {
+        // A take-over that failed has taken the company back and said so.
+        MentettID = 0;
+        reject();
+        return;
+    }
+    // Without a take-over the row stays even when its database could not be made: its
+    // first entry completes it.
     accept();
 }
