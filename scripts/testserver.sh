@@ -7,7 +7,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 . "$here/pgbin.sh"
 
 cmd="$1"
-dir="$2"
+dir="$(realpath -m "$2")"
+# The server account may not read the caller's folder.
+cd /
 user_pw="kvteszt-jelszo"
 
 as_server() {
