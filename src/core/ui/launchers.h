@@ -57,8 +57,9 @@ inline const QString Automatamentes = QStringLiteral("Automatamentes");
 namespace launchers {
 
 // Posting entry and invoice entry, which other subsystems call through the main window.
-using KonyvelesRogzit = std::function<void(int id, int source, const QString& mode, const QString& caller)>;
-using SzamlaRogzit = std::function<void(int id, int source, const QString& type, const QString& caller)>;
+// Each returns the saved document's id, 0 when nothing was saved.
+using KonyvelesRogzit = std::function<int(int id, int source, const QString& mode, const QString& caller)>;
+using SzamlaRogzit = std::function<int(int id, int source, const QString& type, const QString& caller)>;
 void setKonyvelesRogzit(KonyvelesRogzit f);
 void setSzamlaRogzit(SzamlaRogzit f);
 const KonyvelesRogzit& konyvelesRogzit();

@@ -258,18 +258,16 @@ void TMainForm::SzamlakListaMeghivasa(const QString& type)
     launchers::run(type == QLatin1String("K") ? launchers::KimenoSzamlak : launchers::BejovoSzamlak, this);
 }
 
-void TMainForm::KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller)
+int TMainForm::KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller)
 {
-    if (const auto& f = launchers::konyvelesRogzit()) {
-        f(id, source, mode, caller);
-    }
+    const auto& f = launchers::konyvelesRogzit();
+    return f ? f(id, source, mode, caller) : 0;
 }
 
-void TMainForm::SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller)
+int TMainForm::SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller)
 {
-    if (const auto& f = launchers::szamlaRogzit()) {
-        f(id, source, type, caller);
-    }
+    const auto& f = launchers::szamlaRogzit();
+    return f ? f(id, source, type, caller) : 0;
 }
 
 void TMainForm::SzinekBeallitasa()

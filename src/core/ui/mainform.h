@@ -29,8 +29,9 @@ public:
     void CegesLinkekIgazitasa();
     bool Cegbelepes();
     void ModulFuggoEljaras();
-    void KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller);
-    void SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller);
+    // The saved document's id, 0 when nothing was saved (or the entry is not there yet).
+    int KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller);
+    int SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller);
     bool HatterkepBetoltese(const QString& path);
 
     // Start-up decides which company links the user sees.
