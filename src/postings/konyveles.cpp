@@ -232,10 +232,12 @@ bool NaponBeluliAtrendezes(const QSqlDatabase& db, const QString& direction, int
     QString warning;
     try {
         db::Transaction tx(db);
+        // The day's rows are locked first and their order read afterwards: a move another
+        // user finished meanwhile is then seen with its new SORREND values.
+        db::exec(db, u"select id from konyveles where datum >= ? and datum < ? for update"_s, {date, date.addDays(1)});
         QList<int> day;
         QSqlQuery q = db::exec(db,
-                               u"select id from konyveles where datum >= ? and datum < ? order by sorrend, id "
-                               "for update"_s,
+                               u"select id from konyveles where datum >= ? and datum < ? order by sorrend, id"_s,
                                {date, date.addDays(1)});
         while (q.next()) {
             day.append(q.value(0).toInt());

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,6 +41,47 @@ struct LineSpec
     int oszlopid;
     QString netto;
     QString afa;
+};
+
+// Runs a rule on a connection of its own in another thread, so that the rule can wait for
+// a lock that the test's second connection holds.
+class Worker
+{
+public:
+    Worker(const db::ConnectionParams& params, std::function<bool(const QSqlDatabase&)> rule)
+        : m_thread(QThread::create([this, params, rule] {
+            const QString name = u"worker"_s;
+            if (db::openConnection(name, params)) {
+                const QSqlDatabase w = db::connection(name);
+                m_pid.storeRelease(db::scalar(w, u"select pg_backend_pid()"_s).toInt());
+                m_result = rule(w);
+            }
+            db::removeConnection(name);
+        }))
+    {
+        m_thread->start();
+    }
+    ~Worker() { m_thread->wait(); }
+
+    // Whether the rule now waits for a lock.
+    bool waiting(const QSqlDatabase& watcher) const
+    {
+        return m_pid.loadAcquire() > 0
+               && count(watcher,
+                        u"select count(*) from pg_stat_activity where pid = ? and wait_event_type = 'Lock'"_s,
+                        {m_pid.loadAcquire()})
+                      == 1;
+    }
+    bool result()
+    {
+        m_thread->wait();
+        return m_result;
+    }
+
+private:
+    QAtomicInt m_pid{0};
+    bool m_result = false;
+    std::unique_ptr<QThread> m_thread;
 };
 
 } // namespace
@@ -74,6 +116,7 @@ private Q_SLOTS:
     void moves_data();
     void moves();
     void failedMoveChangesNothing();
+    void moveWaitsForAnotherUsersMove();
     void balances_data();
     void balances();
     void defaultPlace_data();
@@ -439,29 +482,10 @@ void TestKonyveles::concurrentDeletesKeepTheLarger()
     db::exec(other, u"update beallitasok set ertek = '150' where cim = ?"_s, {postings::LegnagyobbToroltKonyvelesId});
 
     YesToAll yes;
-    QAtomicInt pid(0);
-    bool deleted = false;
-    const db::ConnectionParams params = m_company->params();
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        if (db::openConnection(u"worker"_s, params)) {
-            const QSqlDatabase w = db::connection(u"worker"_s);
-            pid.storeRelease(db::scalar(w, u"select pg_backend_pid()"_s).toInt());
-            deleted = postings::KonyvelesTorles(w, 140);
-        }
-        db::removeConnection(u"worker"_s);
-    }));
-    worker->start();
-    // The worker's delete waits for the other user's lock on the setting.
-    QTRY_VERIFY_WITH_TIMEOUT(pid.loadAcquire() > 0
-                                 && count(m_db,
-                                          u"select count(*) from pg_stat_activity where pid = ? "
-                                          "and wait_event_type = 'Lock'"_s,
-                                          {pid.loadAcquire()})
-                                        == 1,
-                             60000);
+    Worker worker(m_company->params(), [](const QSqlDatabase& w) { return postings::KonyvelesTorles(w, 140); });
+    QTRY_VERIFY_WITH_TIMEOUT(worker.waiting(m_db), 60000);
     otherTx.commit();
-    QVERIFY(worker->wait());
-    QVERIFY(deleted);
+    QVERIFY(worker.result());
     QCOMPARE(deletedMaxText(), u"150"_s);
     QCOMPARE(count(m_db, u"select count(*) from konyveles"_s), 0);
 }
@@ -532,6 +556,26 @@ void TestKonyveles::failedMoveChangesNothing()
     db::execText(m_db, u"drop trigger refuse_down on konyveles; drop function refuse_down()"_s);
     QVERIFY(!moved);
     QCOMPARE(dayOrder(day), (QStringList{u"11:99999"_s, u"12:99999"_s, u"13:99999"_s}));
+}
+
+// Another user has moved 13 before 12 and not yet committed; moving 12 earlier must wait
+// and then swap it with 13, the posting before it by then.
+void TestKonyveles::moveWaitsForAnotherUsersMove()
+{
+    const QDate day(2024, 4, 10);
+    posting(11, day);
+    posting(12, day);
+    posting(13, day);
+    QSqlDatabase other = m_company->connect(u"other"_s);
+    db::Transaction otherTx(other);
+    db::exec(other, u"update konyveles set sorrend = case id when 11 then 1 when 12 then 3 else 2 end"_s);
+
+    Worker worker(m_company->params(),
+                  [day](const QSqlDatabase& w) { return postings::NaponBeluliAtrendezes(w, u"FEL"_s, 12, day); });
+    QTRY_VERIFY_WITH_TIMEOUT(worker.waiting(m_db), 60000);
+    otherTx.commit();
+    QVERIFY(worker.result());
+    QCOMPARE(dayOrder(day), (QStringList{u"11:1"_s, u"12:2"_s, u"13:3"_s}));
 }
 
 void TestKonyveles::balances_data()
