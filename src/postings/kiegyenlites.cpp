@@ -159,6 +159,11 @@ QString KiegyenlitesEsemenyNev(const QSqlDatabase& db, const InvoiceHeader& invo
     return text.left(50);
 }
 
+QString KiegyenlitesEsemenyNev(const QSqlDatabase& db, const InvoiceHeader& invoice, LineTable table, int fejid)
+{
+    return KiegyenlitesEsemenyNev(db, invoice, loadLines(db, table, fejid));
+}
+
 int SzamlaKiegyenlitesRogzites(const QSqlDatabase& db,
                                bool ownTransaction,
                                const InvoiceHeader& invoice,
@@ -225,9 +230,9 @@ int SzamlaKiegyenlitesRogzites(const QSqlDatabase& db,
                       l.netto.toDecimalText(),
                       l.afa.toDecimalText(),
                       l.brutto.toDecimalText(),
-                      nullable(l.megjegyzes),
+                      nullable(l.megjegyzes.left(255)),
                       l.csoport1,
-                      nullable(l.vtsz),
+                      nullable(l.vtsz.left(15)),
                       l.mennyiseg ? QVariant(*l.mennyiseg) : QVariant()});
         }
         if (!SzamlaKiegyenlitesFrissites(db, QString(), invoiceId, false)) {

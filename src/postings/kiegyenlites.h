@@ -49,6 +49,8 @@ inline const QString EsemenyNeveSzamlaKipontozaskor = QStringLiteral("Esemény n
 // számla kipontozáskor": the invoice note, the line titles (each once, in order of first
 // use) or the first title, with or without the note; at most 50 characters.
 QString KiegyenlitesEsemenyNev(const QSqlDatabase& db, const InvoiceHeader& invoice, const QList<PostingLine>& lines);
+// The same over the stored lines of one posting or invoice.
+QString KiegyenlitesEsemenyNev(const QSqlDatabase& db, const InvoiceHeader& invoice, LineTable table, int fejid);
 
 // Stores the posting that settles the invoice at once (type, dates, partner, default money
 // place of the cash or bank kind, the invoice's lines and totals) and recomputes the

@@ -171,7 +171,7 @@ void OszlopSzetosztas(const QSqlDatabase& db,
     const QHash<int, ColumnInfo> columns = columnsById(db);
     for (const PostingLine& l : lines) {
         const auto c = columns.constFind(l.oszlopid);
-        if (c == columns.constEnd()) {
+        if (c == columns.constEnd() || !moneyColumnNames().contains(c->belsonev.toUpper())) {
             continue;
         }
         row[c->belsonev] += l.netto;

@@ -329,6 +329,8 @@ void TestKiegyenlites::settlementPostingOfAnOutgoingInvoice()
             u"%1|%2|2|3|170.2500|54.0000|254.0000|NULL|4|8701|2.5"_s.arg(posting).arg(invLines[1].jogcimkod)}));
     QCOMPARE(lines(m_db, u"select kiegyenlitve || ' ' || to_char(kiegyenlites, 'YYYY-MM-DD') from szamla"_s),
              QStringList{u"1270.5000 2024-03-08"_s});
+    QCOMPARE(postings::KiegyenlitesEsemenyNev(m_db, h, postings::LineTable::Szamlatetel, id),
+             u"Áru, Szolgáltatás március"_s);
 }
 
 void TestKiegyenlites::settlementDates_data()
