@@ -8,6 +8,7 @@
 #include "tempsettings.h"
 
 #include <QAtomicInt>
+#include <QMutex>
 #include <QTest>
 #include <QThread>
 
@@ -21,7 +22,7 @@ using Answer = platform::MessageService::Answer;
 
 namespace {
 
-// Says Yes to every question and records nothing: for a rule that runs on another thread.
+// Says Yes to every question and keeps the texts shown: for a rule that runs on another thread.
 class YesToAll final : public platform::MessageService
 {
 public:
@@ -29,11 +30,22 @@ public:
         : m_previous(platform::setMessageService(this))
     {}
     ~YesToAll() override { platform::setMessageService(m_previous); }
-    void show(Kind, const QString&, const QString&) override {}
+    void show(Kind, const QString&, const QString& text) override
+    {
+        QMutexLocker lock(&m_mutex);
+        m_shown << text;
+    }
     Answer ask(const QString&, const QString&, Answer) override { return Answer::Yes; }
+    QStringList shown()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_shown;
+    }
 
 private:
     platform::MessageService* m_previous;
+    QMutex m_mutex;
+    QStringList m_shown;
 };
 
 struct LineSpec
@@ -113,6 +125,7 @@ private Q_SLOTS:
     void deleteRecomputesItsInvoice();
     void failedDeleteLeavesEverything();
     void concurrentDeletesKeepTheLarger();
+    void postingDeletedMeanwhileIsQuiet();
     void moves_data();
     void moves();
     void failedMoveChangesNothing();
@@ -488,6 +501,26 @@ void TestKonyveles::concurrentDeletesKeepTheLarger()
     QVERIFY(worker.result());
     QCOMPARE(deletedMaxText(), u"150"_s);
     QCOMPARE(count(m_db, u"select count(*) from konyveles"_s), 0);
+}
+
+// Another user deletes the same posting and commits while this delete waits for the row.
+void TestKonyveles::postingDeletedMeanwhileIsQuiet()
+{
+    setDeletedMax(u"135"_s);
+    posting(140, {2024, 5, 5});
+    line(140, 1, u"10"_s, u"0"_s);
+    QSqlDatabase other = m_company->connect(u"other"_s);
+    db::Transaction otherTx(other);
+    db::exec(other, u"delete from konyveles where id = 140"_s);
+
+    YesToAll yes;
+    Worker worker(m_company->params(), [](const QSqlDatabase& w) { return postings::KonyvelesTorles(w, 140); });
+    QTRY_VERIFY_WITH_TIMEOUT(worker.waiting(m_db), 60000);
+    otherTx.commit();
+    QVERIFY(!worker.result());
+    QCOMPARE(yes.shown(), QStringList());
+    QCOMPARE(deletedMaxText(), u"135"_s);
+    QCOMPARE(count(m_db, u"select count(*) from konyvelestetel"_s), 1); // the other user's to delete
 }
 
 void TestKonyveles::moves_data()
