@@ -37,7 +37,7 @@ private Q_SLOTS:
 
 private:
     // "title:column:key:tariff|…", a tariff "-" is NULL
-    static QList<postings::PostingLine> parseLines(const QString& spec);
+    static QList<postings::PostingLine> parseLines(const QString& text);
     void storeLines(const QString& table, int fejid, const QList<postings::PostingLine>& lines);
     int invoice(const QString& tipus,
                 const QString& brutto,
@@ -79,14 +79,14 @@ void TestKiegyenlites::init()
         "(1, 'Pénztár', 'P', null), (2, 'Bank', 'B', 'T'), (3, 'Kassza 2', 'P', 'T'), (4, 'Bank 2', 'B', null)"_s);
 }
 
-QList<postings::PostingLine> TestKiegyenlites::parseLines(const QString& spec)
+QList<postings::PostingLine> TestKiegyenlites::parseLines(const QString& text)
 {
     QList<postings::PostingLine> out;
-    if (spec.isEmpty()) {
+    if (text.isEmpty()) {
         return out;
     }
     int n = 0;
-    for (const QString& s : spec.split(u'|')) {
+    for (const QString& s : text.split(u'|')) {
         const QStringList f = s.split(u':');
         postings::PostingLine l;
         l.jogcimkod = f[0].toInt();

@@ -48,7 +48,7 @@ private:
     QStringList m_shown;
 };
 
-struct LineSpec
+struct LineCase
 {
     int oszlopid;
     QString netto;
@@ -98,7 +98,7 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<LineSpec>)
+Q_DECLARE_METATYPE(QList<LineCase>)
 
 class TestKonyveles : public QObject
 {
@@ -302,19 +302,19 @@ void TestKonyveles::eventNames()
 
 void TestKonyveles::columnDistribution_data()
 {
-    QTest::addColumn<QList<LineSpec>>("lineSpecs");
+    QTest::addColumn<QList<LineCase>>("lineCases");
     QTest::addColumn<QString>("expected"); // the columns that are not 0, in their order
 
-    QTest::newRow("one income line") << QList<LineSpec>{{1, u"1000"_s, u"270"_s}} << u"BEVERT=1000 BEVAFA=270"_s;
+    QTest::newRow("one income line") << QList<LineCase>{{1, u"1000"_s, u"270"_s}} << u"BEVERT=1000 BEVAFA=270"_s;
     QTest::newRow("expense lines in two columns")
-        << QList<LineSpec>{{5, u"100"_s, u"27"_s}, {7, u"50.5"_s, u"0"_s}, {5, u"10"_s, u"2.7"_s}}
+        << QList<LineCase>{{5, u"100"_s, u"27"_s}, {7, u"50.5"_s, u"0"_s}, {5, u"10"_s, u"2.7"_s}}
         << u"KIAANYAG=110 KIABER=50.5 KIAAFA=29.7"_s;
     QTest::newRow("fractions stay unrounded")
-        << QList<LineSpec>{{2, u"0.3333"_s, u"0.0901"_s}, {2, u"0.3333"_s, u"0.0901"_s}}
+        << QList<LineCase>{{2, u"0.3333"_s, u"0.0901"_s}, {2, u"0.3333"_s, u"0.0901"_s}}
         << u"BEVEGYEB1=0.6666 BEVAFA=0.1802"_s;
     QTest::newRow("a column that does not exist")
-        << QList<LineSpec>{{99, u"100"_s, u"27"_s}, {3, u"5"_s, u"0"_s}} << u"BEVEGYEB2=5"_s;
-    QTest::newRow("no lines") << QList<LineSpec>{} << QString();
+        << QList<LineCase>{{99, u"100"_s, u"27"_s}, {3, u"5"_s, u"0"_s}} << u"BEVEGYEB2=5"_s;
+    QTest::newRow("no lines") << QList<LineCase>{} << QString();
 }
 
 namespace {
@@ -334,10 +334,10 @@ QString nonZero(const postings::MoneyColumns& row)
 
 void TestKonyveles::columnDistribution()
 {
-    QFETCH(QList<LineSpec>, lineSpecs);
+    QFETCH(QList<LineCase>, lineCases);
     QFETCH(QString, expected);
     QList<postings::PostingLine> lines;
-    for (const LineSpec& s : lineSpecs) {
+    for (const LineCase& s : lineCases) {
         postings::PostingLine l;
         l.oszlopid = s.oszlopid;
         l.netto = Money::fromDecimalText(s.netto);
