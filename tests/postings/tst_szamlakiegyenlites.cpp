@@ -20,6 +20,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void settledByItsPostings();
+    void settlementStates_data();
+    void settlementStates();
     void selection_data();
     void selection();
     void failureChangesNothing();
@@ -99,6 +101,39 @@ void TestSzamlaKiegyenlites::settledByItsPostings()
     db::execText(m_db, u"delete from konyveles where datum = '2024-03-10'"_s);
     QVERIFY(postings::SzamlaKiegyenlitesFrissites(m_db, QString(), paid, true));
     QCOMPARE(state(paid), u"4000.0000 NULL"_s);
+}
+
+void TestSzamlaKiegyenlites::settlementStates_data()
+{
+    QTest::addColumn<QString>("brutto");
+    QTest::addColumn<QStringList>("payments"); // amount@date
+    QTest::addColumn<QString>("expected");     // KIEGYENLITVE KIEGYENLITES
+
+    QTest::newRow("paid in two") << u"10000"_s << QStringList{u"4000@2024-03-03"_s, u"6000@2024-03-10"_s}
+                                 << u"10000.0000 2024-03-10"_s;
+    QTest::newRow("partly paid") << u"10000"_s << QStringList{u"4000@2024-03-03"_s} << u"4000.0000 NULL"_s;
+    QTest::newRow("overpaid") << u"1000"_s << QStringList{u"1500.5@2024-03-04"_s} << u"1500.5000 NULL"_s;
+    QTest::newRow("open") << u"500"_s << QStringList() << u"0.0000 NULL"_s;
+    QTest::newRow("nothing due, nothing paid") << u"0"_s << QStringList() << u"0.0000 2024-03-01"_s;
+    QTest::newRow("nothing due, paid and paid back")
+        << u"0"_s << QStringList{u"500@2024-03-05"_s, u"-500@2024-03-07"_s} << u"0.0000 2024-03-07"_s;
+    QTest::newRow("credit note settled") << u"-1000"_s << QStringList{u"-1000@2024-03-06"_s}
+                                         << u"-1000.0000 2024-03-06"_s;
+    QTest::newRow("fractions to the last unit")
+        << u"100.5"_s << QStringList{u"100.4999@2024-03-02"_s} << u"100.4999 NULL"_s;
+}
+
+void TestSzamlaKiegyenlites::settlementStates()
+{
+    QFETCH(QString, brutto);
+    QFETCH(QStringList, payments);
+    QFETCH(QString, expected);
+    const int id = invoice(u"K"_s, u"1"_s, brutto);
+    for (const QString& p : payments) {
+        posting(id, p.section(u'@', 0, 0), QDate::fromString(p.section(u'@', 1), Qt::ISODate));
+    }
+    QVERIFY(postings::SzamlaKiegyenlitesFrissites(m_db, u"K"_s, 0, true));
+    QCOMPARE(state(id), expected);
 }
 
 void TestSzamlaKiegyenlites::selection_data()
