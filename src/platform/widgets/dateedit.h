@@ -25,6 +25,8 @@ public:
     // A null date empties the box.
     void setDate(const QDate& date);
     // Takes the typed text now. False, after the warning, when it is no date in range.
+    // A save or line action calls it before it moves the focus away and reads date():
+    // a refusal at focus-out alone cannot stop an action that is already running.
     bool commit();
 
     // The date the box held when the focus last entered it.
