@@ -256,9 +256,12 @@ void TestLookupEdit::reloadedListKeepsTheText()
 void TestLookupEdit::listShowsNameAndAddress()
 {
     Window w(Mode::Off);
+    w.edit->setFixedWidth(150);
+    w.edit->setPopupMinimumWidth(400);
     QVERIFY(w.open());
     QTest::keyClick(w.edit, Qt::Key_F4);
     QTreeView* view = w.edit->popupView();
+    QCOMPARE(view->width(), 400);
     QVERIFY(view->isVisible());
     QVERIFY(view->isColumnHidden(0));
     QVERIFY(!view->isColumnHidden(1));

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QTreeView>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace platform {
@@ -155,7 +157,7 @@ int LookupEdit::firstRowStartingWith(const QString& prefix) const
 void LookupEdit::locate(const QString& prefix)
 {
     m_completer->setCompletionPrefix(prefix);
-    m_completer->complete();
+    m_completer->complete(QRect(0, 0, std::max(width(), m_popupMinimumWidth), height()));
     const int r = firstRowStartingWith(prefix);
     if (r >= 0 && m_completer->completionModel()) {
         // Unfiltered, the completion model lists every row in the model's order.

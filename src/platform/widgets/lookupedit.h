@@ -55,6 +55,8 @@ public:
     bool isPopupVisible() const;
     // The list view, for its column widths.
     QTreeView* popupView() const { return m_view; }
+    // The list is as wide as the box, or this wide when the box is narrower (name and address).
+    void setPopupMinimumWidth(int width) { m_popupMinimumWidth = width; }
 
 Q_SIGNALS:
     // A row was chosen from the list (Enter or click).
@@ -76,6 +78,7 @@ private:
     int m_textColumn = 1;
     int m_idColumn = 0;
     int m_row = -1;
+    int m_popupMinimumWidth = 0;
     SearchMode m_mode = SearchMode::Off;
 };
 
