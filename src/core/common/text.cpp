@@ -184,6 +184,17 @@ QString SzamlaTipusNev(const QString& invoiceType, bool capital)
     return capital ? u"Bejövő"_s : u"bejövő"_s;
 }
 
+QString SzavakNagybetusitese(const QString& text)
+{
+    QString t = text;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i == 0 || t[i - 1] == u' ') {
+            t[i] = t[i].toUpper();
+        }
+    }
+    return t;
+}
+
 QString XmlKodolas(const QString& text)
 {
     QString t = text;

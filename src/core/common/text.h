@@ -31,6 +31,8 @@ int ExcelIgazitas(Qt::Alignment alignment);
 QString LogikaiSzoveg(bool flag);
 QString NyomtatvanyAzonosito(const QString& yearText, const QString& suffix);
 QString SzamlaTipusNev(const QString& invoiceType, bool capital);
+// The first character and every character after a blank upper-cased; the rest as typed.
+QString SzavakNagybetusitese(const QString& text);
 
 QString XmlKodolas(const QString& text);
 // Text for an XML file in UTF-8: escaped; control characters other than LF and

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void xmlRoundTrip();
     void xmlUtf8Dekodolas_data();
     void xmlUtf8Dekodolas();
+    void szavakNagybetusitese_data();
+    void szavakNagybetusitese();
     void small();
 };
 
@@ -164,6 +166,27 @@ void TestCommonText::xmlUtf8Dekodolas()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(common::XmlUtf8Dekodolas(bytes), text);
+}
+
+void TestCommonText::szavakNagybetusitese_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("one word") << u"kovács"_s << u"Kovács"_s;
+    QTest::newRow("accented first letters") << u"őri ügyvédi iroda"_s << u"Őri Ügyvédi Iroda"_s;
+    QTest::newRow("rest stays as typed") << u"mINTA kft"_s << u"MINTA Kft"_s;
+    // Only a blank starts a word: after a hyphen, a dot or a tab the letter stays small.
+    QTest::newRow("other separators") << u"kis-nagy bt.kft\tx"_s << u"Kis-nagy Bt.kft\tx"_s;
+    QTest::newRow("blanks kept, not trimmed") << u" két  szó "_s << u" Két  Szó "_s;
+    QTest::newRow("digits and signs unchanged") << u"1. számú 'a' bolt"_s << u"1. Számú 'a' Bolt"_s;
+}
+
+void TestCommonText::szavakNagybetusitese()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(common::SzavakNagybetusitese(text), expected);
 }
 
 void TestCommonText::small()
