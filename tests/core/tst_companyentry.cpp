@@ -147,6 +147,8 @@ void TestCompanyEntry::rebuildByAnotherSessionRefuses()
     QVERIFY(db::scalar(db::connection(u"other_ws"_s), u"select pg_try_advisory_lock(19286, 2)"_s).toBool());
     QVERIFY(!core::IndexKarbantartas(c, nullptr));
     QCOMPARE(msgs.texts(), QStringList{core::MasikOptimalizal});
+    // Released before the connection goes: the server ends a closed session a moment later.
+    db::scalar(db::connection(u"other_ws"_s), u"select pg_advisory_unlock(19286, 2)"_s);
     db::removeConnection(u"other_ws"_s);
     msgs.clear();
     QVERIFY(core::IndexKarbantartas(c, nullptr));
