@@ -27,16 +27,18 @@ int tipusIndex(const QString& tipus)
 TPartnerszerkForm::TPartnerszerkForm(QWidget* parent)
     : EditorDialog(formName, parent)
     , m_ui(std::make_unique<Ui::TPartnerszerkForm>())
-    , ActElozo(new QAction(u"&Előző"_s, this))
-    , ActKovetkezo(new QAction(u"&Következő"_s, this))
+    , ActElozo(new QAction(u"Előző"_s, this))
+    , ActKovetkezo(new QAction(u"Következő"_s, this))
 {
     m_ui->setupUi(body());
     setHelpTopic(u"partner_rogzites.htm"_s);
-    // Alt+E and Alt+K are the buttons' own mnemonics; a shortcut of the same keys on the
-    // actions would make both ambiguous.
+    // The keys are the actions' shortcuts, as on every panel button; a mnemonic in the
+    // caption as well would make Alt+E and Alt+K ambiguous.
     ActElozo->setObjectName(u"ActElozo"_s);
+    ActElozo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
     ActElozo->setProperty("keyHint", u"[ Alt+E ]"_s);
     ActKovetkezo->setObjectName(u"ActKovetkezo"_s);
+    ActKovetkezo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
     ActKovetkezo->setProperty("keyHint", u"[ Alt+K ]"_s);
     addPanelButton(ActElozo);
     addPanelButton(ActKovetkezo);
@@ -80,7 +82,7 @@ void TPartnerszerkForm::UgyfelAdatokbetoltese()
     MasolandoID = start.MasolandoID;
     m_buildNo = start.adatok.BUILDNO;
     m_rejtett = start.adatok.rejtett;
-    show(start.adatok);
+    showPartner(start.adatok);
 
     const bool existing = ModositandoID > 0;
     m_ui->UgyfelkodLabel->setVisible(existing);
@@ -107,7 +109,7 @@ void TPartnerszerkForm::UgyfelAdatokbetoltese()
     m_loaded = true;
 }
 
-void TPartnerszerkForm::show(const invoices::PartnerAdatok& p)
+void TPartnerszerkForm::showPartner(const invoices::PartnerAdatok& p)
 {
     m_ui->DBEditSZLANEV->setText(p.SZLANEV);
     m_ui->DBEditSZLAORSZAG->setText(p.SZLAORSZAG);
@@ -168,7 +170,7 @@ bool TPartnerszerkForm::Adatmentes()
                                     {dataModule().RendszerConnection(), session().CegID, session().FelhasznaloID});
     // The boxes show the texts as the checks cleaned them.
     const bool changed = m_valtozott;
-    show(p);
+    showPartner(p);
     m_valtozott = changed;
     if (r.failure) {
         if (!r.failure->text.isEmpty()) {

@@ -36,7 +36,7 @@ protected:
 
 private:
     void UgyfelAdatokbetoltese();
-    void show(const invoices::PartnerAdatok& p);
+    void showPartner(const invoices::PartnerAdatok& p);
     invoices::PartnerAdatok adatok() const;
     void lepes(bool kovetkezo);
     void mezoKilepes(QObject* box);
