@@ -335,6 +335,7 @@ void TestPartnerszerk::taxNumberLookupFillsTheForm()
 void TestPartnerszerk::walksTheRegister()
 {
     const int a = addPartner(u"Aladár Kft."_s, QString(), u"V"_s);
+    db::exec(company(), u"update ugyfel set rejtett = 'T' where id = ?"_s, {a});
     const int b = addPartner(u"Béla Bt."_s, QString(), u"S"_s);
     ScriptedMessages msgs;
     {
@@ -377,11 +378,20 @@ void TestPartnerszerk::walksTheRegister()
     QCOMPARE(msgs.shown()[0].text, u"Szeretné elmenteni a partner adait érintő változásokat?"_s);
     QCOMPARE(child<QLabel>(&e, u"DBTextID"_s)->text(), QString::number(b));
     QCOMPARE(nev->text(), u"Béla Bt."_s);
+    QVERIFY(!child<QLabel>(&e, u"InaktivLabel"_s)->isVisible());
     QCOMPARE(db::scalar(company(), u"select tipus from ugyfel where id = ?"_s, {a}).toString(), u"V"_s);
 
     // "Igen" saves first; at the last row nothing moves and nothing is asked.
     QTest::keyClick(&e, Qt::Key_K, Qt::AltModifier);
     QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(nev->text(), u"Béla Bt."_s);
+    // At the last row a change answered "Nem" is undone.
+    nev->setFocus();
+    typeText(nev, u" eldobva"_s);
+    msgs.answerNo();
+    QTest::keyClick(&e, Qt::Key_K, Qt::AltModifier);
+    QCOMPARE(nev->text(), u"Béla Bt."_s);
+    QCOMPARE(msgs.shown().size(), 2);
     nev->setFocus();
     typeText(nev, u" és Fia"_s);
     msgs.answerYes();
@@ -389,6 +399,7 @@ void TestPartnerszerk::walksTheRegister()
     QCOMPARE(name(b), u"Béla Bt. és Fia|1"_s);
     QCOMPARE(child<QLabel>(&e, u"DBTextID"_s)->text(), QString::number(a));
     QCOMPARE(nev->text(), u"Aladár Kft."_s);
+    QVERIFY(child<QLabel>(&e, u"InaktivLabel"_s)->isVisible()); // the register lists hidden partners too
     QVERIFY(e.isVisible());
     QTest::keyClick(&e, Qt::Key_Escape); // nothing changed: no question
     QVERIFY(!e.isVisible());
@@ -412,6 +423,10 @@ void TestPartnerszerk::closeQuestion()
     open(e);
     auto* nev = child<QLineEdit>(&e, u"DBEditSZLANEV"_s);
     nev->setFocus();
+    // This program folder has no help: F1 names the editor's own topic.
+    QTest::keyClick(nev, Qt::Key_F1);
+    QCOMPARE(msgs.texts(), QStringList{u"A súgó nem található (partner_rogzites.htm)!"_s});
+    msgs.clear();
     typeText(nev, u"Félbehagyott Kft."_s);
     msgs.answerNo();
     QTest::keyClick(nev, Qt::Key_Escape);

@@ -190,17 +190,24 @@ void TPartnerszerkForm::lepes(bool kovetkezo)
     if (!m_lepteto || ModositandoID <= 0) {
         return;
     }
-    if (m_valtozott && platform::messages().yesNo(invoices::ValtozasKerdesCim, invoices::ValtozasKerdes)
-        && !Adatmentes()) {
-        return;
+    bool discard = false;
+    if (m_valtozott) {
+        if (platform::messages().yesNo(invoices::ValtozasKerdesCim, invoices::ValtozasKerdes)) {
+            if (!Adatmentes()) {
+                return;
+            }
+        } else {
+            discard = true;
+        }
     }
     const std::optional<int> id = kovetkezo ? m_lepteto->kovetkezo() : m_lepteto->elozo();
-    if (!id) {
-        m_valtozott = false; // the changes were discarded
-        return;
+    if (id) {
+        ModositandoID = *id;
     }
-    ModositandoID = *id;
-    UgyfelAdatokbetoltese();
+    // At either end a discarded change is undone by reading the partner again.
+    if (id || discard) {
+        UgyfelAdatokbetoltese();
+    }
 }
 
 void TPartnerszerkForm::reject()
