@@ -146,13 +146,18 @@ void PartnerNormalizalas(PartnerAdatok& p)
     }
 }
 
-std::optional<PartnerFailure> Ellenorzesok(PartnerAdatok& p, const QSqlDatabase& company, int modositandoId)
+std::optional<PartnerFailure>
+Ellenorzesok(PartnerAdatok& p, const QSqlDatabase& company, int modositandoId, const PartnerFocus& focus)
 {
     PartnerNormalizalas(p);
     if (p.SZLANEV.isEmpty()) {
         return PartnerFailure{u"Kérem, adja meg a partner nevét!"_s, PartnerField::Nev};
     }
     const int dup = AdoszamDuplikacio(company, p.ADOSZAM, p.EUADOSZAM, modositandoId);
+    // The box the question is about has the focus while it is asked.
+    if (dup != 0 && focus) {
+        focus(dup == 1 ? PartnerField::Adoszam : PartnerField::EuAdoszam);
+    }
     if (dup == 1
         && !platform::messages().yesNo(u"Figyelem"_s,
                                        u"Már létezik ilyen adószámmal ("_s + p.ADOSZAM
@@ -222,8 +227,11 @@ int insert(const QSqlDatabase& company, const PartnerAdatok& p)
 
 } // namespace
 
-PartnerSaveResult
-PartnerAdatmentes(const QSqlDatabase& company, PartnerAdatok& p, int modositandoId, const PartnerMentoKornyezet& ki)
+PartnerSaveResult PartnerAdatmentes(const QSqlDatabase& company,
+                                    PartnerAdatok& p,
+                                    int modositandoId,
+                                    const PartnerMentoKornyezet& ki,
+                                    const PartnerFocus& focus)
 {
     // The rights function has said why it refuses.
     if (modositandoId > 0
@@ -231,7 +239,7 @@ PartnerAdatmentes(const QSqlDatabase& company, PartnerAdatok& p, int modositando
         return {0, PartnerFailure{}};
     }
     try {
-        if (std::optional<PartnerFailure> f = Ellenorzesok(p, company, modositandoId)) {
+        if (std::optional<PartnerFailure> f = Ellenorzesok(p, company, modositandoId, focus)) {
             return {0, f};
         }
         if (modositandoId > 0) {

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The partner editor's rules: what it shows when it opens, how a new partner is
@@ -100,10 +101,14 @@ struct PartnerFailure
 
 // Texts trimmed and without line breaks; the note stays as written.
 void PartnerNormalizalas(PartnerAdatok& p);
+// The window's focus on a field, set before a question about it is asked.
+using PartnerFocus = std::function<void(PartnerField)>;
+
 // The checks before a save, first failing one returned: the name, then a duplicate tax or
 // community VAT number, which the user may accept ("Figyelem", Yes/No). A database error
 // reaches the caller (db::DbError).
-std::optional<PartnerFailure> Ellenorzesok(PartnerAdatok& p, const QSqlDatabase& company, int modositandoId);
+std::optional<PartnerFailure>
+Ellenorzesok(PartnerAdatok& p, const QSqlDatabase& company, int modositandoId, const PartnerFocus& focus = {});
 
 struct PartnerSaveResult
 {
@@ -123,8 +128,11 @@ struct PartnerMentoKornyezet
 // A change is stored only while the row is still the one read (its BUILDNO), in one
 // transaction; a row that another user deleted or saved meanwhile is left alone with its
 // message. A database error stores nothing and says so.
-PartnerSaveResult
-PartnerAdatmentes(const QSqlDatabase& company, PartnerAdatok& p, int modositandoId, const PartnerMentoKornyezet& ki);
+PartnerSaveResult PartnerAdatmentes(const QSqlDatabase& company,
+                                    PartnerAdatok& p,
+                                    int modositandoId,
+                                    const PartnerMentoKornyezet& ki,
+                                    const PartnerFocus& focus = {});
 
 // Leaving the postal-code box: the town of the code for a Hungarian partner when the code
 // changed since the box was entered; nothing when nothing is to change. Throws db::DbError.

@@ -103,7 +103,14 @@ void TestPartnerszerkRules::duplicateQuestionDecidesTheSave()
 
     PartnerAdatok p = named(u"Második Kft."_s, u"12345678-1-42"_s);
     msgs.answerNo();
-    invoices::PartnerSaveResult r = invoices::PartnerAdatmentes(m_f->db(), p, 0, admin());
+    // The window focuses the box before the question about it.
+    QList<std::pair<PartnerField, qsizetype>> focused;
+    invoices::PartnerSaveResult r = invoices::PartnerAdatmentes(m_f->db(), p, 0, admin(), [&](PartnerField f) {
+        focused.append({f, msgs.shown().size()});
+    });
+    QCOMPARE(focused.size(), 1);
+    QCOMPARE(focused[0].first, PartnerField::Adoszam);
+    QCOMPARE(focused[0].second, 0);
     QCOMPARE(r.mentettId, 0);
     QVERIFY(r.failure);
     QCOMPARE(r.failure->text, QString()); // "Nem" needs no warning

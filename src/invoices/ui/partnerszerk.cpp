@@ -167,7 +167,8 @@ bool TPartnerszerkForm::Adatmentes()
         invoices::PartnerAdatmentes(database(Database::Company),
                                     p,
                                     ModositandoID,
-                                    {dataModule().RendszerConnection(), session().CegID, session().FelhasznaloID});
+                                    {dataModule().RendszerConnection(), session().CegID, session().FelhasznaloID},
+                                    [this](invoices::PartnerField f) { focus(f); });
     // The boxes show the texts as the checks cleaned them.
     const bool changed = m_valtozott;
     showPartner(p);
