@@ -5,6 +5,7 @@
 #include "hooks.h"
 #include "mainform.h"
 #include "navunit.h"
+#include "partnerszerk.h"
 #include "process/process.h"
 #include "session.h"
 #include "settings/settings.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     // The schema upgrade reaches these through the core's hooks.
     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    registerPartnerEditor();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

@@ -14,6 +14,11 @@ GetAfaCaseReasonIDFn& afaCase()
     static GetAfaCaseReasonIDFn fn;
     return fn;
 }
+AdoszambolCimkitoltesFn& cimkitoltes()
+{
+    static AdoszambolCimkitoltesFn fn;
+    return fn;
+}
 } // namespace
 
 void setSzamlaKiegyenlitesFrissites(SzamlaKiegyenlitesFrissitesFn fn)
@@ -26,6 +31,11 @@ void setGetAfaCaseReasonID(GetAfaCaseReasonIDFn fn)
     afaCase() = std::move(fn);
 }
 
+void setAdoszambolCimkitoltes(AdoszambolCimkitoltesFn fn)
+{
+    cimkitoltes() = std::move(fn);
+}
+
 const SzamlaKiegyenlitesFrissitesFn& szamlaKiegyenlitesFrissites()
 {
     return kiegyenlites();
@@ -34,6 +44,11 @@ const SzamlaKiegyenlitesFrissitesFn& szamlaKiegyenlitesFrissites()
 const GetAfaCaseReasonIDFn& getAfaCaseReasonID()
 {
     return afaCase();
+}
+
+const AdoszambolCimkitoltesFn& adoszambolCimkitoltes()
+{
+    return cimkitoltes();
 }
 
 } // namespace core

@@ -68,3 +68,20 @@ const SzamlaRogzit& szamlaRogzit()
 }
 
 } // namespace launchers
+
+namespace launchers {
+namespace {
+PartnerSzerk g_partner;
+} // namespace
+
+void setPartnerSzerk(PartnerSzerk f)
+{
+    g_partner = std::move(f);
+}
+
+const PartnerSzerk& partnerSzerk()
+{
+    return g_partner;
+}
+
+} // namespace launchers

@@ -66,3 +66,39 @@ const KonyvelesRogzit& konyvelesRogzit();
 const SzamlaRogzit& szamlaRogzit();
 
 } // namespace launchers
+
+namespace launchers {
+
+// What an opener hands the partner editor. A new partner without a copy source is
+// pre-filled from what the opener knows, according to HivoForm.
+struct PartnerSzerkMezok
+{
+    QString HivoForm;      // the opener's form name
+    int ModositandoID = 0; // the partner to modify or show; 0: a new one
+    int MasolandoID = 0;   // a new partner copies this one
+    // The partner register: its kind boxes and its incremental search text on the name.
+    bool vevoSzures = true;
+    bool szallitoSzures = true;
+    QString keresoSzoveg;
+    // Invoice entry: "K" outgoing or "B" incoming.
+    QString SzamlaTipus;
+    // Posting entry: "V" settlement of an outgoing invoice, "S" of an incoming one, else empty.
+    QString konyvelesPartnerTipus;
+    // The text of the opener's partner box while it has no partner yet.
+    QString partnerSzoveg;
+    // Take-over of a downloaded invoice: its partner.
+    QString letoltottVatStatus;
+    QString letoltottAdoszam;
+    QString letoltottOrszag;
+    QString letoltottIrsz;
+    QString letoltottVaros;
+    QString letoltottCim;
+};
+
+// Opens the partner editor modally; the saved partner's id (MentettID), 0 when none was saved.
+using PartnerSzerk = std::function<int(const PartnerSzerkMezok& fields, QWidget* parent)>;
+void setPartnerSzerk(PartnerSzerk f);
+// Empty until the invoices' windows registered it.
+const PartnerSzerk& partnerSzerk();
+
+} // namespace launchers
