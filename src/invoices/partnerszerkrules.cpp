@@ -76,7 +76,7 @@ Elotoltes PartnerElotoltes(PartnerAdatok& p, const PartnerHivo& hivo)
     const QString& from = hivo.HivoForm;
     if (from == PartnernyilvForm) {
         p.TIPUS = hivo.vevoSzures == hivo.szallitoSzures ? QString() : hivo.vevoSzures ? u"V"_s : u"S"_s;
-        name(hivo.keresoSzoveg.trimmed());
+        name(common::SzavakNagybetusitese(hivo.keresoSzoveg.trimmed()));
     } else if (from.startsWith(SzamlaRogzitForm)) {
         p.TIPUS = hivo.SzamlaTipus == u"K"_s ? u"V"_s : u"S"_s;
         if (from == SzamlaRogzitImportForm) {

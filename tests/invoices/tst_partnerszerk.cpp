@@ -246,7 +246,7 @@ void TestPartnerszerk::prefillPerOpener_data()
     QTest::addColumn<QString>("tipus");
 
     QTest::newRow("partner register, customers only, search text")
-        << u"PartnernyilvForm"_s << QString() << QString() << u"kovács és társa kft"_s << u"Vevő"_s;
+        << u"PartnernyilvForm"_s << QString() << QString() << u"Kovács És Társa Kft"_s << u"Vevő"_s;
     QTest::newRow("incoming invoice with a typed name")
         << u"SzamlaRogzitForm"_s << u"B"_s << u"Szállító Bt."_s << u"Szállító Bt."_s << u"Szállító"_s;
     QTest::newRow("posting entry, other item")

@@ -325,7 +325,7 @@ void TestPartnerszerkRules::prefillPerOpener_data()
     const QString hu = u"Magyarország"_s;
     QTest::newRow("register, only customers, search text")
         << u"PartnernyilvForm"_s << true << false << u"  kovács és társa kft "_s << QString() << QString() << QString()
-        << QString() << u"kovács és társa kft|"_s + hu + u"||||||V"_s << true;
+        << QString() << u"Kovács És Társa Kft|"_s + hu + u"||||||V"_s << true;
     QTest::newRow("register, only suppliers")
         << u"PartnernyilvForm"_s << false << true << QString() << QString() << QString() << QString() << QString()
         << u"|"_s + hu + u"||||||S"_s << false;
@@ -463,7 +463,7 @@ void TestPartnerszerkRules::openingReads()
     QVERIFY(common::CegBeallitasIr(m_f->db(), u"Alapértelmezett ország"_s, u"Ausztria"_s));
     s = invoices::partnerEditorStart(m_f->db(), 0, hidden + 100, register_);
     QCOMPARE(s.MasolandoID, 0);
-    QCOMPARE(s.adatok.SZLANEV, u"keresett"_s);
+    QCOMPARE(s.adatok.SZLANEV, u"Keresett"_s);
     QCOMPARE(s.adatok.SZLAORSZAG, u"Ausztria"_s);
 }
 
