@@ -413,6 +413,57 @@ bool FordAfaEsedOnOff(const QSqlDatabase& db, KonyvelesDokumentum& doc)
     return visible;
 }
 
+bool DatumOnExitFigyelo(KonyvelesDokumentum& doc, DateField field, const QDate& atEntry, const QDate& today)
+{
+    KonyvelesFej& f = doc.fej;
+    QDate& date = field == DateField::Datum ? f.datum : f.afaesed;
+    if (date == atEntry && date.isValid()) {
+        return false;
+    }
+    if (field == DateField::Datum) {
+        if (!f.datum.isValid()) {
+            f.datum = today;
+        }
+        // A new posting date makes both VAT dates follow it, even ones typed before.
+        f.afaesed = f.datum;
+        f.fordafaesed = f.datum;
+    } else {
+        if (!f.afaesed.isValid()) {
+            f.afaesed = f.datum;
+        }
+        f.fordafaesed = f.afaesed;
+    }
+    return true;
+}
+
+bool kontrollBruttoKilepes(const QSqlDatabase& db, KonyvelesDokumentum& doc, Money atEntry)
+{
+    if (doc.kontrollBrutto == atEntry) {
+        return false;
+    }
+    if (!doc.kontrollBrutto.isZero()) {
+        TetelekOsszegAutomataSzamolasa(db, doc);
+    }
+    return true;
+}
+
+PairingState SzamlaParositasEsemenyei(const KonyvelesDokumentum& doc)
+{
+    PairingState s;
+    s.paired = doc.fej.szamlaid > 0;
+    s.buttonVisible = doc.fej.tipus == u"K"_s || doc.fej.tipus == u"B"_s;
+    s.buttonCaption = s.paired ? u"Számla hozzárendelés megszüntetése"_s : u"Számla keresése [F6]"_s;
+    s.f6Shortcut = !s.paired;
+    s.autoFillEnabled = !s.paired;
+    s.typeBoxEnabled = !s.paired;
+    return s;
+}
+
+void unpairInvoice(KonyvelesDokumentum& doc)
+{
+    doc.fej.szamlaid = 0;
+}
+
 bool BevetelKiadasValtasEngedelyezesONOFF(const KonyvelesDokumentum& doc)
 {
     return doc.tetelek.isEmpty();

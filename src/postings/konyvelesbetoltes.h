@@ -159,6 +159,35 @@ QString EgyenlegKijelzes(const QSqlDatabase& db,
 // whose VAT key is reverse charge at a rate above 0. Also kept in doc.fordAfaEsedLathato.
 bool FordAfaEsedOnOff(const QSqlDatabase& db, KonyvelesDokumentum& doc);
 
+enum class DateField { Datum, Afaesed };
+
+// Leaving a date box whose value was atEntry when it was entered. Unchanged and set: false,
+// nothing happens. Otherwise, for the posting date, an empty date becomes today and both VAT
+// dates follow it (the caller refreshes the balance); for the VAT due date, an empty one
+// becomes the posting date and the reverse-charge date follows it.
+bool DatumOnExitFigyelo(KonyvelesDokumentum& doc, DateField field, const QDate& atEntry, const QDate& today);
+
+// Leaving the control gross whose value was atEntry: false when unchanged. A new value
+// other than 0 fits a single line to it; the caller refreshes the balance, keeping it.
+bool kontrollBruttoKilepes(const QSqlDatabase& db, KonyvelesDokumentum& doc, common::Money atEntry);
+
+// How the pairing with an invoice shows: the invoice button toggles between search and
+// unpairing, and while paired neither auto fill nor the type can be used.
+struct PairingState
+{
+    bool paired = false;
+    bool buttonVisible = false; // settlement types only
+    QString buttonCaption;      // "Számla keresése [F6]" or "Számla hozzárendelés megszüntetése"
+    bool f6Shortcut = false;
+    bool autoFillEnabled = true;
+    bool typeBoxEnabled = true;
+};
+
+PairingState SzamlaParositasEsemenyei(const KonyvelesDokumentum& doc);
+
+// Ends the pairing; the lines and the rest of the posting stay.
+void unpairInvoice(KonyvelesDokumentum& doc);
+
 // The direction may change only while the posting has no line: the lines' titles belong
 // to one direction.
 bool BevetelKiadasValtasEngedelyezesONOFF(const KonyvelesDokumentum& doc);

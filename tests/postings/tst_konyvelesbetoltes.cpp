@@ -109,6 +109,12 @@ private Q_SLOTS:
     void reverseChargeDate_data();
     void reverseChargeDate();
     void directionLock();
+    void dateExit_data();
+    void dateExit();
+    void controlGrossExit_data();
+    void controlGrossExit();
+    void pairingState_data();
+    void pairingState();
     void carryAfterSave();
 
 private:
@@ -898,6 +904,125 @@ void TestKonyvelesBetoltes::directionLock()
     QVERIFY(postings::BevetelKiadasValtasEngedelyezesONOFF(doc));
     doc.tetelek << parseLine(u"7:6:1:0:0:0:-"_s);
     QVERIFY(!postings::BevetelKiadasValtasEngedelyezesONOFF(doc));
+}
+
+void TestKonyvelesBetoltes::dateExit_data()
+{
+    QTest::addColumn<bool>("vatDate"); // the VAT due date is left, else the posting date
+    QTest::addColumn<QDate>("atEntry");
+    QTest::addColumn<QDate>("value");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QDate>("datum");
+    QTest::addColumn<QDate>("afaesed");
+    QTest::addColumn<QDate>("fordafaesed");
+
+    const QDate d(2024, 3, 5);
+    const QDate vat(2024, 3, 20);
+    const QDate rc(2024, 3, 25);
+    QTest::newRow("posting date unchanged") << false << d << d << false << d << vat << rc;
+    QTest::newRow("posting date changed: VAT dates follow")
+        << false << d << QDate(2024, 3, 7) << true << QDate(2024, 3, 7) << QDate(2024, 3, 7) << QDate(2024, 3, 7);
+    QTest::newRow("posting date emptied: today") << false << d << QDate() << true << m_today << m_today << m_today;
+    QTest::newRow("posting date empty on entry and on exit")
+        << false << QDate() << QDate() << true << m_today << m_today << m_today;
+    QTest::newRow("VAT date unchanged") << true << vat << vat << false << d << vat << rc;
+    QTest::newRow("VAT date changed: reverse charge follows")
+        << true << vat << QDate(2024, 4, 1) << true << d << QDate(2024, 4, 1) << QDate(2024, 4, 1);
+    QTest::newRow("VAT date emptied: the posting date") << true << vat << QDate() << true << d << d << d;
+}
+
+void TestKonyvelesBetoltes::dateExit()
+{
+    QFETCH(bool, vatDate);
+    QFETCH(QDate, atEntry);
+    QFETCH(QDate, value);
+    QFETCH(bool, changed);
+    QFETCH(QDate, datum);
+    QFETCH(QDate, afaesed);
+    QFETCH(QDate, fordafaesed);
+    postings::KonyvelesDokumentum doc;
+    doc.fej.datum = QDate(2024, 3, 5);
+    doc.fej.afaesed = QDate(2024, 3, 20);
+    doc.fej.fordafaesed = QDate(2024, 3, 25);
+    (vatDate ? doc.fej.afaesed : doc.fej.datum) = value;
+    const auto field = vatDate ? postings::DateField::Afaesed : postings::DateField::Datum;
+    QCOMPARE(postings::DatumOnExitFigyelo(doc, field, atEntry, m_today), changed);
+    QCOMPARE(doc.fej.datum, datum);
+    QCOMPARE(doc.fej.afaesed, afaesed);
+    QCOMPARE(doc.fej.fordafaesed, fordafaesed);
+}
+
+void TestKonyvelesBetoltes::controlGrossExit_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("atEntry");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QString>("firstGross");
+
+    const QString one = u"5:1:1:7874:2126:10000:-"_s;
+    QTest::newRow("unchanged: the line stays") << QStringList{one} << u"6000"_s << u"6000"_s << false << u"10000"_s;
+    QTest::newRow("one line is fitted") << QStringList{one} << u"0"_s << u"6000"_s << true << u"6000"_s;
+    QTest::newRow("set to 0: the line stays") << QStringList{one} << u"6000"_s << u"0"_s << true << u"10000"_s;
+    QTest::newRow("two lines stay") << QStringList{one, one} << u"0"_s << u"6000"_s << true << u"10000"_s;
+    QTest::newRow("no line") << QStringList() << u"0"_s << u"6000"_s << true << QString();
+}
+
+void TestKonyvelesBetoltes::controlGrossExit()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, atEntry);
+    QFETCH(QString, value);
+    QFETCH(bool, changed);
+    QFETCH(QString, firstGross);
+    postings::KonyvelesDokumentum doc;
+    for (const QString& l : lines) {
+        doc.tetelek << parseLine(l);
+    }
+    doc.kontrollBrutto = ft(value);
+    QCOMPARE(postings::kontrollBruttoKilepes(m_db, doc, ft(atEntry)), changed);
+    QCOMPARE(doc.tetelek.size(), lines.size());
+    if (!lines.isEmpty()) {
+        QCOMPARE(t(doc.tetelek[0].brutto), firstGross);
+    }
+}
+
+void TestKonyvelesBetoltes::pairingState_data()
+{
+    QTest::addColumn<QString>("tipus");
+    QTest::addColumn<int>("szamlaid");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("other item") << u"E"_s << 0 << false << u"Számla keresése [F6]"_s;
+    QTest::newRow("outgoing, unpaired") << u"K"_s << 0 << true << u"Számla keresése [F6]"_s;
+    QTest::newRow("incoming, paired") << u"B"_s << 4 << true << u"Számla hozzárendelés megszüntetése"_s;
+}
+
+void TestKonyvelesBetoltes::pairingState()
+{
+    QFETCH(QString, tipus);
+    QFETCH(int, szamlaid);
+    QFETCH(bool, visible);
+    QFETCH(QString, caption);
+    postings::KonyvelesDokumentum doc;
+    doc.fej.tipus = tipus;
+    doc.fej.szamlaid = szamlaid;
+    doc.tetelek << parseLine(u"5:1:1:100:27:127:-"_s);
+    const postings::PairingState s = postings::SzamlaParositasEsemenyei(doc);
+    QCOMPARE(s.paired, szamlaid > 0);
+    QCOMPARE(s.buttonVisible, visible);
+    QCOMPARE(s.buttonCaption, caption);
+    QCOMPARE(s.f6Shortcut, szamlaid == 0);
+    QCOMPARE(s.autoFillEnabled, szamlaid == 0);
+    QCOMPARE(s.typeBoxEnabled, szamlaid == 0);
+
+    postings::unpairInvoice(doc);
+    const postings::PairingState after = postings::SzamlaParositasEsemenyei(doc);
+    QVERIFY(!after.paired);
+    QVERIFY(after.autoFillEnabled && after.typeBoxEnabled);
+    QCOMPARE(after.buttonCaption, u"Számla keresése [F6]"_s);
+    QCOMPARE(doc.tetelek.size(), 1); // unpairing keeps the lines
 }
 
 void TestKonyvelesBetoltes::carryAfterSave()
