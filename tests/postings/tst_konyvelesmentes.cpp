@@ -117,6 +117,7 @@ private Q_SLOTS:
     void changeRacingAnotherUser();
     void referencesDeletedMeanwhile_data();
     void referencesDeletedMeanwhile();
+    void referenceDeletedDuringSave();
     void connectionLostStoresNothing();
     void repairingRecomputesBothInvoices();
     void failedRecomputeStoresNothing();
@@ -539,6 +540,17 @@ void TestKonyvelesMentes::typedPartnerSurvivesNothingOnFailure()
         QCOMPARE(lines(m_db, u"select id, szlanev, tipus from ugyfel order by id"_s), before);
         QCOMPARE(m_company->count(u"konyveles"_s), 0);
         db::execText(other, u"insert into penzintezet (id, megnevezes, pvagyb) values (1, 'Pénztár', 'P')"_s);
+
+        // The next attempt carries out what the first pass decided, once.
+        QVERIFY(!postings::AdatmentesElokeszitese(doc, ctx));
+        const auto retry = postings::VeglegesMentes(doc, ctx);
+        QVERIFY(!retry.failure);
+        QCOMPARE(
+            lines(m_db, u"select szlanev, coalesce(tipus, 'NULL') from ugyfel where id = %1"_s.arg(doc.fej.ugyfelid)),
+            QStringList{typed + u"|"_s + (typed == u"Új Partner"_s ? u"S"_s : u"NULL"_s)});
+        db::execText(m_db,
+                     u"delete from konyvelestetel; delete from konyveles; delete from ugyfel where id <> 1; "
+                     "update ugyfel set tipus = 'V'"_s);
     }
 }
 
@@ -805,6 +817,27 @@ void TestKonyvelesMentes::referencesDeletedMeanwhile()
     QCOMPARE(result.failure ? result.failure->field : KonyvelesField::None, field);
     QCOMPARE(m_company->count(u"konyveles"_s), expected.isEmpty() ? 1 : 0);
     QCOMPARE(m_company->count(u"konyvelestetel"_s), expected.isEmpty() ? 1 : 0);
+}
+
+void TestKonyvelesMentes::referenceDeletedDuringSave()
+{
+    ScriptedMessages msgs;
+    KonyvelesDokumentum doc = newDoc();
+    KonyvelesMentesKornyezet ctx = newCtx();
+    QVERIFY(!postings::AdatmentesElokeszitese(doc, ctx));
+    // The money place goes while the save runs: the check inside the transaction waits for
+    // the delete and then refuses, rather than storing a posting of a place that is gone.
+    QSqlDatabase other = m_company->connect(u"other"_s);
+    db::Transaction otherTx(other);
+    db::exec(other, u"delete from penzintezet where id = 1"_s);
+    SaveWorker worker(m_company->params(), doc, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(worker.waiting(m_db), 60000);
+    otherTx.commit();
+    const auto result = worker.result();
+    QVERIFY(result.failure);
+    QCOMPARE(result.failure->text, u"A megadott pénzmozgás helyet egy másik felhasználó törölte a rendszerből!"_s);
+    QCOMPARE(m_company->count(u"konyveles"_s), 0);
+    QCOMPARE(m_company->count(u"konyvelestetel"_s), 0);
 }
 
 void TestKonyvelesMentes::connectionLostStoresNothing()
