@@ -53,6 +53,8 @@ private Q_SLOTS:
     void vatOutsideTheBandKeepsTheDialogOpen();
     void reverseChargeTitleShowsTheTariffBlock();
     void changedLineShownAndEscLeavesIt();
+    void copiedLineKeepsItsAmounts();
+    void quickCodeLeftByF10RunsItsExitRuleFirst();
     void titleNameFirstWhenQuickCodeNotPreferred();
 
 private:
@@ -253,7 +255,8 @@ void TestKonyvelesTetel::reverseChargeTitleShowsTheTariffBlock()
     QVERIFY(child<QGroupBox>(&d, u"GBVtsz"_s)->isVisible());
     auto* hibrid = child<QCheckBox>(&d, u"CBHibridVetomag"_s);
     QVERIFY(hibrid->isVisible());
-    QVERIFY(!amount(d, u"EditAFA"_s)->isEnabled()); // reverse charge: no VAT on the line
+    QVERIFY(!amount(d, u"EditAFA"_s)->isEnabled());                      // reverse charge: no VAT on the line
+    QCOMPARE(amount(d, u"EditBrutto"_s)->focusPolicy(), Qt::ClickFocus); // and the gross is out of the tab order
     auto* vtsz = child<QComboBox>(&d, u"ComboVTSZ"_s);
     QCOMPARE(vtsz->count(), 2);
     auto* suly = child<QDoubleSpinBox>(&d, u"EditSuly"_s);
@@ -310,6 +313,62 @@ void TestKonyvelesTetel::changedLineShownAndEscLeavesIt()
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QVERIFY(!d.isVisible());
     QCOMPARE(msgs.texts(), QStringList());
+}
+
+void TestKonyvelesTetel::copiedLineKeepsItsAmounts()
+{
+    ScriptedMessages msgs;
+    TKonyvelesTetelForm d;
+    d.Masolat = true;
+    d.Irany = u"K"_s;
+    d.MaradekBrutto = Money::forint(500); // a copy is not offered the remainder
+    d.Tetel.id = 7;
+    d.Tetel.fejid = 3;
+    d.Tetel.jogcimkod = Vetomag;
+    d.Tetel.oszlopid = 5;
+    d.Tetel.afakod = Ford27;
+    d.Tetel.netto = Money::fromUnits(12'345'000); // 1234.5 from an invoice line
+    d.Tetel.brutto = Money::fromUnits(12'345'000);
+    d.Tetel.csoport1 = Elso;
+    d.Tetel.vtsz = u"1001"_s; // the tariff switch is off: not copied
+    d.Tetel.mennyiseg = 3.0;
+    open(d);
+    QCOMPARE(d.windowTitle(), u"Új kontírsor rögzítése"_s);
+    QCOMPARE(child<QLineEdit>(&d, u"EditGyorskod"_s)->text(), u"VET"_s);
+    QCOMPARE(amount(d, u"EditBrutto"_s)->decimalText(), u"1234.5"_s);
+    QVERIFY(!child<QGroupBox>(&d, u"GBVtsz"_s)->isVisible());
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts(), QStringList());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(d.Tetel.id, 0);
+    QCOMPARE(d.Tetel.fejid, 0);
+    QCOMPARE(d.Tetel.brutto, Money::fromUnits(12'345'000));
+    QCOMPARE(d.Tetel.csoport1, int(Elso));
+    QVERIFY(d.Tetel.vtsz.isNull());
+    QVERIFY(!d.Tetel.mennyiseg);
+    QCOMPARE(d.MaradekBrutto, Money::forint(500) - Money::fromUnits(12'345'000));
+}
+
+void TestKonyvelesTetel::quickCodeLeftByF10RunsItsExitRuleFirst()
+{
+    ScriptedMessages msgs;
+    TKonyvelesTetelForm d;
+    d.Irany = u"B"_s;
+    open(d);
+    QTest::keyClicks(child<QLineEdit>(&d, u"EditGyorskod"_s), u"ARU"_s);
+    QTest::keyClick(&d, Qt::Key_F10); // the title is taken, then the checks find no amount
+    QCOMPARE(msgs.texts(), QStringList{u"Kérem, adjon meg összeget!"_s});
+    QCoreApplication::processEvents();
+    QVERIFY(amount(d, u"EditNetto"_s)->hasFocus());
+    QCOMPARE(d.Tetel.jogcimkod, int(Aru));
+
+    msgs.clear();
+    child<QLineEdit>(&d, u"EditGyorskod"_s)->setFocus();
+    QTest::keyClick(child<QLineEdit>(&d, u"EditGyorskod"_s), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(child<QLineEdit>(&d, u"EditGyorskod"_s), u"NINCS"_s);
+    QTest::keyClick(&d, Qt::Key_F10); // one warning: the refused code, not the checks as well
+    QCOMPARE(msgs.texts(), QStringList{u"Ilyen kóddal (NINCS) nincs jogcím a rendszerben!"_s});
+    QVERIFY(d.isVisible());
 }
 
 void TestKonyvelesTetel::titleNameFirstWhenQuickCodeNotPreferred()
