@@ -77,12 +77,16 @@ TKonyvelesTetelForm::~TKonyvelesTetelForm() = default;
 void TKonyvelesTetelForm::FormShow()
 {
     const QSqlDatabase db = database(Database::Company);
+    // The first reads decide whether the window can open at all.
     if (!mayOpen([&] {
             m_vtszKapcsolo = common::CegBeallitasOlvas(db, postings::VtszAdatokRogzitese, u"0"_s) == u"1"_s;
+            m_afakulcsok = postings::AfakulcsLista(db);
+            m_csoportok = postings::Csoport1Lista(db);
             return QString();
         })) {
         return;
     }
+    m_listakFrissek = true;
     Adatokbetoltese();
 }
 
@@ -90,10 +94,13 @@ void TKonyvelesTetelForm::Adatokbetoltese()
 {
     m_betoltes = true;
     const QSqlDatabase db = database(Database::Company);
-    dbWork([&] {
-        m_afakulcsok = postings::AfakulcsLista(db);
-        m_csoportok = postings::Csoport1Lista(db);
-    });
+    if (!m_listakFrissek) {
+        dbWork([&] {
+            m_afakulcsok = postings::AfakulcsLista(db);
+            m_csoportok = postings::Csoport1Lista(db);
+        });
+    }
+    m_listakFrissek = false;
     if (UjTetel) {
         setWindowTitle(u"Új kontírsor rögzítése"_s);
         if (Masolat) {

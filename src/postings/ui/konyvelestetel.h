@@ -72,5 +72,6 @@ private:
     bool m_vtszKapcsolo = false;
     bool m_gyorskodGepelve = false;
     bool m_betoltes = false;
-    bool m_jogcimHiba = false; // the last typed quick code was refused
+    bool m_listakFrissek = false; // the opening has just read the VAT keys and groups
+    bool m_jogcimHiba = false;    // the last typed quick code was refused
 };
