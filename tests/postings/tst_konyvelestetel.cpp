@@ -56,6 +56,7 @@ private Q_SLOTS:
     void copiedLineKeepsItsAmounts();
     void quickCodeLeftByF10RunsItsExitRuleFirst();
     void titleNameFirstWhenQuickCodeNotPreferred();
+    void registeredPickerAndEditorGiveTheTitle();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -101,6 +102,8 @@ void TestKonyvelesTetel::init()
 
 void TestKonyvelesTetel::cleanup()
 {
+    setJogcimTallozo({});
+    setUjJogcimSzerkeszto({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -378,6 +381,51 @@ void TestKonyvelesTetel::titleNameFirstWhenQuickCodeNotPreferred()
     TKonyvelesTetelForm d;
     open(d);
     QVERIFY(child<QLineEdit>(&d, u"EditJogcimMegnevezes"_s)->hasFocus());
+}
+
+void TestKonyvelesTetel::registeredPickerAndEditorGiveTheTitle()
+{
+    QList<JogcimTallozasKeres> asked;
+    int chosen = Anyag;
+    setJogcimTallozo([&](QWidget*, const JogcimTallozasKeres& k) {
+        asked << k;
+        return chosen;
+    });
+    QStringList edited;
+    setUjJogcimSzerkeszto([&](QWidget*, const QString& irany) {
+        edited << irany;
+        return int(Vetomag); // stands for a title saved in the editor
+    });
+    ScriptedMessages msgs;
+    TKonyvelesTetelForm d;
+    d.Irany = u"K"_s;
+    open(d);
+    QVERIFY(child<QAction>(&d, u"ActJogcimKereses"_s)->isEnabled());
+    QTest::keyClick(&d, Qt::Key_F3);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].keresoMezo, u"GYORSKOD"_s);
+    QCOMPARE(asked[0].kivalasztandoId, 0);
+    QCOMPARE(asked[0].irany, u"K"_s);
+    QCOMPARE(child<QLineEdit>(&d, u"EditGyorskod"_s)->text(), u"ANY"_s);
+    QCOMPARE(d.Tetel.jogcimkod, int(Anyag));
+
+    auto* nev = child<QLineEdit>(&d, u"EditJogcimMegnevezes"_s);
+    nev->setFocus();
+    chosen = 0; // the picker closed without a choice: the title stays
+    QTest::keyClick(nev, Qt::Key_V);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[1].keresoMezo, u"MEGNEVEZES"_s);
+    QCOMPARE(asked[1].keresoSzoveg, u"v"_s);
+    QCOMPARE(asked[1].kivalasztandoId, int(Anyag));
+    QCOMPARE(nev->text(), u"Anyagvásárlás"_s);
+    QTest::keyClick(nev, Qt::Key_Tab); // Tab leaves the box as ever
+    QCOMPARE(asked.size(), 2);
+
+    QTest::keyClick(&d, Qt::Key_F2);
+    QCOMPARE(edited, QStringList{u"K"_s});
+    QCOMPARE(d.Tetel.jogcimkod, int(Vetomag));
+    QCOMPARE(child<QLineEdit>(&d, u"EditGyorskod"_s)->text(), u"VET"_s);
+    QCOMPARE(msgs.texts(), QStringList());
 }
 
 QTEST_MAIN(TestKonyvelesTetel)

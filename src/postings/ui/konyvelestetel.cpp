@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QTimer>
 #include <QToolButton>
@@ -15,6 +16,18 @@ using namespace Qt::Literals::StringLiterals;
 using common::Money;
 
 namespace {
+
+JogcimTallozo& tallozo()
+{
+    static JogcimTallozo t;
+    return t;
+}
+
+UjJogcimSzerkeszto& szerkeszto()
+{
+    static UjJogcimSzerkeszto s;
+    return s;
+}
 
 Money amountOf(const platform::ForintEdit* edit)
 {
@@ -33,21 +46,25 @@ TKonyvelesTetelForm::TKonyvelesTetelForm(QWidget* parent)
     setWindowTitle(u"Kontírozás"_s);
     setHelpTopic(u"kontirozas.htm"_s);
 
-    // The title picker and the title editor come with their own windows; until then
-    // their keys stay off.
+    // The title picker and the title editor come with their own windows; until they are
+    // registered their keys stay off.
     ActJogcimKereses->setObjectName(u"ActJogcimKereses"_s);
     ActJogcimKereses->setShortcut(QKeySequence(Qt::Key_F3));
     ActUjJogcim->setObjectName(u"ActUjJogcim"_s);
     ActUjJogcim->setShortcut(QKeySequence(Qt::Key_F2));
     for (QAction* a : {ActJogcimKereses, ActUjJogcim}) {
         a->setShortcutContext(Qt::WindowShortcut);
-        a->setEnabled(false);
         addAction(a);
     }
+    ActJogcimKereses->setEnabled(bool(tallozo()));
+    ActUjJogcim->setEnabled(bool(szerkeszto()));
+    connect(ActJogcimKereses, &QAction::triggered, this, [this] { JogcimTallozas(QString(), keresoMezo()); });
+    connect(ActUjJogcim, &QAction::triggered, this, &TKonyvelesTetelForm::UjJogcimFelvitel);
     m_ui->JogcimKeresesBtn->setDefaultAction(ActJogcimKereses);
     m_ui->UjJogcimBtn->setDefaultAction(ActUjJogcim);
 
     m_ui->EditGyorskod->installEventFilter(this);
+    m_ui->EditJogcimMegnevezes->installEventFilter(this);
     connect(m_ui->EditGyorskod, &QLineEdit::textEdited, this, [this] { m_gyorskodGepelve = true; });
     connect(m_ui->EditNetto, &platform::ForintEdit::leftChanged, this, &TKonyvelesTetelForm::SzamitasNettobol);
     connect(m_ui->EditAFA, &platform::ForintEdit::leftChanged, this, [this] {
@@ -212,6 +229,39 @@ void TKonyvelesTetelForm::JogcimAdatokBeallitasa(int id, bool byQuickCode)
         m_jogcimHiba = true;
         m_ui->EditGyorskod->clear();
         focusLater(m_ui->EditGyorskod);
+    }
+}
+
+QString TKonyvelesTetelForm::keresoMezo() const
+{
+    if (m_ui->EditGyorskod->hasFocus()) {
+        return u"GYORSKOD"_s;
+    }
+    if (m_ui->EditJogcimMegnevezes->hasFocus()) {
+        return u"MEGNEVEZES"_s;
+    }
+    return {};
+}
+
+void TKonyvelesTetelForm::JogcimTallozas(const QString& keresoSzoveg, const QString& keresoMezo)
+{
+    if (!tallozo()) {
+        return;
+    }
+    const int id = tallozo()(this, {keresoMezo, keresoSzoveg, Tetel.jogcimkod, Irany});
+    if (id != 0) {
+        JogcimAdatokBeallitasa(id, false);
+    }
+}
+
+void TKonyvelesTetelForm::UjJogcimFelvitel()
+{
+    if (!szerkeszto()) {
+        return;
+    }
+    const int id = szerkeszto()(this, Irany);
+    if (id != 0) {
+        JogcimAdatokBeallitasa(id, false);
     }
 }
 
@@ -398,5 +448,29 @@ bool TKonyvelesTetelForm::eventFilter(QObject* watched, QEvent* event)
             JogcimAdatokBeallitasa(0, true);
         }
     }
+    const bool nev = watched == m_ui->EditJogcimMegnevezes;
+    if ((nev || watched == m_ui->EditGyorskod) && event->type() == QEvent::MouseButtonDblClick && tallozo()) {
+        JogcimTallozas(QString(), nev ? u"MEGNEVEZES"_s : u"GYORSKOD"_s);
+        return true;
+    }
+    // The name is not typed: a character typed into it searches the titles by name.
+    if (nev && event->type() == QEvent::KeyPress && tallozo()) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab && !k->text().isEmpty() && k->text()[0].isPrint()
+            && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            JogcimTallozas(k->text(), u"MEGNEVEZES"_s);
+            return true;
+        }
+    }
     return EditorDialog::eventFilter(watched, event);
+}
+
+void setJogcimTallozo(JogcimTallozo t)
+{
+    tallozo() = std::move(t);
+}
+
+void setUjJogcimSzerkeszto(UjJogcimSzerkeszto s)
+{
+    szerkeszto() = std::move(s);
 }

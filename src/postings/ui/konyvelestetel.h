@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,6 +41,11 @@ public:
     void JogcimKiiras();
     void JogcimFokusz();
     void JogcimAdatokBeallitasa(int id, bool byQuickCode);
+    // The title register as picker on a column ("GYORSKOD", "MEGNEVEZES" or none) with a
+    // search text; the chosen title is taken.
+    void JogcimTallozas(const QString& keresoSzoveg, const QString& keresoMezo);
+    // A new title from the title editor is taken.
+    void UjJogcimFelvitel();
     void AFAMezoOnOff();
     void VTSZMezoOnOff();
     void SulyEnabledOnOff();
@@ -61,6 +67,7 @@ private:
     postings::TetelEllenorzes ellenorzes() const;
     void focus(postings::TetelMezo field);
     void focusLater(QWidget* w);
+    QString keresoMezo() const;
     std::optional<postings::AfaKulcs> afaKulcs() const;
 
     std::unique_ptr<Ui::TKonyvelesTetelForm> m_ui;
@@ -75,3 +82,19 @@ private:
     bool m_listakFrissek = false; // the opening has just read the VAT keys and groups
     bool m_jogcimHiba = false;    // the last typed quick code was refused
 };
+
+// The title register as picker and the title editor have windows of their own, which
+// register here; each returns the chosen or saved title's id, 0 for none, and checks its
+// own rights and whether it is open already. Without one, the dialog's key for it (F3,
+// F2, typing into the title name) stays off; the dialog reads them when it is created.
+struct JogcimTallozasKeres
+{
+    QString keresoMezo; // "GYORSKOD", "MEGNEVEZES" or empty
+    QString keresoSzoveg;
+    int kivalasztandoId = 0; // the line's title
+    QString irany;           // "B", "K" or empty: the titles offered
+};
+using JogcimTallozo = std::function<int(QWidget* parent, const JogcimTallozasKeres& keres)>;
+using UjJogcimSzerkeszto = std::function<int(QWidget* parent, const QString& irany)>;
+void setJogcimTallozo(JogcimTallozo tallozo);
+void setUjJogcimSzerkeszto(UjJogcimSzerkeszto szerkeszto);
