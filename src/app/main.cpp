@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "connections.h"
 #include "hooks.h"
+#include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "partnerszerk.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[])
     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
     registerPartnerEditor();
+    registerKonyvelesRogzit();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
