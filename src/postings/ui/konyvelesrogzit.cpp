@@ -24,7 +24,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -812,14 +811,6 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 }
             }
-        } else if (event->type() == QEvent::FocusIn && m_lines->rowCount() == 0 && !m_loading
-                   && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
-            // Tabbing into the empty grid starts the first line.
-            QTimer::singleShot(0, this, [this] {
-                if (m_lines->rowCount() == 0 && m_ui->TetelGrid->hasFocus()) {
-                    ActUjTetel->trigger();
-                }
-            });
         }
     } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
         UgyfelOnExitFigyelo();

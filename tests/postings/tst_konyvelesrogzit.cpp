@@ -1,0 +1,354 @@
+#include "../core/companyfixture.h"
+#include "../core/modaldriver.h"
+#include "../core/windowfixture.h"
+#include "konyvelesmentes.h"
+#include "konyvelesrogzit.h"
+#include "konyvelestetel.h"
+#include "launchers.h"
+#include "scriptedmessages.h"
+#include "session.h"
+#include "settings/settings.h"
+#include "tst_konyvelestetelfixture.h"
+#include "widgets/forintedit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using common::Money;
+using companyfixture::lines;
+using namespace linefixture;
+
+namespace {
+
+// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
+// carry their text.
+void typeText(QWidget* w, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+postings::PostingLine aru(int netto, int afa, const QString& note = {})
+{
+    postings::PostingLine l;
+    l.jogcimkod = Aru;
+    l.oszlopid = 1;
+    l.afakod = Afa27;
+    l.netto = Money::forint(netto);
+    l.afa = Money::forint(afa);
+    l.brutto = Money::forint(netto + afa);
+    l.megjegyzes = note;
+    l.csoport1 = Alap;
+    return l;
+}
+
+} // namespace
+
+class TestKonyvelesRogzit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void newPostingTypedAndSaved();
+    void escAsksOnNewPostingOnly_data();
+    void escAsksOnNewPostingOnly();
+    void changeRefusedAfterAnotherSave();
+    void autoFillFromLastPostingOfTheEvent();
+    void lineDeletedAfterQuestion();
+    void launcherRefusesSecondWindow();
+
+private:
+    QSqlDatabase company() { return m_f->dm().MainConnection(); }
+    void open(TKonyvelesRogzitForm& d)
+    {
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+    }
+    // A posting stored by the save rules, as an earlier session of the window would.
+    int storePosting(const QString& event,
+                     const QDate& date,
+                     const QList<postings::PostingLine>& tetelek,
+                     const QString& note = {});
+
+    WindowFixture* m_f = nullptr;
+    std::unique_ptr<TestDatabase> m_company;
+    QDate m_today;
+};
+
+void TestKonyvelesRogzit::init()
+{
+    m_f = new WindowFixture;
+    QVERIFY(m_f->openSystem());
+    m_company = std::make_unique<TestDatabase>(u"ceg"_s);
+    QVERIFY(db::openConnection(m_f->dm().mainName(), m_company->params()));
+    ScriptedMessages msgs;
+    QVERIFY(companyfixture::check(company(), false));
+    seed(company());
+    db::execText(company(),
+                 u"delete from konyveles; delete from konyvelestetel; delete from penzintezet; "
+                 "insert into penzintezet (id, megnevezes, pvagyb, alapertelmezett) values "
+                 "(1, 'Házipénztár', 'P', 'T'), (2, 'Bank', 'B', 'T')"_s);
+    platform::Settings::write(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"OFF"_s);
+    m_today = QDate::currentDate();
+    session().UtolsoKonyvelesDatum = m_today;
+}
+
+void TestKonyvelesRogzit::cleanup()
+{
+    launchers::setKonyvelesRogzit({});
+    delete m_f;
+    m_f = nullptr;
+    m_company.reset();
+}
+
+int TestKonyvelesRogzit::storePosting(const QString& event,
+                                      const QDate& date,
+                                      const QList<postings::PostingLine>& tetelek,
+                                      const QString& note)
+{
+    ScriptedMessages msgs;
+    postings::KonyvelesDokumentum doc;
+    doc.fej.datum = date;
+    doc.fej.bizonylatszam = u"B-"_s + date.toString(u"MMdd"_s);
+    doc.fej.megnevezes = event;
+    doc.fej.megjegyzes = note;
+    doc.fej.penzintezetid = 1;
+    for (const auto& l : tetelek) {
+        doc.kontrollBrutto += l.brutto;
+    }
+    doc.tetelek = tetelek;
+    postings::KonyvelesMentesKornyezet ctx;
+    ctx.db = company();
+    ctx.UtolsoKonyvelesDatum = date;
+    msgs.forgetAnswers();
+    if (postings::AdatmentesElokeszitese(doc, ctx)) {
+        return 0;
+    }
+    return postings::VeglegesMentes(doc, ctx).id;
+}
+
+void TestKonyvelesRogzit::newPostingTypedAndSaved()
+{
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    QCOMPARE(d.objectName(), u"KonyvelesRogzitForm"_s);
+    QCOMPARE(d.windowTitle(), u"Új tétel könyvelése"_s);
+    QCOMPARE(child<QLabel>(&d, u"IdKijelzes"_s)->text(), u"1"_s);
+    QCOMPARE(child<QComboBox>(&d, u"DBPenzintezetCombo"_s)->currentText(), u"Házipénztár"_s);
+    QCOMPARE(child<QLineEdit>(&d, u"DBDatum"_s)->hasFocus(), true);
+    QVERIFY(!child<QAction>(&d, u"ActPartnerKereses"_s)->isEnabled()); // no partner register yet
+
+    typeText(child<QLineEdit>(&d, u"DBSzamlaszam"_s), u"P-17"_s);
+    typeText(child<QLineEdit>(&d, u"EditMegnevezes"_s), u"Áru eladás"_s);
+    typeText(child<QLineEdit>(&d, u"DBMegjegyzes"_s), u"pult"_s);
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClicks(kontroll, u"1270"_s);
+    QTest::keyClick(kontroll, Qt::Key_Tab);
+    QCOMPARE(child<QLabel>(&d, u"LabelEgyenleg"_s)->text(), u"(napi záróegyenleg: 0 Ft, bevétel után: 1 270 Ft)"_s);
+
+    // The line dialog gets the remainder of the control gross; a title is all it needs then.
+    bool lineTyped = false;
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        QCOMPARE(t->MaradekBrutto, Money::forint(1270));
+        QCOMPARE(t->Irany, u"B"_s);
+        auto* gyorskod = child<QLineEdit>(t, u"EditGyorskod"_s);
+        QTest::keyClicks(gyorskod, u"ARU"_s);
+        QTest::keyClick(gyorskod, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QTest::keyClick(t, Qt::Key_F10);
+        lineTyped = true;
+    });
+    QTest::keyClick(kontroll, Qt::Key_Insert); // the control gross's exit rule runs first
+    QVERIFY(lineTyped);
+    QCOMPARE(child<QLabel>(&d, u"LabelEgyenleg"_s)->text(), u"(napi záróegyenleg: 0 Ft, bevétel után: 1 270 Ft)"_s);
+    QCOMPARE(d.dokumentum().tetelek.size(), 1);
+    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), u"Áru eladása"_s);
+    QCOMPARE(grid->model()->index(0, 6).data().toString(), u"1 270 Ft"_s);
+    QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"1 270 Ft"_s);
+    // The direction belongs to the lines' titles now.
+    QVERIFY(!child<QComboBox>(&d, u"BevetelKiadasCombo"_s)->isEnabled());
+
+    // Back in the window once the line dialog is gone.
+    d.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts(), QStringList());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(d.MentettID > 0);
+    QCOMPARE(lines(company(),
+                   u"select tipus, datum::date = current_date, bizonylatszam, megnevezes, megjegyzes, penzintezetid, "
+                   "pvagyb, bvagyk, netto::numeric(19,0), afa::numeric(19,0), brutto::numeric(19,0), "
+                   "bevetel::numeric(19,0), bevert::numeric(19,0), bevafa::numeric(19,0), sorrend, buildno "
+                   "from konyveles where id = %1"_s.arg(d.MentettID)),
+             QStringList{u"E|true|P-17|Áru eladás|pult|1|P|B|1000|270|1270|1270|1000|270|99999|0"_s});
+    QCOMPARE(lines(company(),
+                   u"select jogcimkod, oszlopid, afakod, netto::numeric(19,0), afa::numeric(19,0), "
+                   "brutto::numeric(19,0), csoport1 from konyvelestetel where fejid = %1"_s.arg(d.MentettID)),
+             QStringList{u"101|1|1|1000|270|1270|202"_s});
+}
+
+void TestKonyvelesRogzit::escAsksOnNewPostingOnly_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("new posting") << false;
+    QTest::newRow("change") << true;
+}
+
+void TestKonyvelesRogzit::escAsksOnNewPostingOnly()
+{
+    QFETCH(bool, change);
+    const int id = change ? storePosting(u"Bérlet"_s, m_today, {aru(100, 27)}) : 0;
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.ModositandoID = id;
+    d.BetoltendoID = id;
+    open(d);
+    if (!change) {
+        msgs.answerNo();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QCOMPARE(msgs.texts(), QStringList{u"Biztos benne, hogy nem menti el az adatokat?"_s});
+        QVERIFY(d.isVisible());
+        msgs.clear();
+        msgs.answerYes();
+    }
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QCOMPARE(msgs.texts(), change ? QStringList() : QStringList{u"Biztos benne, hogy nem menti el az adatokat?"_s});
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(db::scalar(company(), u"select count(*) from konyveles"_s).toInt(), change ? 1 : 0);
+}
+
+void TestKonyvelesRogzit::changeRefusedAfterAnotherSave()
+{
+    const int id = storePosting(u"Bérlet"_s, m_today, {aru(100, 27)}, u"eredeti"_s);
+    QVERIFY(id > 0);
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.ModositandoID = id;
+    d.BetoltendoID = id;
+    open(d);
+    QCOMPARE(d.windowTitle(), u"Könyvelési tétel módosítása"_s);
+    QCOMPARE(child<QLabel>(&d, u"IdKijelzes"_s)->text(), QString::number(id));
+    QCOMPARE(child<QLineEdit>(&d, u"DBMegjegyzes"_s)->text(), u"eredeti"_s);
+
+    QSqlDatabase other = m_company->connect(u"other"_s);
+    db::exec(other, u"update konyveles set megjegyzes = 'másik', buildno = buildno + 1 where id = ?"_s, {id});
+
+    auto* note = child<QLineEdit>(&d, u"DBMegjegyzes"_s);
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_A, Qt::ControlModifier);
+    typeText(note, u"saját"_s);
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts(),
+             QStringList{u"Ezt a tételt egy másik felhasználó módosította, így a mentés nem lehetséges!"_s});
+    QVERIFY(d.isVisible());
+    QCOMPARE(db::scalar(company(), u"select megjegyzes from konyveles where id = ?"_s, {id}).toString(), u"másik"_s);
+    msgs.clear();
+    QTest::keyClick(&d, Qt::Key_Escape); // a change closes without the question
+    QCOMPARE(msgs.texts(), QStringList());
+    QVERIFY(!d.isVisible());
+}
+
+void TestKonyvelesRogzit::autoFillFromLastPostingOfTheEvent()
+{
+    QVERIFY(storePosting(u"Bérlet"_s, m_today.addDays(-2), {aru(1000, 270)}, u"régi"_s) > 0);
+    QVERIFY(storePosting(u"Bérlet"_s, m_today.addDays(-1), {aru(2000, 540, u"sor"_s), aru(100, 27)}, u"utolsó"_s) > 0);
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    auto* event = child<QLineEdit>(&d, u"EditMegnevezes"_s);
+    event->setFocus();
+    typeText(event, u"Nincs ilyen"_s);
+    QTest::keyClick(&d, Qt::Key_F4);
+    QCOMPARE(msgs.texts(), QStringList{u"Ilyen néven eddig még nem könyvelt gazdasági eseményt!"_s});
+    QVERIFY(d.dokumentum().tetelek.isEmpty());
+    msgs.clear();
+
+    QTest::keyClick(event, Qt::Key_A, Qt::ControlModifier);
+    typeText(event, u"Bérlet"_s);
+    QTest::keyClick(&d, Qt::Key_F4);
+    QCOMPARE(msgs.texts(), QStringList());
+    QCOMPARE(child<platform::ForintEdit>(&d, u"KontrollBrutto"_s)->decimalText(), u"2667"_s);
+    QVERIFY(child<platform::ForintEdit>(&d, u"KontrollBrutto"_s)->hasFocus());
+    QCOMPARE(child<QLineEdit>(&d, u"DBMegjegyzes"_s)->text(), u"utolsó"_s);
+    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->index(0, 6).data().toString(), u"2 540 Ft"_s);
+    QCOMPARE(grid->model()->index(0, 7).data().toString(), u"sor"_s);
+    QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"2 667 Ft"_s);
+
+    // Without amounts only the titles come, and the note stays empty.
+    QTest::keyClick(&d, Qt::Key_F4, Qt::ControlModifier);
+    QCOMPARE(d.dokumentum().tetelek.size(), 2);
+    QCOMPARE(d.dokumentum().tetelek[0].jogcimkod, int(Aru));
+    QVERIFY(d.dokumentum().tetelek[0].brutto.isZero());
+    QVERIFY(child<platform::ForintEdit>(&d, u"KontrollBrutto"_s)->isZero());
+    QCOMPARE(child<QLineEdit>(&d, u"DBMegjegyzes"_s)->text(), QString());
+    msgs.answerYes();
+    d.reject();
+}
+
+void TestKonyvelesRogzit::lineDeletedAfterQuestion()
+{
+    const int id = storePosting(u"Bérlet"_s, m_today, {aru(100, 27), aru(200, 54)});
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.BetoltendoID = id; // a copy of the stored posting
+    open(d);
+    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End);
+    msgs.answerNo();
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(msgs.shown().last().caption, u"Törlés (Áru eladása)"_s);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    msgs.answerYes();
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(msgs.texts(),
+             (QStringList{u"Biztos benne, hogy törölni szeretné ezt a sort?"_s,
+                          u"Biztos benne, hogy törölni szeretné ezt a sort?"_s}));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(d.dokumentum().tetelek[0].brutto, Money::forint(127)); // the last line went
+    QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"127 Ft"_s);
+    // Nothing is stored before the save.
+    QCOMPARE(db::scalar(company(), u"select count(*) from konyvelestetel"_s).toInt(), 2);
+    msgs.answerYes();
+    d.reject();
+}
+
+void TestKonyvelesRogzit::launcherRefusesSecondWindow()
+{
+    registerKonyvelesRogzit();
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm first;
+    open(first);
+    QCOMPARE(launchers::konyvelesRogzit()(0, 0, QString(), u"MainForm"_s), 0);
+    QCOMPARE(msgs.texts(),
+             QStringList{u"Ez a funkció jelenleg nem használható, mert a(z) \"Új tétel könyvelése\" ablak a háttérben "
+                         "nyitva van!"_s});
+    msgs.answerYes();
+    first.reject();
+}
+
+QTEST_MAIN(TestKonyvelesRogzit)
+#include "tst_konyvelesrogzit.moc"
