@@ -70,6 +70,8 @@ private Q_SLOTS:
     void changeRefusedAfterAnotherSave();
     void autoFillFromLastPostingOfTheEvent();
     void lineDeletedAfterQuestion();
+    void lineModifiedAndCopied();
+    void continuousEntryStartsTheNextPosting();
     void launcherRefusesSecondWindow();
 
 private:
@@ -77,6 +79,12 @@ private:
     void open(TKonyvelesRogzitForm& d)
     {
         d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+    }
+    // Back in the window once a dialog it opened is gone.
+    static void reactivate(TKonyvelesRogzitForm& d)
+    {
+        d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
     }
     // A posting stored by the save rules, as an earlier session of the window would.
@@ -334,6 +342,87 @@ void TestKonyvelesRogzit::lineDeletedAfterQuestion()
     QCOMPARE(db::scalar(company(), u"select count(*) from konyvelestetel"_s).toInt(), 2);
     msgs.answerYes();
     d.reject();
+}
+
+void TestKonyvelesRogzit::lineModifiedAndCopied()
+{
+    const int id = storePosting(u"Bérlet"_s, m_today, {aru(100, 27), aru(200, 54, u"második"_s)});
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.BetoltendoID = id;
+    open(d);
+    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End);
+
+    // Enter modifies the current line: the dialog gets it and its answer replaces it.
+    bool modified = false;
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        QVERIFY(!t->UjTetel);
+        QCOMPARE(t->Tetel.brutto, Money::forint(254));
+        auto* note = child<QLineEdit>(t, u"DBMegjegyzes"_s);
+        note->setFocus();
+        QTest::keyClick(note, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(note, u"uj"_s);
+        QTest::keyClick(t, Qt::Key_F10);
+        modified = true;
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(modified);
+    QCOMPARE(d.dokumentum().tetelek.size(), 2);
+    QCOMPARE(d.dokumentum().tetelek[1].megjegyzes, u"uj"_s);
+    QCOMPARE(grid->model()->index(1, 7).data().toString(), u"uj"_s);
+
+    // Ctrl+Ins offers the current line as the new one's start.
+    reactivate(d);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Home);
+    bool copied = false;
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        QVERIFY(t->UjTetel);
+        QVERIFY(t->Masolat);
+        QCOMPARE(t->Tetel.brutto, Money::forint(127));
+        QTest::keyClick(t, Qt::Key_F10);
+        copied = true;
+    });
+    QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+    QVERIFY(copied);
+    QCOMPARE(d.dokumentum().tetelek.size(), 3);
+    QCOMPARE(d.dokumentum().tetelek[2].brutto, Money::forint(127));
+    QCOMPARE(d.dokumentum().tetelek[2].id, 0);
+    QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"508 Ft"_s);
+    QCOMPARE(msgs.texts(), QStringList());
+    msgs.answerYes();
+    d.reject();
+}
+
+void TestKonyvelesRogzit::continuousEntryStartsTheNextPosting()
+{
+    QVERIFY(storePosting(u"Bérlet"_s, m_today.addDays(-1), {aru(1000, 270)}) > 0);
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.FolyamatosRogzites = true;
+    open(d);
+    typeText(child<QLineEdit>(&d, u"DBSzamlaszam"_s), u"F-1"_s);
+    auto* event = child<QLineEdit>(&d, u"EditMegnevezes"_s);
+    event->setFocus();
+    typeText(event, u"Bérlet"_s);
+    QTest::keyClick(&d, Qt::Key_F4);
+    msgs.forgetAnswers();
+    QTest::keyClick(&d, Qt::Key_F10);
+    QVERIFY(d.isVisible()); // the window stays for the next posting
+    QVERIFY(d.MentettID > 0);
+    QCOMPARE(db::scalar(company(), u"select count(*) from konyveles where bizonylatszam = 'F-1'"_s).toInt(), 1);
+    QCOMPARE(d.windowTitle(), u"Új tétel könyvelése"_s);
+    QVERIFY(d.dokumentum().tetelek.isEmpty());
+    QCOMPARE(child<QLineEdit>(&d, u"DBSzamlaszam"_s)->text(), QString());
+    QCOMPARE(child<QLabel>(&d, u"IdKijelzes"_s)->text(), QString::number(d.MentettID + 1));
+    QCOMPARE(d.dokumentum().fej.datum, m_today);
+    msgs.clear();
+    msgs.answerYes();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QCOMPARE(msgs.texts(), QStringList{u"Biztos benne, hogy nem menti el az adatokat?"_s});
+    QCOMPARE(d.result(), int(QDialog::Rejected));
 }
 
 void TestKonyvelesRogzit::launcherRefusesSecondWindow()
