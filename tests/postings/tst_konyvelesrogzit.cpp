@@ -68,6 +68,7 @@ private Q_SLOTS:
     void escAsksOnNewPostingOnly_data();
     void escAsksOnNewPostingOnly();
     void changeRefusedAfterAnotherSave();
+    void changeNeedsTheRight();
     void autoFillFromLastPostingOfTheEvent();
     void lineDeletedAfterQuestion();
     void lineModifiedAndCopied();
@@ -274,6 +275,31 @@ void TestKonyvelesRogzit::changeRefusedAfterAnotherSave()
     QTest::keyClick(&d, Qt::Key_Escape); // a change closes without the question
     QCOMPARE(msgs.texts(), QStringList());
     QVERIFY(!d.isVisible());
+}
+
+void TestKonyvelesRogzit::changeNeedsTheRight()
+{
+    const int id = storePosting(u"Bérlet"_s, m_today, {aru(100, 27)}, u"eredeti"_s);
+    Session& s = session();
+    s.CegID = 7;
+    s.FelhasznaloID = m_f->addUser(u"kiss"_s, QString(), u"Kiss Anna"_s);
+    db::exec(m_f->rendszer(),
+             u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (7, ?, 'KONYVELES_MODOSIT')"_s,
+             {s.FelhasznaloID});
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.ModositandoID = id;
+    d.BetoltendoID = id;
+    open(d);
+    auto* note = child<QLineEdit>(&d, u"DBMegjegyzes"_s);
+    note->setFocus();
+    QTest::keyClick(note, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(note, u"tiltott"_s);
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts(), QStringList{u"Nincs jogosultsága ehhez a funkcióhoz!"_s});
+    QVERIFY(d.isVisible());
+    QCOMPARE(db::scalar(company(), u"select megjegyzes from konyveles where id = ?"_s, {id}).toString(), u"eredeti"_s);
+    d.reject();
 }
 
 void TestKonyvelesRogzit::autoFillFromLastPostingOfTheEvent()
