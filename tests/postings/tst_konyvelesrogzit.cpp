@@ -72,6 +72,7 @@ private Q_SLOTS:
     void autoFillFromLastPostingOfTheEvent();
     void lineDeletedAfterQuestion();
     void lineModifiedAndCopied();
+    void tabIntoEmptyGridStartsTheFirstLine();
     void continuousEntryStartsTheNextPosting();
     void launcherRefusesSecondWindow();
 
@@ -418,6 +419,28 @@ void TestKonyvelesRogzit::lineModifiedAndCopied()
     QCOMPARE(d.dokumentum().tetelek[2].id, 0);
     QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"508 Ft"_s);
     QCOMPARE(msgs.texts(), QStringList());
+    msgs.answerYes();
+    d.reject();
+}
+
+void TestKonyvelesRogzit::tabIntoEmptyGridStartsTheFirstLine()
+{
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    bool opened = false;
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        QVERIFY(t->UjTetel);
+        opened = true;
+        QTest::keyClick(t, Qt::Key_Escape);
+    });
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClick(kontroll, Qt::Key_Tab);
+    QVERIFY(child<QTableView>(&d, u"TetelGrid"_s)->hasFocus());
+    QCoreApplication::processEvents(); // the line dialog runs its own loop until it closes
+    QVERIFY(opened);
+    QVERIFY(d.dokumentum().tetelek.isEmpty());
     msgs.answerYes();
     d.reject();
 }

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -811,6 +812,15 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 }
             }
+        } else if (event->type() == QEvent::FocusIn && m_lines->rowCount() == 0 && !m_loading
+                   && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
+            // Tabbing into the empty grid starts the first line, once the focus change is over.
+            QTimer::singleShot(0, this, [this] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (m_lines->rowCount() == 0 && m_ui->TetelGrid->hasFocus() && (!modal || modal == this)) {
+                    ActUjTetel->trigger();
+                }
+            });
         }
     } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
         UgyfelOnExitFigyelo();
