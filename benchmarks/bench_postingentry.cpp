@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -127,7 +129,18 @@ bool PostingEntryBench::failed(const QString& what)
 // The scans of the statement's plan in one line, to tell which index a figure used.
 void PostingEntryBench::plan(const QString& what, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = db::exec(m_db, u"explain analyze "_s + sql, values);
+    // EXPLAIN cannot be prepared: the driver quotes the values as it does for bound ones.
+    QString text = sql;
+    for (const QVariant& v : values) {
+        QSqlField field(QString(), v.metaType());
+        field.setValue(v);
+        text.replace(text.indexOf(u'?'), 1, m_db.driver()->formatValue(field));
+    }
+    QSqlQuery q(m_db);
+    if (!q.exec(u"explain analyze "_s + text)) {
+        m_out << "[" << m_label << "] plan of " << what << " failed" << Qt::endl;
+        return;
+    }
     QStringList nodes;
     while (q.next()) {
         const QString line = q.value(0).toString().trimmed().remove(QRegularExpression(u"^-> *"_s));
@@ -237,6 +250,8 @@ bool PostingEntryBench::run(const Candidate& c, int round)
                        "megnevezes = ? order by datum desc, sorrend desc, id desc limit 1"_s;
     plan(u"F4, known name"_s, f4, {u"Esemény 123"_s});
     plan(u"F4, unknown name"_s, f4, {u"Nincs ilyen esemény"_s});
+    // A name only a few of the saves above have: the statistics do not know it.
+    plan(u"F4, rare name"_s, f4, {u"Esemény 005"_s});
     plan(u"balance, cash desk"_s,
          u"select sum(bevetel - kiadas) from konyveles where datum < ? and penzintezetid = ?"_s,
          {lastDay.addDays(1), 1});
