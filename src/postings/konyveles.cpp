@@ -251,9 +251,11 @@ bool NaponBeluliAtrendezes(const QSqlDatabase& db, const QString& direction, int
         } else if (!up && at == day.size() - 1) {
             warning = u"A kijelölt tétel a napon belül már nem állítható későbbre az időrendi sorrendben!"_s;
         } else {
-            for (int i = 0; i < day.size(); ++i) {
-                db::exec(db, u"update konyveles set sorrend = ? where id = ?"_s, {i + 1, day.at(i)});
-            }
+            // The day numbered 1, 2, … in its present order, in one statement (a day holds hundreds).
+            db::exec(db,
+                     u"update konyveles k set sorrend = r.n from (select id, row_number() over (order by sorrend, id) "
+                     u"as n from konyveles where datum >= ? and datum < ?) r where k.id = r.id and k.sorrend <> r.n"_s,
+                     {date, date.addDays(1)});
             const int earlier = up ? day.at(at - 1) : id;
             const int later = up ? id : day.at(at + 1);
             db::exec(db, u"update konyveles set sorrend = sorrend + 1 where id = ?"_s, {earlier});

@@ -260,6 +260,7 @@ struct IndexDef
     const char* index;
     const char* table;
     const char* column;
+    const char* include = nullptr; // columns an index-only read takes from the index too
 };
 
 const IndexDef secondaryIndexes[] = {
@@ -267,6 +268,10 @@ const IndexDef secondaryIndexes[] = {
     {"ix_jogcimek_gyorskod", "jogcimek", "gyorskod"},
     {"ix_jogcimek_oszlopid", "jogcimek", "oszlopid"},
     {"ix_konyveles_datum", "konyveles", "datum"},
+    // The last posting of an event name (auto fill), newest first.
+    {"ix_konyveles_megnevezes", "konyveles", "megnevezes, datum, sorrend, id"},
+    // The balance of one cash desk or bank up to a day, read from the index alone.
+    {"ix_konyveles_penzintezetid", "konyveles", "penzintezetid, datum", "bevetel, kiadas"},
     {"ix_konyveles_szamlaid", "konyveles", "szamlaid"},
     {"ix_konyveles_ugyfelid", "konyveles", "ugyfelid"},
     {"ix_konyvelestetel_fejid", "konyvelestetel", "fejid"},
@@ -321,8 +326,11 @@ QStringList IndexekUpgrade()
 {
     QStringList lines;
     for (const IndexDef& i : secondaryIndexes) {
-        lines << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                     .arg(QLatin1String(i.index), QLatin1String(i.table), QLatin1String(i.column))
+        lines << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)%4")
+                     .arg(QLatin1String(i.index),
+                          QLatin1String(i.table),
+                          QLatin1String(i.column),
+                          i.include ? QStringLiteral(" INCLUDE (%1)").arg(QLatin1String(i.include)) : QString())
               << QStringLiteral("GO");
     }
     return lines;

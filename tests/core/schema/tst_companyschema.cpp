@@ -171,6 +171,8 @@ void TestCompanySchema::keysAndIndexes()
                           u"ix_jogcimek_gyorskod jogcimek (gyorskod)"_s,
                           u"ix_jogcimek_oszlopid jogcimek (oszlopid)"_s,
                           u"ix_konyveles_datum konyveles (datum)"_s,
+                          u"ix_konyveles_megnevezes konyveles (megnevezes, datum, sorrend, id)"_s,
+                          u"ix_konyveles_penzintezetid konyveles (penzintezetid, datum) INCLUDE (bevetel, kiadas)"_s,
                           u"ix_konyveles_szamlaid konyveles (szamlaid)"_s,
                           u"ix_konyveles_ugyfelid konyveles (ugyfelid)"_s,
                           u"ix_konyvelestetel_fejid konyvelestetel (fejid)"_s,
