@@ -75,6 +75,7 @@ private Q_SLOTS:
     void tabIntoEmptyGridStartsTheFirstLine();
     void continuousEntryStartsTheNextPosting();
     void launcherRefusesSecondWindow();
+    void sizeKeptBetweenRuns();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -489,4 +490,24 @@ void TestKonyvelesRogzit::launcherRefusesSecondWindow()
 }
 
 QTEST_MAIN(TestKonyvelesRogzit)
+void TestKonyvelesRogzit::sizeKeptBetweenRuns()
+{
+    ScriptedMessages msgs;
+    const QSize size(1000, 640);
+    {
+        TKonyvelesRogzitForm d;
+        d.ModositandoID = storePosting(u"Bérlet"_s, m_today, {aru(100, 27)});
+        d.BetoltendoID = d.ModositandoID;
+        open(d);
+        d.resize(size);
+        QTest::keyClick(&d, Qt::Key_Escape); // a change closes without asking
+        QVERIFY(!d.isVisible());
+    }
+    TKonyvelesRogzitForm again;
+    open(again);
+    QCOMPARE(again.size(), size);
+    msgs.answerYes();
+    QTest::keyClick(&again, Qt::Key_Escape);
+}
+
 #include "tst_konyvelesrogzit.moc"

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-EditorDialog::EditorDialog(const QString& formName, QWidget* parent, const QString& saveCaption)
-    : BaseDialog(formName, Kind::Dialog, parent)
+EditorDialog::EditorDialog(const QString& formName, QWidget* parent, const QString& saveCaption, Kind kind)
+    : BaseDialog(formName, kind, parent)
     , ActMentes(new QAction(saveCaption, this))
     , ActMegse(new QAction(QStringLiteral("Mégse"), this))
 {

@@ -23,7 +23,11 @@ public:
     int MentettID = 0;
 
 protected:
-    EditorDialog(const QString& formName, QWidget* parent, const QString& saveCaption = QStringLiteral("&Mentés"));
+    // A resizable editor (a document window) keeps its size between runs, a dialog its position for the run.
+    EditorDialog(const QString& formName,
+                 QWidget* parent,
+                 const QString& saveCaption = QStringLiteral("&Mentés"),
+                 Kind kind = Kind::Dialog);
 
     // F10 and the save button: Adatmentes, and the window closes with OK when it saved.
     virtual void ActMentesExecute();

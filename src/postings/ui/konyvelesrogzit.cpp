@@ -77,7 +77,7 @@ QString forint(Money m)
 } // namespace
 
 TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
-    : EditorDialog(formName, parent)
+    : EditorDialog(formName, parent, u"&Mentés"_s, Kind::Resizable)
     , m_ui(std::make_unique<Ui::TKonyvelesRogzitForm>())
 {
     setWindowTitle(u"Könyvelés"_s);
