@@ -12,6 +12,7 @@
 #include "widgets/forintedit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +77,11 @@ private Q_SLOTS:
     void continuousEntryStartsTheNextPosting();
     void launcherRefusesSecondWindow();
     void sizeKeptBetweenRuns();
+    void settlementOfPartlyPaidInvoice();
+    void cashRoundingAtSave_data();
+    void cashRoundingAtSave();
+    void nextLineOffersTheRemainder();
+    void directionLockedOnceALineExists();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -95,6 +101,9 @@ private:
                      const QDate& date,
                      const QList<postings::PostingLine>& tetelek,
                      const QString& note = {});
+
+    // Types the control gross and adds one line of the given gross through the line dialog.
+    void typeLine(TKonyvelesRogzitForm& d, const QString& gross);
 
     WindowFixture* m_f = nullptr;
     std::unique_ptr<TestDatabase> m_company;
@@ -489,7 +498,6 @@ void TestKonyvelesRogzit::launcherRefusesSecondWindow()
     first.reject();
 }
 
-QTEST_MAIN(TestKonyvelesRogzit)
 void TestKonyvelesRogzit::sizeKeptBetweenRuns()
 {
     ScriptedMessages msgs;
@@ -510,4 +518,182 @@ void TestKonyvelesRogzit::sizeKeptBetweenRuns()
     QTest::keyClick(&again, Qt::Key_Escape);
 }
 
+void TestKonyvelesRogzit::typeLine(TKonyvelesRogzitForm& d, const QString& gross)
+{
+    bool typed = false;
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        auto* gyorskod = child<QLineEdit>(t, u"EditGyorskod"_s);
+        QTest::keyClicks(gyorskod, u"ARU"_s);
+        QTest::keyClick(gyorskod, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        auto* brutto = child<platform::ForintEdit>(t, u"EditBrutto"_s);
+        brutto->setFocus();
+        QTest::keyClick(brutto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(brutto, gross);
+        QTest::keyClick(brutto, Qt::Key_Tab);
+        QTest::keyClick(t, Qt::Key_F10);
+        typed = true;
+    });
+    // Ins from the field in focus, so its exit rule runs first.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QVERIFY(typed);
+    reactivate(d);
+}
+
+void TestKonyvelesRogzit::settlementOfPartlyPaidInvoice()
+{
+    db::execText(company(),
+                 u"delete from szamla; delete from szamlatetel; delete from ugyfel; delete from fizmod; "
+                 "insert into fizmod (id, megnevezes, kp) values (2, 'Átutalás', null); "
+                 "insert into ugyfel (id, szlanev) values (9, 'Kovács és Társa Kft.')"_s);
+    const int invoice =
+        db::scalar(company(),
+                   u"insert into szamla (tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, fizmodkod, "
+                   "netto, afa, brutto, kiegyenlitve) values ('K', 9, 'SZ-17', current_date, current_date, "
+                   "current_date + 8, 2, 7874, 2126, 10000, 4000) returning id"_s)
+            .toInt();
+    db::exec(company(),
+             u"insert into szamlatetel (fejid, jogcimkod, oszlopid, afakod, netto, afa, brutto, csoport1) "
+             "values (?, 101, 1, 1, 7874, 2126, 10000, 202)"_s,
+             {invoice});
+    // The 4000 already paid is an earlier posting paired with the invoice.
+    const int earlier = storePosting(u"Előleg"_s, m_today, {aru(3150, 850)});
+    QVERIFY(earlier > 0);
+    db::exec(company(), u"update konyveles set szamlaid = ?, ugyfelid = 9 where id = ?"_s, {invoice, earlier});
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    d.ModositandoID = 0;
+    d.BetoltendoID = invoice;
+    d.RogzitesMod = u"SZAMLA"_s;
+    open(d);
+    QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(u'|')));
+    QCOMPARE(child<platform::ForintEdit>(&d, u"KontrollBrutto"_s)->decimalText(), u"6000"_s);
+    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(d.dokumentum().tetelek[0].netto, Money::forint(4724));
+    QCOMPARE(d.dokumentum().tetelek[0].afa, Money::forint(1276));
+
+    QTest::keyClick(&d, Qt::Key_F10);
+    QVERIFY2(msgs.texts().isEmpty(), qPrintable(msgs.texts().join(u'|')));
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(d.MentettID > 0);
+    QCOMPARE(lines(company(),
+                   u"select szamlaid, ugyfelid, brutto::numeric(19,0) from konyveles where id = %1"_s.arg(d.MentettID)),
+             QStringList{u"%1|9|6000"_s.arg(invoice)});
+    QCOMPARE(lines(company(),
+                   u"select jogcimkod, afakod, netto::numeric(19,0), afa::numeric(19,0), brutto::numeric(19,0) "
+                   "from konyvelestetel where fejid = %1"_s.arg(d.MentettID)),
+             QStringList{u"101|1|4724|1276|6000"_s});
+    QCOMPARE(
+        db::scalar(company(), u"select kiegyenlitve::numeric(19,0) from szamla where id = ?"_s, {invoice}).toString(),
+        u"10000"_s);
+}
+
+void TestKonyvelesRogzit::cashRoundingAtSave_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("answerNo");
+    QTest::addColumn<QString>("gross");
+    QTest::addColumn<QString>("added"); // title|column|gross of the rounding line, empty: none
+    QTest::addColumn<QString>("total");
+
+    QTest::newRow("AUTO 1003 up to 1005") << u"AUTO"_s << false << u"1003"_s << u"1|2|2"_s << u"1005"_s;
+    QTest::newRow("AUTO 1001 down to 1000") << u"AUTO"_s << false << u"1001"_s << u"1|2|-1"_s << u"1000"_s;
+    QTest::newRow("KÉRDÉSKELL answered No") << u"KÉRDÉSKELL"_s << true << u"1003"_s << QString() << u"1003"_s;
+}
+
+void TestKonyvelesRogzit::cashRoundingAtSave()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, answerNo);
+    QFETCH(QString, gross);
+    QFETCH(QString, added);
+    QFETCH(QString, total);
+    db::execText(company(),
+                 u"insert into jogcimek (id, megnevezes, bvagyk, oszlopid) values (1, 'Kerekítés bevétel', 'B', 2), "
+                 "(2, 'Kerekítés kiadás', 'K', 9)"_s);
+    db::exec(company(),
+             u"insert into beallitasok (cim, ertek) values ('Pénztár kerekítés módja', ?) "
+             "on conflict (cim) do update set ertek = excluded.ertek"_s,
+             {mode});
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    QCOMPARE(child<QComboBox>(&d, u"DBPenzintezetCombo"_s)->currentText(), u"Házipénztár"_s);
+    typeText(child<QLineEdit>(&d, u"DBSzamlaszam"_s), u"P-1"_s);
+    typeText(child<QLineEdit>(&d, u"EditMegnevezes"_s), u"Eladás"_s);
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClicks(kontroll, gross);
+    typeLine(d, gross);
+    QCOMPARE(d.dokumentum().tetelek.size(), 1);
+
+    if (answerNo) {
+        msgs.answerNo();
+    }
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts(),
+             answerNo ? QStringList{u"Szeretné, hogy a program elvégezze az 5 Ft-os kerekítés kontírozását?"_s}
+                      : QStringList());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(d.MentettID > 0);
+    QStringList expected{u"101|1|"_s + gross};
+    if (!added.isEmpty()) {
+        expected.append(added);
+    }
+    QCOMPARE(lines(company(),
+                   u"select jogcimkod, oszlopid, brutto::numeric(19,0) from konyvelestetel where fejid = %1 "
+                   "order by id"_s.arg(d.MentettID)),
+             expected);
+    QCOMPARE(
+        db::scalar(company(), u"select brutto::numeric(19,0) from konyveles where id = ?"_s, {d.MentettID}).toString(),
+        total);
+}
+
+void TestKonyvelesRogzit::nextLineOffersTheRemainder()
+{
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClicks(kontroll, u"10000"_s);
+    typeLine(d, u"6000"_s);
+    QCOMPARE(d.dokumentum().tetelek.size(), 1);
+    QCOMPARE(d.dokumentum().tetelek[0].brutto, Money::forint(6000));
+
+    bool offered = false;
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        QVERIFY(t->UjTetel);
+        QCOMPARE(t->MaradekBrutto, Money::forint(4000));
+        offered = true;
+        QTest::keyClick(t, Qt::Key_Escape);
+    });
+    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QVERIFY(offered);
+    QCOMPARE(d.dokumentum().tetelek.size(), 1);
+    msgs.answerYes();
+    d.reject();
+}
+
+void TestKonyvelesRogzit::directionLockedOnceALineExists()
+{
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    auto* irany = child<QComboBox>(&d, u"BevetelKiadasCombo"_s);
+    QVERIFY(irany->isEnabled());
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClicks(kontroll, u"500"_s);
+    typeLine(d, u"500"_s);
+    QCOMPARE(d.dokumentum().tetelek.size(), 1);
+    QVERIFY(!irany->isEnabled());
+    msgs.answerYes();
+    d.reject();
+}
+
+QTEST_MAIN(TestKonyvelesRogzit)
 #include "tst_konyvelesrogzit.moc"
