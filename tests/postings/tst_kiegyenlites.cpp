@@ -1,7 +1,7 @@
-#include "../core/companyfixture.h"
 #include "afacase.h"
 #include "hooks.h"
 #include "kiegyenlites.h"
+#include "postingscompany.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"
 
@@ -53,12 +53,7 @@ private:
 
 void TestKiegyenlites::initTestCase()
 {
-    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
-    ScriptedMessages msgs;
-    QVERIFY(check(m_db, false));
+    QVERIFY(openPostingsCompany(m_company, m_db));
 }
 
 void TestKiegyenlites::cleanupTestCase()

@@ -1,8 +1,8 @@
-#include "../core/companyfixture.h"
 #include "afacase.h"
 #include "common/settings.h"
 #include "hooks.h"
 #include "konyveles.h"
+#include "postingscompany.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"
 #include "tempsettings.h"
@@ -154,12 +154,7 @@ private:
 
 void TestKonyveles::initTestCase()
 {
-    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
-    ScriptedMessages msgs;
-    QVERIFY(check(m_db, false));
+    QVERIFY(openPostingsCompany(m_company, m_db));
 }
 
 void TestKonyveles::cleanupTestCase()

@@ -1,8 +1,8 @@
-#include "../core/companyfixture.h"
 #include "afacase.h"
 #include "common/settings.h"
 #include "hooks.h"
 #include "konyvelesmentes.h"
+#include "postingscompany.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"
 #include "tempsettings.h"
@@ -139,12 +139,7 @@ private:
 
 void TestKonyvelesMentes::initTestCase()
 {
-    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
-    ScriptedMessages msgs;
-    QVERIFY(check(m_db, false));
+    QVERIFY(openPostingsCompany(m_company, m_db));
 }
 
 void TestKonyvelesMentes::cleanupTestCase()

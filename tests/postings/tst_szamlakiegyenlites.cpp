@@ -1,6 +1,6 @@
-#include "../core/companyfixture.h"
 #include "afacase.h"
 #include "hooks.h"
+#include "postingscompany.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"
 
@@ -37,12 +37,7 @@ private:
 
 void TestSzamlaKiegyenlites::initTestCase()
 {
-    core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
-    core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
-    m_company = std::make_unique<TestDatabase>();
-    m_db = m_company->connect(u"c"_s);
-    ScriptedMessages msgs;
-    QVERIFY(check(m_db, false));
+    QVERIFY(openPostingsCompany(m_company, m_db));
 }
 
 void TestSzamlaKiegyenlites::cleanupTestCase()
