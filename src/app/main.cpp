@@ -8,6 +8,7 @@
 #include "navunit.h"
 #include "partnerszerk.h"
 #include "process/process.h"
+#include "report/fonts.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "startup.h"
@@ -15,6 +16,7 @@
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
 #include "versioninfo/versioninfo.h"
+#include "widgets/filedialogs.h"
 #include "widgets/messageboxes.h"
 
 #include <QApplication>
@@ -64,6 +66,9 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
+    platform::QtFileDialogs fileDialogs;
+    platform::setFileDialogService(&fileDialogs);
+    report::installFontSubstitutions();
     checkDataFiles();
 
     Session s;
