@@ -2,6 +2,7 @@
 #include "alkalmazas.h"
 #include "common/settings.h"
 #include "connections.h"
+#include "frissitesablak.h"
 #include "hooks.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
@@ -87,6 +88,7 @@ int main(int argc, char* argv[])
     });
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerVerzioMenu();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
