@@ -1,3 +1,4 @@
+#include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
 #include "common/settings.h"
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerAbevsorTalloz();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
