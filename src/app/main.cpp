@@ -1,3 +1,4 @@
+#include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
 #include "common/settings.h"
@@ -89,6 +90,7 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerVerzioMenu();
+    registerAbevsorTalloz();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
