@@ -140,8 +140,9 @@ void TestTorzsadatok::deleteRefusals_data()
                        u"values (1, 1, 1, 1, 50)"_s}
         << 50 << QString() << ref;
     QTest::newRow("the last postal code")
-        << u"Irányítószám"_s << QStringList{u"delete from irsz where id <> (select min(id) from irsz)"_s} << -1
-        << QString() << QString();
+        << u"Irányítószám"_s
+        << QStringList{u"delete from irsz"_s, u"insert into irsz (id, irsz, varos) values (70, '6720', 'Szeged')"_s}
+        << 70 << QString() << QString();
 }
 
 void TestTorzsadatok::deleteRefusals()
@@ -155,9 +156,6 @@ void TestTorzsadatok::deleteRefusals()
         db::exec(db(), s);
     }
     const core::TorzsKategoria& k = kategoria(category);
-    if (id < 0) {
-        id = db::scalar(db(), u"select min(id) from "_s + k.sqlTable()).toInt();
-    }
     const int before = count(u"select count(*) from "_s + k.sqlTable());
     QCOMPARE(core::TorzsTorlesElozetes(db(), k, id), beforeQuestion);
     QCOMPARE(core::TorzsTorles(db(), k, id), atDelete);
