@@ -16,6 +16,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -91,6 +92,7 @@ int main(int argc, char* argv[])
     registerKonyvelesRogzit();
     registerVerzioMenu();
     registerAbevsorTalloz();
+    registerTorzsadatok();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
