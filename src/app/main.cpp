@@ -1,5 +1,6 @@
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
 #include "hooks.h"
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

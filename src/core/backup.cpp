@@ -315,8 +315,12 @@ bool TeljesRendszerMentes(const Session& s,
                           const QSqlDatabase& sys,
                           const QString& FajlNev,
                           const QString& CegFajlUtotag,
-                          const std::function<void(int done, int count)>& progress)
+                          const std::function<void(int done, int count)>& progress,
+                          bool* rendszerKesz)
 {
+    if (rendszerKesz) {
+        *rendszerKesz = false;
+    }
     QList<MentendoCeg> cegek;
     try {
         cegek = mentendoCegek(sys);
@@ -327,6 +331,9 @@ bool TeljesRendszerMentes(const Session& s,
     const QHash<int, QString> reszek = cegFajlnevReszek(cegek);
     if (!AdatbazisMentes(s, sys, FajlNev, true, CegFajlUtotag, 0, false)) {
         return false;
+    }
+    if (rendszerKesz) {
+        *rendszerKesz = true;
     }
     const QString folder = common::FajlUtvonal(FajlNev);
     for (int i = 0; i < cegek.size(); ++i) {

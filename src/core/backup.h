@@ -85,12 +85,14 @@ QString rendszerMentesCegFajl(const QString& cegnevResz, const QString& CegFajlU
 
 // The whole-system backup: the system database into FajlNev, then every company of the
 // list into the same folder, stopping at the first failure (shown by AdatbazisMentes).
-// The progress bar, when given, advances once per company. True when all were made.
+// The progress bar, when given, advances once per company. True when all were made;
+// rendszerKesz tells whether the system file was.
 bool TeljesRendszerMentes(const Session& s,
                           const QSqlDatabase& sys,
                           const QString& FajlNev,
                           const QString& CegFajlUtotag,
-                          const std::function<void(int done, int count)>& progress = {});
+                          const std::function<void(int done, int count)>& progress = {},
+                          bool* rendszerKesz = nullptr);
 
 // What the validation of a backup's information file found.
 struct VisszatoltesAdatok
