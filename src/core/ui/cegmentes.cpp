@@ -6,6 +6,7 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "connections.h"
+#include "kilepes.h"
 #include "launchers.h"
 #include "messages/messages.h"
 #include "session.h"
@@ -285,6 +286,7 @@ void registerCommands()
             }
         });
     }
+    kilepes::registerAutomatamentes();
 }
 
 } // namespace cegmentes

@@ -13,7 +13,8 @@ void Teljesrendszersszescgmentse1Click(TCegekForm* form);
 void Kivlasztottcgvisszatltse1Click(TCegekForm* form);
 void Teljesrendszervisszatltse1Click(TCegekForm* form);
 
-// Registers the four commands under launchers::CegMentes and the others.
+// Registers the four commands under launchers::CegMentes and the others, and the
+// automatic backup under launchers::Automatamentes.
 void registerCommands();
 
 // After a restore that closed the program's connections the program ends; tests put a
