@@ -288,7 +288,6 @@ void TestAutomataMentes::closingAnsweredNoKeepsTheProgram()
     QCOMPARE(msgs.shown()[0].caption, u"Kilépés"_s);
     QCOMPARE(msgs.shown()[0].text, u"Biztos benne, hogy ki szeretne lépni a programból?"_s);
     QVERIFY(!QFileInfo::exists(todaysFile()));
-    QVERIFY(m_f->rendszer().isOpen());
 }
 
 void TestAutomataMentes::closingMakesTheDaysBackupAndSkipsTheReminder()
@@ -306,8 +305,6 @@ void TestAutomataMentes::closingMakesTheDaysBackupAndSkipsTheReminder()
     // The backup just made is today's: no reminder.
     QCOMPARE(msgs.shown().size(), 1);
     QVERIFY(core::MentesFajlEllenorzes(todaysFile()));
-    QVERIFY(!m_f->rendszer().isOpen());
-    db::openConnection(m_f->dm().rendszerName(), testserver::params(m_f->rendszerNev()));
 }
 
 void TestAutomataMentes::reminderQuestionOpensTheCompaniesWindow()

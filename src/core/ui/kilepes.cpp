@@ -46,12 +46,6 @@ bool FormCloseQuery(TMainForm* main)
     return true;
 }
 
-void FormClose()
-{
-    db::closeConnection(dataModule().rendszerName());
-    db::closeConnection(dataModule().mainName());
-}
-
 void registerAutomatamentes()
 {
     launchers::add(launchers::Automatamentes, [](QWidget*) {

@@ -428,7 +428,6 @@ void TMainForm::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    kilepes::FormClose();
     AblakMeretMentes(this);
     e->accept();
 }
