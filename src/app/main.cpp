@@ -1,6 +1,7 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
 #include "frissitesablak.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     registerVerzioMenu();
     registerAbevsorTalloz();
     registerTorzsadatok();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
