@@ -79,6 +79,12 @@ int main(int argc, char* argv[])
     // The schema upgrade reaches these through the core's hooks.
     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setGetAfaCaseReason(&onlineinvoice::GetAfaCaseReason);
+    core::setAfaCaseFeltolt([] {
+        QStringList items;
+        onlineinvoice::AfaCaseFeltolt(items);
+        return items;
+    });
     registerPartnerEditor();
     registerKonyvelesRogzit();
 
