@@ -1,7 +1,10 @@
+#include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
+#include "frissitesablak.h"
 #include "hooks.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
@@ -15,8 +18,8 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
-#include "widgets/filedialogs.h"
 #include "widgets/messageboxes.h"
 
 #include <QApplication>
@@ -66,8 +69,6 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
-    platform::QtFileDialogs fileDialogs;
-    platform::setFileDialogService(&fileDialogs);
     report::installFontSubstitutions();
     checkDataFiles();
 
@@ -84,8 +85,18 @@ int main(int argc, char* argv[])
     // The schema upgrade reaches these through the core's hooks.
     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setGetAfaCaseReason(&onlineinvoice::GetAfaCaseReason);
+    core::setAfaCaseFeltolt([] {
+        QStringList items;
+        onlineinvoice::AfaCaseFeltolt(items);
+        return items;
+    });
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerVerzioMenu();
+    registerAbevsorTalloz();
+    registerTorzsadatok();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

@@ -5,7 +5,7 @@
 #include "pdftext.h"
 #include "printing/standinprinter.h"
 #include "samplereport.h"
-#include "scriptedfiledialogs.h"
+#include "scripteddesktop.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "tempsettings.h"
@@ -396,7 +396,7 @@ void TestPreview::vanishedPrinterShowsAsDefault()
 
 void TestPreview::pdfNameIsCleaned()
 {
-    ScriptedFileDialogs dialogs;
+    ScriptedDesktop dialogs;
     ScriptedMessages msgs;
     const QString file = m_dir->filePath(u"x.pdf"_s);
     dialogs.answerNext(file);
@@ -407,8 +407,8 @@ void TestPreview::pdfNameIsCleaned()
         QTest::keyClick(p, Qt::Key_P, Qt::AltModifier);
         QVERIFY(p->isVisible());
     });
-    QCOMPARE(dialogs.requests().size(), 1);
-    QCOMPARE(dialogs.requests()[0].fileName, u"Pénztár 2024_1 negyedév.pdf"_s);
+    QCOMPARE(dialogs.dialogs().size(), 1);
+    QCOMPARE(QFileInfo(dialogs.dialogs()[0].startPath).fileName(), u"Pénztár 2024_1 negyedév.pdf"_s);
     QCOMPARE(testsupport::pdfPageCount(file), 1);
 }
 

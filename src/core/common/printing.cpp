@@ -1,7 +1,6 @@
 #include "printing.h"
 
 #include "common/settings.h"
-#include "filedialogs/filedialogs.h"
 #include "messages/messages.h"
 #include "report/fonts.h"
 #include "session.h"
@@ -105,33 +104,27 @@ QString PdfFajlnevJavaslat(const QString& documentName)
     return name + u".pdf"_s;
 }
 
-bool PdfMentes(const report::Document& document, const QString& documentName)
+QString PdfMappa()
 {
-    QString folder = RegBeallitasOlvas(true, beallitasok, u"PDF path"_s, QString());
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!QFileInfo(folder).isDir()) {
-            folder = QDir::homePath();
-        }
+    const QString stored = RegBeallitasOlvas(true, beallitasok, u"PDF path"_s, QString());
+    if (!stored.isEmpty() && QFileInfo(stored).isDir()) {
+        return stored;
     }
-    platform::SaveFileRequest request;
-    request.caption = u"PDF fájl nevének megadása"_s;
-    request.folder = folder;
-    request.fileName = PdfFajlnevJavaslat(documentName);
-    request.filters = {u"PDF fájlok (*.pdf)"_s, u"Minden fájl (*)"_s};
-    request.defaultSuffix = u"pdf"_s;
-    const QString file = platform::fileDialogs().saveFileName(request);
-    if (file.isEmpty()) {
-        return false;
-    }
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(docs).isDir() ? docs : QDir::homePath();
+}
+
+void PdfMappaMentes(const QString& file)
+{
     RegBeallitasIr(true, beallitasok, u"PDF path"_s, QFileInfo(file).absolutePath() + u"/"_s);
+}
+
+bool PdfIras(const report::Document& document, const QString& file)
+{
     if (!document.writePdf(file)) {
         platform::messages().warning(u"A PDF fájl mentése nem sikerült! Valószínűleg egy másik alkalmazás is "
                                      u"kapcsolódik a fájlhoz, vagy nincs jogosultsága a mentéshez!"_s);
         return false;
-    }
-    if (platform::messages().yesNo(u"Kérdés"_s, u"Szeretné most megnyitni a PDF dokumentumot?"_s)) {
-        platform::fileDialogs().openDocument(file);
     }
     return true;
 }

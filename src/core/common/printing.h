@@ -38,9 +38,14 @@ QString NyomtatoNevForditas(const QString& name);
 
 // The proposed PDF name of a document: every "." removed, + ".pdf".
 QString PdfFajlnevJavaslat(const QString& documentName);
-// Asks for the file (starting in "PDF path", else the documents folder) and writes the
-// document there; a failed write keeps an earlier file and warns. True when written.
-bool PdfMentes(const report::Document& document, const QString& documentName);
+// Where the PDF dialog starts: the folder "PDF path" when it still exists, else the
+// user's documents folder (the home folder without one).
+QString PdfMappa();
+// Remembers the folder of a written PDF for the next dialog.
+void PdfMappaMentes(const QString& file);
+// The export itself (the dialog is PdfMentes in pdfmentes.h): a failed write keeps an
+// earlier file and warns.
+bool PdfIras(const report::Document& document, const QString& file);
 
 // The preview's zoom, stored per orientation ("PreviewForm Zoomsetting (ALLO)" and its
 // percentage). An unknown mode or a percentage that is not a number between the limits

@@ -5,6 +5,7 @@
 #include "common/windowmemory.h"
 #include "messages/messages.h"
 #include "nyomtbeall.h"
+#include "pdfmentes.h"
 #include "sugo.h"
 #include "ui_nyomtpreview.h"
 #include "windowgeometry.h"
@@ -278,7 +279,7 @@ void TPreviewForm::NyomtatasActExecute()
 
 void TPreviewForm::PdfActExecute()
 {
-    common::PdfMentes(m_doc, common::FajlnevTisztitas(m_doc.documentName()));
+    common::PdfMentes(m_doc, common::FajlnevTisztitas(m_doc.documentName()), this);
 }
 
 void TPreviewForm::BeallitasokActExecute()

@@ -1,9 +1,10 @@
 #include "common/printing.h"
 #include "common/settings.h"
+#include "pdfmentes.h"
 #include "pdftext.h"
 #include "report/document.h"
 #include "samplereport.h"
-#include "scriptedfiledialogs.h"
+#include "scripteddesktop.h"
 #include "scriptedmessages.h"
 #include "tempsettings.h"
 
@@ -221,31 +222,32 @@ void TestPrinting::zoomMemory()
 void TestPrinting::pdfSaveStartsInDocumentsAndRemembersFolder()
 {
     QTemporaryDir dir;
-    ScriptedFileDialogs dialogs;
+    ScriptedDesktop desktop;
     ScriptedMessages msgs;
     const report::Document doc = report::layout(sampleReport(70));
     // Cancel writes nothing and asks nothing.
     QVERIFY(!common::PdfMentes(doc, u"Pénzforgalmi lista 2024.01.01."_s));
-    QCOMPARE(dialogs.requests().size(), 1);
-    const platform::SaveFileRequest first = dialogs.requests().first();
+    QCOMPARE(desktop.dialogs().size(), 1);
+    const ScriptedDesktop::Dialog first = desktop.dialogs().first();
     QCOMPARE(first.caption, u"PDF fájl nevének megadása"_s);
-    QCOMPARE(first.fileName, u"Pénzforgalmi lista 20240101.pdf"_s);
+    QCOMPARE(first.filter, u"PDF fájlok (*.pdf);;Minden fájl (*)"_s);
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    QCOMPARE(first.folder, QFileInfo(docs).isDir() ? docs : QDir::homePath());
+    const QString folder = QFileInfo(docs).isDir() ? docs : QDir::homePath();
+    QCOMPARE(first.startPath, QDir(folder).filePath(u"Pénzforgalmi lista 20240101.pdf"_s));
     QVERIFY(msgs.texts().isEmpty());
 
     const QString file = dir.filePath(u"lista.pdf"_s);
-    dialogs.answerNext(file);
+    desktop.answerNext(file);
     msgs.answerYes();
     QVERIFY(common::PdfMentes(doc, u"Próba"_s));
     QCOMPARE(msgs.texts(), QStringList{u"Szeretné most megnyitni a PDF dokumentumot?"_s});
     QCOMPARE(msgs.shown().first().caption, u"Kérdés"_s);
-    QCOMPARE(dialogs.opened(), QStringList{file});
+    QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(file)});
     QCOMPARE(testsupport::pdfPageCount(file), doc.pageCount());
     QVERIFY(testsupport::pdfPageText(file, 2).contains(u"Oldal: 2/%1"_s.arg(doc.pageCount())));
     // The next dialog starts where the last file went.
     QVERIFY(!common::PdfMentes(doc, u"Próba"_s));
-    QCOMPARE(dialogs.requests().last().folder, dir.path() + u"/"_s);
+    QCOMPARE(desktop.dialogs().last().startPath, dir.filePath(u"Próba.pdf"_s));
 }
 
 void TestPrinting::pdfSaveFailureKeepsTheOldFile()
@@ -259,7 +261,7 @@ void TestPrinting::pdfSaveFailureKeepsTheOldFile()
     }
     const QString failure = u"A PDF fájl mentése nem sikerült! Valószínűleg egy másik alkalmazás is kapcsolódik a "
                             u"fájlhoz, vagy nincs jogosultsága a mentéshez!"_s;
-    ScriptedFileDialogs dialogs;
+    ScriptedDesktop dialogs;
     ScriptedMessages msgs;
     const report::Document doc = report::layout(sampleReport(3));
 
