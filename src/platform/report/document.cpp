@@ -429,6 +429,14 @@ public:
     qint64 pageEnd(const QString& variable) const override { return value(variable); }
     bool firstPageOfSection() const override { return m_firstPageOfSection; }
     bool lastRow() const override { return m_row >= 0 && m_row == m_source->rowCount() - 1; }
+    bool lastPage() const override { return m_lastPage; }
+    QFont font(const QFont& design, bool keepDesignFont) const override
+    {
+        if (!keepDesignFont && !m_report.fontOverride.isEmpty()) {
+            return withFamily(design, m_report.fontOverride);
+        }
+        return withFamily(design, design.family());
+    }
 
 private:
     struct Built
@@ -462,12 +470,7 @@ private:
                 continue;
             }
             const QString s = t.text(*this);
-            QFont f = t.font;
-            if (!t.keepDesignFont && !m_report.fontOverride.isEmpty()) {
-                f = withFamily(f, m_report.fontOverride);
-            } else {
-                f = withFamily(f, f.family());
-            }
+            const QFont f = font(t.font, t.keepDesignFont);
             TextItem item;
             item.font = cache.indexOf(f);
             const FontInfo& fi = cache.at(item.font);
@@ -584,8 +587,10 @@ private:
         if (last && !sec.footerOnLastPage) {
             return;
         }
+        m_lastPage = last && m_sectionIndex == int(m_report.sections.size()) - 1;
         Built f = build(sec.pageFooter);
         place(std::move(f), m_contentHeight - m_footerHeight);
+        m_lastPage = false;
     }
 
     // Places a band below the current position, breaking the page first when it does not fit
@@ -733,6 +738,7 @@ private:
     std::vector<qint64> m_values;
     std::vector<qint64> m_pageStart;
     bool m_firstPageOfSection = true;
+    bool m_lastPage = false;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QSizeF m_pageSizeMm;
     double m_left = 0;

@@ -92,6 +92,12 @@ public:
     // True on the first page of the section / when no more detail rows follow.
     virtual bool firstPageOfSection() const = 0;
     virtual bool lastRow() const = 0;
+    // In a page footer: true on the report's last page (known, since the footer is laid out
+    // when its page is finished).
+    virtual bool lastPage() const = 0;
+    // The font a text designed in design is drawn with (the report's override applied), for
+    // bindings that measure text themselves, e.g. a row height shared by two layouts.
+    virtual QFont font(const QFont& design, bool keepDesignFont = false) const = 0;
 };
 
 // Markers that the painter replaces with the page number and the page count, because the
