@@ -134,6 +134,7 @@ struct TextItem
     QRgb color = 0xff000000;
     float lineMm = 0;
     bool markers = false;
+    bool stretched = false; // laid out only
 };
 
 struct RuleItem
@@ -465,6 +466,8 @@ private:
         }
         b.height = band.height ? band.height(*this) : band.heightMm;
         FontCache& cache = fontCache();
+        double growth = 0;
+        std::vector<std::pair<size_t, bool>> shifted; // texts that follow the growth
         for (const Text& t : band.texts) {
             if (!shown(t.visible) || !t.text) {
                 continue;
@@ -480,14 +483,28 @@ private:
             if (t.stretch) {
                 const double need = fi.lineMm * item.lines.size();
                 if (need > item.rect.height()) {
+                    growth = std::max(growth, need - item.rect.height());
                     item.rect.setHeight(need);
                 }
-                b.height = std::max(b.height, item.rect.bottom());
+                item.stretched = true;
             }
             item.alignment = t.alignment;
             item.color = t.color.rgba();
             item.markers = s.contains(pageNumberMarker()) || s.contains(pageCountMarker());
+            if (t.shiftWithStretch) {
+                shifted.push_back({b.items.texts.size(), true});
+            }
             b.items.texts.push_back(std::move(item));
+        }
+        for (const TextItem& item : b.items.texts) {
+            if (item.stretched) {
+                b.height = std::max(b.height, item.rect.bottom());
+            }
+        }
+        for (const auto& [index, unused] : shifted) {
+            TextItem& item = b.items.texts[index];
+            item.rect.translate(0, growth);
+            b.height = std::max(b.height, item.rect.bottom());
         }
         for (const Rule& r : band.rules) {
             if (!shown(r.visible)) {
@@ -559,15 +576,18 @@ private:
             }
         }
         m_footerHeight = sec.pageFooter.height ? sec.pageFooter.height(*this) : sec.pageFooter.heightMm;
-        Built h = build(sec.pageHeader);
-        const double hh = h.height;
-        place(std::move(h), m_y);
-        m_y += hh;
-        if (m_firstPageOfSection) {
-            Built t = build(sec.title);
-            const double th = t.height;
-            place(std::move(t), m_y);
-            m_y += th;
+        auto flowAtTop = [this](const Band& band) {
+            Built b = build(band);
+            const double h = b.height;
+            place(std::move(b), m_y);
+            m_y += h;
+        };
+        if (m_firstPageOfSection && sec.titleAbovePageHeader) {
+            flowAtTop(sec.title);
+        }
+        flowAtTop(sec.pageHeader);
+        if (m_firstPageOfSection && !sec.titleAbovePageHeader) {
+            flowAtTop(sec.title);
         }
         if (reprintGroups) {
             for (size_t g = 0; g < sec.groups.size(); ++g) {

@@ -121,6 +121,9 @@ struct Text
     bool wordWrap = false;
     bool stretch = false;
     bool keepDesignFont = false; // the report's font override leaves this one alone
+    // Moves down by as much as the band's stretching texts grew (a second line of amounts
+    // under texts that wrap).
+    bool shiftWithStretch = false;
     QColor color = Qt::black;
     BoolFn visible;
 
@@ -194,6 +197,9 @@ struct Section
     std::optional<QPageLayout::Orientation> orientation;
     // The page footer prints on the section's last page too (default), or only when more pages follow.
     bool footerOnLastPage = true;
+    // The title above the page header on the first page (a list whose headings follow its
+    // title); by default the page header comes first.
+    bool titleAbovePageHeader = false;
     bool summaryAtBottom = false; // pin the summary just above the page footer
 };
 
