@@ -6,6 +6,7 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogosultsagok.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -92,6 +93,7 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerVerzioMenu();
+    registerJogosultsagok();
     registerAbevsorTalloz();
     registerTorzsadatok();
     cegmentes::registerCommands();
