@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,5 +22,20 @@ bool Jogosultsag(const QString& functionCode);
 bool JogosultsagCsendes(const QString& functionCode, int companyId, int userId, bool silent);
 bool JogosultsagCsendes(
     const QSqlDatabase& rendszer, const QString& functionCode, int companyId, int userId, bool silent);
+
+// The function codes of the rights editor, in its order: one check box each, ticked means
+// allowed. The "Kimutatások" group is a matrix: caption is the row, oszlop the column
+// ("Megtekintés" or "Nyomtatás"). "JELSZO_MODOSITAS" and "NAVBEKOTES" are checked too but
+// are not in this table: the editor leaves their rows alone.
+struct JogosultsagKod
+{
+    QString kod;
+    QString felirat;
+    QString csoport;
+    QString lap; // the page's caption; empty for the box beside the company choice
+    QString oszlop;
+};
+const QList<JogosultsagKod>& JogosultsagKodok();
+bool szerkesztettKod(const QString& code);
 
 } // namespace core
