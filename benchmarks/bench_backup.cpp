@@ -125,7 +125,8 @@ int main(int argc, char* argv[])
     out << "company backup: bare pg_dump -Fc " << median(dumpBare) << " ms, ours " << median(dumpOurs) << " ms, ratio "
         << median(dumpOurs) / median(dumpBare) << " (file " << QFileInfo(grm).size() / 1024 << " KiB)" << Qt::endl;
 
-    const QSqlDatabase maintenance = db::connection(dm.szerverName());
+    db::openConnection(u"bench_szerver"_s, server);
+    const QSqlDatabase maintenance = db::connection(u"bench_szerver"_s);
     const QList<double> restoreBare = time(3, [&] {
         try {
             db::dropDatabase(maintenance, u"bench_bare_restore"_s);

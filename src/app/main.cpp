@@ -17,6 +17,7 @@
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
 #include "versioninfo/versioninfo.h"
+#include "verziomenu.h"
 #include "widgets/messageboxes.h"
 
 #include <QApplication>
@@ -85,10 +86,12 @@ int main(int argc, char* argv[])
     registerKonyvelesRogzit();
     cegmentes::registerCommands();
     TJogosultsagokForm::registerLauncher();
+    verziomenu::registerLauncher();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
-    const core::StartupHooks startupHooks = startupWindows(mainForm);
+    core::StartupHooks startupHooks = startupWindows(mainForm);
+    verziomenu::setUpdateCheck(startupHooks);
     const core::StartupResult result = core::ProgramInditas(app.arguments().mid(1), s, startupHooks, splash);
     delete splash;
     if (result == core::StartupResult::Stop) {
