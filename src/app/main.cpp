@@ -12,6 +12,7 @@
 #include "navunit.h"
 #include "partnerszerk.h"
 #include "process/process.h"
+#include "report/fonts.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "startup.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
+    report::installFontSubstitutions();
     checkDataFiles();
 
     Session s;
