@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "connections.h"
 #include "hooks.h"
+#include "jogcimekszerk.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -83,6 +84,7 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerAbevsorTalloz();
+    registerJogcimSzerkeszto();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
