@@ -3,6 +3,7 @@
 #include "alkalmazas.h"
 #include "common/settings.h"
 #include "connections.h"
+#include "frissitesablak.h"
 #include "hooks.h"
 #include "jogcimekszerk.h"
 #include "konyvelesrogzit.h"
@@ -81,10 +82,17 @@ int main(int argc, char* argv[])
     // The schema upgrade reaches these through the core's hooks.
     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setGetAfaCaseReason(&onlineinvoice::GetAfaCaseReason);
+    core::setAfaCaseFeltolt([] {
+        QStringList items;
+        onlineinvoice::AfaCaseFeltolt(items);
+        return items;
+    });
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerVerzioMenu();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
