@@ -1,6 +1,7 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
 #include "frissitesablak.h"
@@ -17,6 +18,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -90,9 +92,11 @@ int main(int argc, char* argv[])
     });
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerVerzioMenu();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
-    registerVerzioMenu();
+    registerTorzsadatok();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
