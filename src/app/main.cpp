@@ -7,6 +7,7 @@
 #include "frissitesablak.h"
 #include "hooks.h"
 #include "jogosultsagok.h"
+#include "jogcimekszerk.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -97,6 +98,7 @@ int main(int argc, char* argv[])
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
+    registerJogcimSzerkeszto();
     registerTorzsadatok();
     cegmentes::registerCommands();
 
