@@ -1,7 +1,10 @@
+#include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
+#include "frissitesablak.h"
 #include "hooks.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
@@ -88,7 +91,10 @@ int main(int argc, char* argv[])
     });
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerVerzioMenu();
+    registerAbevsorTalloz();
     registerTorzsadatok();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;
