@@ -446,8 +446,8 @@ void TestBeallitasfo::openingBalancesTypedWithQuestions()
         editor->selectAll();
         typeText(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
-        // The delegate posts the row once the key is handled.
-        QCoreApplication::processEvents();
+        // Enter posts the row and moves to the next one.
+        QCOMPARE(racs->currentRow(), qMin(row + 1, racs->rowCount() - 1));
     };
     typeBalance(0, u"1234"_s);
     typeBalance(2, u"1234"_s);

@@ -109,7 +109,25 @@ const QList<QPair<QString, QColor Session::*>>& swatchColours()
 class NyitoDelegate final : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    NyitoDelegate(QObject* parent, std::function<void()> next)
+        : QStyledItemDelegate(parent)
+        , m_next(std::move(next))
+    {}
+
+    // Enter posts the row at once and moves to the next one.
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int k = static_cast<QKeyEvent*>(event)->key();
+            if (auto* editor = qobject_cast<QWidget*>(object); editor && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_next();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -133,6 +151,9 @@ public:
         model->setData(index, m->toDecimalText(), Qt::UserRole);
         model->setData(index, common::ForintFormazas(*m), Qt::DisplayRole);
     }
+
+private:
+    std::function<void()> m_next;
 };
 
 } // namespace
@@ -213,7 +234,9 @@ TBeallitasFoForm::TBeallitasFoForm(QWidget* parent)
 
     // The opening balances.
     QTableWidget* racs = m_ui->NyitoRacs;
-    racs->setItemDelegateForColumn(1, new NyitoDelegate(racs));
+    racs->setItemDelegateForColumn(1, new NyitoDelegate(racs, [racs] {
+                                       racs->setCurrentCell(qMin(racs->currentRow() + 1, racs->rowCount() - 1), 1);
+                                   }));
     racs->setSelectionBehavior(QAbstractItemView::SelectRows);
     racs->setSelectionMode(QAbstractItemView::SingleSelection);
     racs->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed
