@@ -7,6 +7,7 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogosultsagok.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -93,6 +94,7 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerVerzioMenu();
+    registerJogosultsagok();
     registerAbevsorTalloz();
     registerTorzsadatok();
     registerBeallitasok();
