@@ -1,6 +1,7 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "beallitasfo.h"
 #include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
@@ -100,6 +101,7 @@ int main(int argc, char* argv[])
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
     registerTorzsadatok();
+    registerBeallitasok();
     cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
