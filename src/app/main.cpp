@@ -14,6 +14,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlarogzit.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerSzamlaRogzit();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

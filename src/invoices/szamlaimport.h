@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The invoice downloaded from the Online Invoice service that invoice entry takes over
 // when the online import opens it (ImportMod).
@@ -61,5 +62,10 @@ using SzamlaAtvetelFn = std::function<void(
     const QSqlDatabase& db, SzamlaDokumentum& doc, const LetoltottSzamla& letoltott, const QList<Fizmod>& fizmodok)>;
 void setSzamlaAtvetel(SzamlaAtvetelFn fn);
 const SzamlaAtvetelFn& szamlaAtvetel();
+
+// The downloaded invoice that the online import is taking over now: it sets it before it
+// opens invoice entry with the caller name "SzamlaOnlineImportForm" and clears it after.
+void setAktualisLetoltottSzamla(std::optional<LetoltottSzamla> szamla);
+const std::optional<LetoltottSzamla>& aktualisLetoltottSzamla();
 
 } // namespace invoices
