@@ -1,8 +1,12 @@
+#include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
+#include "frissitesablak.h"
 #include "hooks.h"
+#include "jogosultsagok.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -15,6 +19,7 @@
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
 #include "szamlarogzit.h"
+#include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -80,9 +85,20 @@ int main(int argc, char* argv[])
     // The schema upgrade reaches these through the core's hooks.
     core::setSzamlaKiegyenlitesFrissites(&postings::SzamlaKiegyenlitesFrissites);
     core::setGetAfaCaseReasonID(&onlineinvoice::GetAfaCaseReasonID);
+    core::setGetAfaCaseReason(&onlineinvoice::GetAfaCaseReason);
+    core::setAfaCaseFeltolt([] {
+        QStringList items;
+        onlineinvoice::AfaCaseFeltolt(items);
+        return items;
+    });
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerVerzioMenu();
+    registerJogosultsagok();
+    registerAbevsorTalloz();
+    registerTorzsadatok();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

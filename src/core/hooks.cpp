@@ -19,6 +19,29 @@ AdoszambolCimkitoltesFn& cimkitoltes()
     static AdoszambolCimkitoltesFn fn;
     return fn;
 }
+GetAfaCaseReasonFn& afaCaseText()
+{
+    static GetAfaCaseReasonFn fn;
+    return fn;
+}
+
+AfaCaseFeltoltFn& afaCaseList()
+{
+    static AfaCaseFeltoltFn fn;
+    return fn;
+}
+
+ValosAdoszamEllenorzesFn& adoszamCheck()
+{
+    static ValosAdoszamEllenorzesFn fn;
+    return fn;
+}
+
+NavBekotesBeallitasFn& navBekotes()
+{
+    static NavBekotesBeallitasFn fn;
+    return fn;
+}
 } // namespace
 
 void setSzamlaKiegyenlitesFrissites(SzamlaKiegyenlitesFrissitesFn fn)
@@ -49,6 +72,46 @@ const GetAfaCaseReasonIDFn& getAfaCaseReasonID()
 const AdoszambolCimkitoltesFn& adoszambolCimkitoltes()
 {
     return cimkitoltes();
+}
+
+void setGetAfaCaseReason(GetAfaCaseReasonFn fn)
+{
+    afaCaseText() = std::move(fn);
+}
+
+const GetAfaCaseReasonFn& getAfaCaseReason()
+{
+    return afaCaseText();
+}
+
+void setAfaCaseFeltolt(AfaCaseFeltoltFn fn)
+{
+    afaCaseList() = std::move(fn);
+}
+
+const AfaCaseFeltoltFn& afaCaseFeltolt()
+{
+    return afaCaseList();
+}
+
+void setValosAdoszamEllenorzes(ValosAdoszamEllenorzesFn fn)
+{
+    adoszamCheck() = std::move(fn);
+}
+
+const ValosAdoszamEllenorzesFn& valosAdoszamEllenorzes()
+{
+    return adoszamCheck();
+}
+
+void setNavBekotesBeallitas(NavBekotesBeallitasFn fn)
+{
+    navBekotes() = std::move(fn);
+}
+
+const NavBekotesBeallitasFn& navBekotesBeallitas()
+{
+    return navBekotes();
 }
 
 } // namespace core

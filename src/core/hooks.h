@@ -2,8 +2,12 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
+
+class QWidget;
 
 // Routines of higher libraries that the company schema upgrade and the partner editor
 // call. The core cannot include them; the program (and each test that needs them)
@@ -31,13 +35,34 @@ using AdoszambolCimkitoltesFn = std::function<void(QString& result,
                                                    const QString& caption,
                                                    bool force)>;
 
+// The texts of the VAT exemption causes: (cause number, element name, code only, without code).
+using GetAfaCaseReasonFn = std::function<QString(int, bool, bool, bool)>;
+// The choice list of the exemption causes: "<Nincs megadva>" first, then the offered causes.
+using AfaCaseFeltoltFn = std::function<QStringList()>;
+// The Online Invoice client's tax-number check: (tax number, online, silent, cut a "HU"
+// prefix) -> valid. It shows its own warnings unless silent. A service that cannot be
+// reached counts as valid.
+using ValosAdoszamEllenorzesFn = std::function<bool(const QString& adoszam, bool online, bool silent, bool huLevagas)>;
+// The technical-user dialog of the settings window's "&NAV bekötés": (tax number from the
+// address panel, parent) -> the tax number it stored as "CEG_ADOSZAM" after OK, or nothing
+// when the user cancelled.
+using NavBekotesBeallitasFn = std::function<std::optional<QString>(const QString& adoszam, QWidget* parent)>;
+
 void setSzamlaKiegyenlitesFrissites(SzamlaKiegyenlitesFrissitesFn fn);
 void setGetAfaCaseReasonID(GetAfaCaseReasonIDFn fn);
 void setAdoszambolCimkitoltes(AdoszambolCimkitoltesFn fn);
+void setGetAfaCaseReason(GetAfaCaseReasonFn fn);
+void setAfaCaseFeltolt(AfaCaseFeltoltFn fn);
+void setValosAdoszamEllenorzes(ValosAdoszamEllenorzesFn fn);
+void setNavBekotesBeallitas(NavBekotesBeallitasFn fn);
 
 // The registered functions; empty when nothing was registered.
 const SzamlaKiegyenlitesFrissitesFn& szamlaKiegyenlitesFrissites();
 const GetAfaCaseReasonIDFn& getAfaCaseReasonID();
 const AdoszambolCimkitoltesFn& adoszambolCimkitoltes();
+const GetAfaCaseReasonFn& getAfaCaseReason();
+const AfaCaseFeltoltFn& afaCaseFeltolt();
+const ValosAdoszamEllenorzesFn& valosAdoszamEllenorzes();
+const NavBekotesBeallitasFn& navBekotesBeallitas();
 
 } // namespace core

@@ -237,6 +237,26 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
         return communicationError;
     }
     m_busy = true;
+    // A handler's error (the company connection lost while an answer is stored) passes
+    // through to the caller, but the client stays usable and no request file stays behind.
+    bool requestWritten = false;
+    QString requestPath;
+    QString answerPath;
+    struct Finish
+    {
+        TNavUnit& unit;
+        const bool& written;
+        const QString& request;
+        const QString& answer;
+        bool done = false;
+        ~Finish()
+        {
+            if (!done && written) {
+                unit.removeOrMask(request, answer);
+            }
+            unit.m_busy = false;
+        }
+    } finish{*this, requestWritten, requestPath, answerPath};
     QString result;
     bool ok = true;
 
@@ -261,10 +281,9 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
         QDir().mkpath(XmlHelye);
         QFile::setPermissions(XmlHelye, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    const QString requestPath = XmlHelye + u'/' + request.requestId + u".xml"_s;
-    const QString answerPath = XmlHelye + u'/' + request.requestId + u"-ok.xml"_s;
+    requestPath = XmlHelye + u'/' + request.requestId + u".xml"_s;
+    answerPath = XmlHelye + u'/' + request.requestId + u"-ok.xml"_s;
     const QString url = u"https://"_s + serviceHost() + u"/invoiceService/v3/"_s + operation;
-    bool requestWritten = false;
 
     RequestLock lock;
     if (!writePrivateFile(requestPath, request.bytes())) {
@@ -373,11 +392,11 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
     if (requestWritten) {
         removeOrMask(requestPath, answerPath);
     }
+    finish.done = true;
     if (!ok && !silent) {
         platform::messages().warning(u"NAV ONLINE SZÁMLA KAPCSOLAT HIBA ("_s + operation + u"):"_s + u"\n"_s
                                      + m_message);
     }
-    m_busy = false;
     return result;
 }
 

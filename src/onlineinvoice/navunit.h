@@ -36,7 +36,30 @@ public:
     virtual bool currentImportRow(QString* invoiceNumber, QString* supplierTaxNumber) { return false; }
 };
 
+// What a long lookup shows while it runs: the shared progress window and the hourglass.
+// Headless callers (and tests) leave it out.
+class NavBusyIndicator
+{
+public:
+    virtual ~NavBusyIndicator() = default;
+    virtual void begin(const QString& text) = 0;
+    virtual void end() = 0;
+};
+
 } // namespace onlineinvoice
+
+// One check of a tax number: validity first, then what the service knows of the taxpayer.
+struct TNAVAdoszambolCim
+{
+    bool Valos = false;
+    QString Vatcode;
+    QString Countycode;
+    QString AdozoNev;
+    QString AdozoOrszag;
+    QString AdozoIrsz;
+    QString AdozoVaros;
+    QString AdozoCim;
+};
 
 // The client of the Online Invoice service: one object for the whole run (navUnit()).
 class TNavUnit
@@ -85,6 +108,32 @@ public:
     int GetUTCKorr() const;
     static QDateTime GetUTCTimestamp(int minutes, const QDateTime& localTime);
 
+    // Tax-number checks. The offline ones need no service.
+    static bool AdoszamCDVEllenorzes(const QString& number);
+    static bool IsMagyarAdoszam(const QString& number, const QString& country = QString());
+    static QString CegformaReplace(const QString& name, const QString& form);
+    // The full check; the messages are warnings shown unless silent.
+    void ValosAdoszamEllenorzes(const QString& number, bool online, bool silent, bool stripHU, TNAVAdoszambolCim& cim);
+    // Fills a Hungarian partner's missing name or address from the service. result: empty
+    // when nothing was attempted, "0" when the number was not confirmed, "1" when it was.
+    // Never throws; the busy indicator is ended on every path.
+    void AdoszambolCimkitoltes(QString& result,
+                               QString& taxNumber,
+                               QString& name,
+                               QString& country,
+                               QString& postalCode,
+                               QString& city,
+                               QString& address,
+                               const QString& caption,
+                               bool force);
+    // The connection test of the settings dialog with typed credentials, used for this one
+    // request only: 0 no answer, 1 a token that the exchange key cannot have given, 2 OK.
+    int Tokentesztbeall(const QString& taxNumber,
+                        const QString& login,
+                        const QString& password,
+                        const QString& signingKey,
+                        const QString& exchangeKey);
+
     // The message of the last failed request (also when it ran silent), and its identifier.
     QString lastMessage() const { return m_message; }
     QString lastRequestId() const { return m_lastRequestId; }
@@ -98,6 +147,12 @@ public:
     // Seams. taxpost runs through the platform's process service (platform::processRunner()).
     void setCompanySettingsReader(std::function<QString(const QString& key, const QString& defaultValue)> reader);
     void setAnswerHandler(onlineinvoice::NavAnswerHandler* handler) { m_handler = handler; }
+    onlineinvoice::NavAnswerHandler* answerHandler() const { return m_handler; }
+    void setBusyIndicator(onlineinvoice::NavBusyIndicator* indicator) { m_busyIndicator = indicator; }
+    QString companySetting(const QString& key, const QString& defaultValue) const
+    {
+        return m_settings(key, defaultValue);
+    }
     void setClock(std::function<QDateTime()> utcNow) { m_clock = std::move(utcNow); }
     void setTimeZone(const QTimeZone& zone) { m_zone = zone; }
     void setTaxpostProgram(const QString& path) { m_taxpost = path; }
@@ -112,6 +167,7 @@ private:
 
     std::function<QString(const QString&, const QString&)> m_settings;
     onlineinvoice::NavAnswerHandler* m_handler = nullptr;
+    onlineinvoice::NavBusyIndicator* m_busyIndicator = nullptr;
     std::function<QDateTime()> m_clock;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     QString m_taxpost;

@@ -152,6 +152,11 @@ StandInAnswer NavServiceStandIn::success(const QString& operation, const QByteAr
     return a;
 }
 
+QByteArray NavServiceStandIn::okAnswer(const QString& root, const QByteArray& content)
+{
+    return okDocument(root, content);
+}
+
 StandInAnswer NavServiceStandIn::error(int status, const QString& errorCode, const QString& funcCode)
 {
     StandInAnswer a;

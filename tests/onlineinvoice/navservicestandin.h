@@ -47,6 +47,14 @@ public:
 
     // Answer documents, written the way the service writes them (api elements under the
     // prefix ns2, common elements in the default namespace).
+    // A success document of the operation's root element ("QueryTaxpayerResponse") around content.
+    static QByteArray okAnswer(const QString& root, const QByteArray& content);
+    static StandInAnswer ok(const QByteArray& body)
+    {
+        StandInAnswer a;
+        a.body = body;
+        return a;
+    }
     static StandInAnswer error(int status, const QString& errorCode, const QString& funcCode = QStringLiteral("ERROR"));
     static QByteArray tokenDocument(const QByteArray& encodedToken);
     static QByteArray taxpayerDocument(const QString& name);

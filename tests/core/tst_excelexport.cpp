@@ -1,0 +1,434 @@
+#include "common/money.h"
+#include "common/settings.h"
+#include "excelmentes.h"
+#include "kimutatasexcel.h"
+#include "scriptedmessages.h"
+#include "tempsettings.h"
+#include "widgets/desktop.h"
+#include "zipentry.h"
+
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QMap>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include <unistd.h>
+
+using namespace core;
+using common::Money;
+
+namespace {
+
+// The written workbook as a reader sees it: cells of the first sheet with their resolved
+// styles.
+struct ReadCell
+{
+    QString type;  // the cell's t attribute: "inlineStr", "s", "str", or empty for numbers
+    QString value; // text or the number as written
+    QString formula;
+    QString numberFormat;
+    QString align;
+    bool bold = false;
+    QString fill; // ARGB of a solid fill
+};
+
+struct ReadBook
+{
+    QStringList sheets;
+    QMap<QString, ReadCell> cells;
+    QMap<int, double> widths; // zero-based column -> width
+};
+
+ReadBook readBook(const QString& path)
+{
+    ReadBook book;
+    bool ok = false;
+    const QByteArray workbook = zipEntry(path, QStringLiteral("xl/workbook.xml"), &ok);
+    if (!ok) {
+        return book;
+    }
+    for (QXmlStreamReader x(workbook); !x.atEnd();) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet") {
+            book.sheets.append(x.attributes().value(QStringLiteral("name")).toString());
+        }
+    }
+    // styles: number formats, fonts, fills, cell formats
+    QMap<int, QString> numFmts{{0, QStringLiteral("General")}, {14, QStringLiteral("m/d/yyyy")}};
+    QList<bool> fontBold;
+    QList<QString> fills;
+    struct Xf
+    {
+        int numFmt = 0, font = 0, fill = 0;
+        QString align;
+    };
+    QList<Xf> xfs;
+    bool inCellXfs = false;
+    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/styles.xml"))); !x.atEnd();) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+        if (t != QXmlStreamReader::StartElement) {
+            continue;
+        }
+        const auto a = x.attributes();
+        if (x.name() == u"numFmt") {
+            numFmts[a.value(QStringLiteral("numFmtId")).toInt()] = a.value(QStringLiteral("formatCode")).toString();
+        } else if (x.name() == u"font") {
+            fontBold.append(false);
+        } else if (x.name() == u"b" && !fontBold.isEmpty()) {
+            fontBold.last() = true;
+        } else if (x.name() == u"fill") {
+            fills.append(QString());
+        } else if (x.name() == u"fgColor" && !fills.isEmpty()) {
+            fills.last() = a.value(QStringLiteral("rgb")).toString();
+        } else if (x.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (x.name() == u"xf" && inCellXfs) {
+            xfs.append({a.value(QStringLiteral("numFmtId")).toInt(),
+                        a.value(QStringLiteral("fontId")).toInt(),
+                        a.value(QStringLiteral("fillId")).toInt(),
+                        {}});
+        } else if (x.name() == u"alignment" && inCellXfs && !xfs.isEmpty()) {
+            xfs.last().align = a.value(QStringLiteral("horizontal")).toString();
+        }
+    }
+    QString ref;
+    ReadCell cell;
+    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"))); !x.atEnd();) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            const auto a = x.attributes();
+            if (x.name() == u"col") {
+                for (int c = a.value(QStringLiteral("min")).toInt(); c <= a.value(QStringLiteral("max")).toInt(); ++c) {
+                    book.widths[c - 1] = a.value(QStringLiteral("width")).toDouble();
+                }
+            } else if (x.name() == u"c") {
+                ref = a.value(QStringLiteral("r")).toString();
+                cell = ReadCell{};
+                cell.type = a.value(QStringLiteral("t")).toString();
+                const int s = a.value(QStringLiteral("s")).toInt();
+                if (s < xfs.size()) {
+                    cell.numberFormat = numFmts.value(xfs[s].numFmt);
+                    cell.bold = fontBold.value(xfs[s].font);
+                    cell.fill = fills.value(xfs[s].fill);
+                    cell.align = xfs[s].align;
+                }
+            } else if (x.name() == u"v" || x.name() == u"t") {
+                cell.value = x.readElementText();
+            } else if (x.name() == u"f") {
+                cell.formula = x.readElementText();
+            }
+        } else if (t == QXmlStreamReader::EndElement && x.name() == u"c") {
+            book.cells[ref] = cell;
+        }
+    }
+    return book;
+}
+
+// Answers the file dialog with a prepared path and records what the desktop was asked
+// to open.
+class ScriptedDesktop final : public platform::DesktopService
+{
+public:
+    ScriptedDesktop() { m_previous = platform::setDesktopService(this); }
+    ~ScriptedDesktop() override { platform::setDesktopService(m_previous); }
+
+    QString answer;
+    QString askedStart;
+    QString askedCaption;
+    QString askedFilter;
+    QList<QUrl> opened;
+    bool openSucceeds = true;
+
+    QString
+    saveFileName(QWidget*, const QString& caption, const QString& start, const QString& filter, const QString&) override
+    {
+        askedCaption = caption;
+        askedStart = start;
+        askedFilter = filter;
+        return answer;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return answer; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return answer; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.append(url);
+        return openSucceeds;
+    }
+
+private:
+    platform::DesktopService* m_previous = nullptr;
+};
+
+// Three postings and the two yearly rows of a posting register.
+ExportTabla postingRegister()
+{
+    ExportTabla t;
+    t.oszlopok = {
+        {QStringLiteral("ID"), ExportOszlop::Tipus::Szam, {}, Qt::AlignRight},
+        {QStringLiteral("Dátum"), ExportOszlop::Tipus::Datum, {}, Qt::AlignHCenter},
+        {QStringLiteral("Partner"), ExportOszlop::Tipus::Szoveg, {}, Qt::AlignLeft},
+        {QStringLiteral("ÖSSZESEN~BEVÉTEL"), ExportOszlop::Tipus::Penz, QStringLiteral("#,###0 Ft"), Qt::AlignRight},
+        {QStringLiteral("ÖSSZESEN~KIADÁS"), ExportOszlop::Tipus::Penz, QStringLiteral("#,###0 Ft"), Qt::AlignRight},
+    };
+    struct Row
+    {
+        QVariant id;
+        QDate date;
+        QString partner;
+        Money in, out;
+    };
+    static const QList<Row> rows = {
+        {QVariant(), QDate(2024, 1, 1), QStringLiteral("Nyitó"), Money::forint(1000), Money()},
+        {5, QDate(2024, 3, 15), QStringLiteral("Kovács és Társa Kft."), Money::fromUnits(12345678), Money()},
+        {7, QDate(2024, 3, 16), QString(), Money(), Money::forint(250)},
+        {9, QDate(2024, 12, 31), QStringLiteral("Árvíztűrő Bt."), Money::forint(-40), Money::forint(10)},
+    };
+    t.sorok = int(rows.size());
+    t.ertek = [](int r, int c) -> QVariant {
+        const Row& row = rows[r];
+        switch (c) {
+        case 0:
+            return row.id;
+        case 1:
+            return row.date;
+        case 2:
+            return row.partner;
+        case 3:
+            return QVariant::fromValue(row.in);
+        default:
+            return QVariant::fromValue(row.out);
+        }
+    };
+    t.osszesenSor = true;
+    t.hullamjelSzokozre = true;
+    return t;
+}
+
+} // namespace
+
+class TestExcelExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { m_dir.emplace(); }
+    void cleanup() { m_dir.reset(); }
+
+    void writesCaptionsRowsFormatsAndTotals()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("lista.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.sheets, QStringList{QStringLiteral("Munka1")});
+
+        QCOMPARE(b.cells["D1"].value, QStringLiteral("ÖSSZESEN BEVÉTEL"));
+        for (const char* c : {"A1", "B1", "C1", "D1", "E1"}) {
+            QVERIFY2(b.cells[c].bold, c);
+        }
+        // The opening row has no ID; the rest are numbers.
+        QVERIFY(!b.cells.contains("A2"));
+        QCOMPARE(b.cells["A3"].value, QStringLiteral("5"));
+        QVERIFY(b.cells["A3"].type.isEmpty());
+        QCOMPARE(b.cells["A3"].align, QStringLiteral("right"));
+        // Dates are serials with the date format, centred as in the grid.
+        QCOMPARE(b.cells["B3"].value, QStringLiteral("45366"));
+        QCOMPARE(b.cells["B3"].numberFormat, QStringLiteral("yyyy.mm.dd."));
+        QCOMPARE(b.cells["B3"].align, QStringLiteral("center"));
+        QCOMPARE(b.cells["C5"].value, QStringLiteral("Árvíztűrő Bt."));
+        QVERIFY(!b.cells.contains("C4"));
+        // Money exactly, with the forint format repeated on each cell.
+        QCOMPARE(b.cells["D3"].value, QStringLiteral("1234.5678"));
+        QCOMPARE(b.cells["D3"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        QCOMPARE(b.cells["D5"].value, QStringLiteral("-40"));
+        QVERIFY(!b.cells["D3"].bold);
+        // Totals: a formula per money column with its value, bold.
+        QCOMPARE(b.cells["D6"].formula, QStringLiteral("SUM(D2:D5)"));
+        QCOMPARE(b.cells["D6"].value.toDouble(), 1000 + 1234.5678 - 40);
+        QCOMPARE(b.cells["E6"].formula, QStringLiteral("SUM(E2:E5)"));
+        QCOMPARE(b.cells["E6"].value, QStringLiteral("260"));
+        QVERIFY(b.cells["E6"].bold);
+        QCOMPARE(b.cells["E6"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        QVERIFY(!b.cells["A6"].formula.size());
+        // Widths follow the longest content: the partner column is wider than the ID's.
+        QVERIFY(b.widths[2] > b.widths[0]);
+        QVERIFY(b.widths[2] >= double(QStringLiteral("Kovács és Társa Kft.").size()));
+    }
+
+    void hiddenRowsAreFilledAndTildesKeptWhenNotAsked()
+    {
+        ExportTabla t;
+        t.oszlopok = {{QStringLiteral("Jogcím~neve")}, {QStringLiteral("Rejtett")}};
+        t.sorok = 2;
+        t.ertek = [](int r, int c) -> QVariant {
+            if (c == 0) {
+                return r == 0 ? QStringLiteral("Árbevétel") : QStringLiteral("Régi jogcím");
+            }
+            return r == 1 ? QStringLiteral("Igen") : QString();
+        };
+        t.rejtettSor = [](int r) { return r == 1; };
+        t.rejtettSzin = QColor(0xFF, 0x80, 0x80);
+        const QString file = m_dir->filePath(QStringLiteral("jogcimek.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.cells["A1"].value, QStringLiteral("Jogcím~neve"));
+        QVERIFY(b.cells["A2"].fill.isEmpty());
+        QVERIFY(!b.cells.contains("B2"));
+        QCOMPARE(b.cells["A3"].fill.right(6), QStringLiteral("FF8080"));
+        QCOMPARE(b.cells["B3"].fill.right(6), QStringLiteral("FF8080"));
+        QCOMPARE(b.cells["B3"].value, QStringLiteral("Igen"));
+        // No totals row.
+        QVERIFY(!b.cells.contains("A4"));
+    }
+
+    void gridGivesVisibleColumnsInTheirShownOrder()
+    {
+        // 30 columns, so the letters run past Z; one is hidden and one moved to the front.
+        QStandardItemModel model(2, 30);
+        for (int c = 0; c < 30; ++c) {
+            model.setHeaderData(c, Qt::Horizontal, QStringLiteral("O%1").arg(c));
+            for (int r = 0; r < 2; ++r) {
+                model.setData(model.index(r, c),
+                              c == 3 ? QVariant::fromValue(Money::forint(100 * (r + 1)))
+                                     : QVariant(QStringLiteral("%1/%2").arg(r).arg(c)));
+            }
+        }
+        QTableView view;
+        view.setModel(&model);
+        view.horizontalHeader()->setSectionHidden(1, true);
+        view.horizontalHeader()->moveSection(view.horizontalHeader()->visualIndex(3), 0);
+        ExportTabla t = ExportTablaRacsbol(&model, view.horizontalHeader());
+        QCOMPARE(t.oszlopok.size(), 29);
+        QCOMPARE(t.oszlopok[0].felirat, QStringLiteral("O3"));
+        QCOMPARE(t.oszlopok[0].tipus, ExportOszlop::Tipus::Penz);
+        QCOMPARE(t.oszlopok[1].felirat, QStringLiteral("O0"));
+        QCOMPARE(t.oszlopok[2].felirat, QStringLiteral("O2"));
+        t.osszesenSor = true;
+        const QString file = m_dir->filePath(QStringLiteral("racs.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.cells["A1"].value, QStringLiteral("O3"));
+        QCOMPARE(b.cells["A4"].formula, QStringLiteral("SUM(A2:A3)"));
+        QCOMPARE(b.cells["A4"].value, QStringLiteral("300"));
+        QCOMPARE(b.cells["Z1"].value, QStringLiteral("O26"));
+        QCOMPARE(b.cells["AC1"].value, QStringLiteral("O29"));
+        QCOMPARE(b.cells["AC3"].value, QStringLiteral("1/29"));
+        QVERIFY(!b.cells.contains("AD1"));
+    }
+
+    void failedWritesKeepTheEarlierFile()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("regi.xlsx"));
+        const auto writeEarlier = [&] {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("earlier");
+        };
+        const auto earlierKept = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == QByteArray("earlier");
+        };
+        const auto leftovers = [&] {
+            return QDir(m_dir->path()).entryList(QStringList{QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+        };
+        writeEarlier();
+        // A build failure (a row after the streamed ones cannot go back) keeps the earlier file.
+        ExportTabla broken = postingRegister();
+        broken.ertek = [](int r, int) -> QVariant { return r == 2 ? QVariant(QString(40000, u'x')) : QVariant(1); };
+        broken.oszlopok = {{QStringLiteral("A")}};
+        QCOMPARE(KimutatasExcelbeMentese(broken, file), ExportEredmeny::KeszitesHiba);
+        QVERIFY(earlierKept());
+        QCOMPARE(leftovers(), QStringList());
+        // The target is a folder, or its folder does not exist.
+        QVERIFY(QDir().mkdir(m_dir->filePath(QStringLiteral("mappa.xlsx"))));
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), m_dir->filePath(QStringLiteral("mappa.xlsx"))),
+                 ExportEredmeny::MentesSikertelen);
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), m_dir->filePath(QStringLiteral("nincs/x.xlsx"))),
+                 ExportEredmeny::MentesSikertelen);
+        QCOMPARE(leftovers(), QStringList());
+        if (::geteuid() == 0) {
+            return; // permissions do not stop root
+        }
+        // A read-only target, as if another program held it, and a folder without write permission.
+        QFile::setPermissions(file, QFile::ReadOwner);
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::MentesSikertelen);
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(earlierKept());
+        const QString locked = m_dir->filePath(QStringLiteral("zart"));
+        QVERIFY(QDir().mkdir(locked));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), locked + QStringLiteral("/x.xlsx")),
+                 ExportEredmeny::MentesSikertelen);
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    void commandAsksForTheFileRemembersTheFolderAndOffersToOpen()
+    {
+        TempSettings settings;
+        ScriptedMessages messages;
+        ScriptedDesktop desktop;
+        const ExportTabla t = postingRegister();
+
+        // Cancelled: nothing written, nothing asked.
+        QVERIFY(!ExcelbeMentes(nullptr, t, QStringLiteral("Könyvelt tételek listája"), QString()));
+        QCOMPARE(desktop.askedCaption, QStringLiteral("Fájlnév megadása"));
+        QCOMPARE(desktop.askedFilter, QStringLiteral("Excel fájlok (*.xlsx)"));
+        QVERIFY(desktop.askedStart.endsWith(QStringLiteral("/Könyvelt tételek listája.xlsx")));
+        QVERIFY(messages.shown().isEmpty());
+
+        // A name without an extension gets ".xlsx"; the folder is kept for the next export.
+        desktop.answer = m_dir->filePath(QStringLiteral("konyvelesek"));
+        messages.answerNo();
+        QVERIFY(ExcelbeMentes(nullptr, t, QStringLiteral("Könyvelt tételek listája"), QString()));
+        QVERIFY(QFile::exists(desktop.answer + QStringLiteral(".xlsx")));
+        QCOMPARE(common::RegBeallitasOlvas(true, QStringLiteral("Beállítások"), QStringLiteral("XLS path"), QString()),
+                 m_dir->path() + u'/');
+        QVERIFY(desktop.opened.isEmpty());
+
+        // Yes opens the written file.
+        desktop.answer = m_dir->filePath(QStringLiteral("nyit.xlsx"));
+        messages.answerYes();
+        QVERIFY(ExcelbeMentes(nullptr, t, QStringLiteral("Lista"), QString()));
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(desktop.answer)});
+        QVERIFY(desktop.askedStart.startsWith(m_dir->path() + u'/'));
+
+        // A failed save warns and asks nothing.
+        messages.clear();
+        desktop.answer = m_dir->filePath(QStringLiteral("nincs/lista.xlsx"));
+        QVERIFY(!ExcelbeMentes(nullptr, t, QStringLiteral("Lista"), QString()));
+        QCOMPARE(messages.texts(), QStringList{ExcelMentesSikertelen});
+
+        // No rows: nothing happens at all.
+        ExportTabla empty = t;
+        empty.sorok = 0;
+        desktop.askedCaption.clear();
+        QVERIFY(!ExcelbeMentes(nullptr, empty, QStringLiteral("Lista"), QString()));
+        QVERIFY(desktop.askedCaption.isEmpty());
+    }
+
+    void refusedOpenReachesTheErrorHandler()
+    {
+        TempSettings settings;
+        ScriptedMessages messages;
+        ScriptedDesktop desktop;
+        desktop.openSucceeds = false;
+        desktop.answer = m_dir->filePath(QStringLiteral("x.xlsx"));
+        messages.answerYes();
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 ExcelbeMentes(nullptr, postingRegister(), QStringLiteral("Lista"), QString()));
+        QVERIFY(QFile::exists(desktop.answer));
+    }
+
+private:
+    std::optional<QTemporaryDir> m_dir;
+};
+
+QTEST_MAIN(TestExcelExport)
+#include "tst_excelexport.moc"
