@@ -21,6 +21,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
     });
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerSzamlaRogzit();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
