@@ -6,6 +6,7 @@
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
+#include "onlineinvoiceui.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "session.h"
@@ -86,6 +87,7 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerOnlineInvoice();
     registerKonyvelesRogzit();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
