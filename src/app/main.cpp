@@ -1,7 +1,10 @@
+#include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
+#include "frissitesablak.h"
 #include "hooks.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
@@ -15,6 +18,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
 
@@ -89,6 +93,10 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
+    registerVerzioMenu();
+    registerAbevsorTalloz();
+    registerTorzsadatok();
+    cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.
     auto* mainForm = new TMainForm;

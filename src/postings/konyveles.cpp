@@ -40,22 +40,6 @@ qint64 deletedMax(const QSqlDatabase& db)
     return value;
 }
 
-struct ColumnInfo
-{
-    QString belsonev;
-    QString tipus;
-};
-
-QHash<int, ColumnInfo> columnsById(const QSqlDatabase& db)
-{
-    QHash<int, ColumnInfo> columns;
-    QSqlQuery q = db::exec(db, u"select id, belsonev, tipus from oszlopok"_s);
-    while (q.next()) {
-        columns.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
-    }
-    return columns;
-}
-
 } // namespace
 
 QList<PostingLine> loadLines(const QSqlDatabase& db, LineTable table, int fejid)
@@ -157,7 +141,25 @@ void EsemenyListaBetoltes(QSqlQuery& query, const QDate& today)
     db::execOrThrow(query);
 }
 
+OszlopTerkep oszlopTerkep(const QSqlDatabase& db)
+{
+    OszlopTerkep columns;
+    QSqlQuery q = db::exec(db, u"select id, belsonev, tipus from oszlopok"_s);
+    while (q.next()) {
+        columns.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
+    }
+    return columns;
+}
+
 void OszlopSzetosztas(const QSqlDatabase& db,
+                      MoneyColumns& row,
+                      const QList<PostingLine>& lines,
+                      bool withIncomeAndExpense)
+{
+    OszlopSzetosztas(oszlopTerkep(db), row, lines, withIncomeAndExpense);
+}
+
+void OszlopSzetosztas(const OszlopTerkep& columns,
                       MoneyColumns& row,
                       const QList<PostingLine>& lines,
                       bool withIncomeAndExpense)
@@ -168,7 +170,6 @@ void OszlopSzetosztas(const QSqlDatabase& db,
             row.values[i] = Money();
         }
     }
-    const QHash<int, ColumnInfo> columns = columnsById(db);
     for (const PostingLine& l : lines) {
         const auto c = columns.constFind(l.oszlopid);
         if (c == columns.constEnd() || !moneyColumnNames().contains(c->belsonev.toUpper())) {

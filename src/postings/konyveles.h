@@ -3,6 +3,7 @@
 #include "common/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -61,11 +62,25 @@ int KovetkezoIktatoszam(const QSqlDatabase& db);
 // when n is 0 or not a number.
 void EsemenyListaBetoltes(QSqlQuery& query, const QDate& today = QDate::currentDate());
 
+// The cash-book columns by id (OSZLOPOK): internal name and direction.
+struct OszlopInfo
+{
+    QString belsonev;
+    QString tipus;
+};
+using OszlopTerkep = QHash<int, OszlopInfo>;
+OszlopTerkep oszlopTerkep(const QSqlDatabase& db);
+
 // Sets the detail money columns of a posting from its lines: the net of each line into the
 // column the line names, its VAT into BEVAFA or KIAAFA by the column's direction; the sums
 // stay unrounded. BEVETEL and KIADAS are zeroed only with withIncomeAndExpense, the caller
 // fills them. Every line of the list counts; a line whose column is unknown is skipped.
 void OszlopSzetosztas(const QSqlDatabase& db,
+                      MoneyColumns& row,
+                      const QList<PostingLine>& lines,
+                      bool withIncomeAndExpense);
+// The same with the columns read once, for many postings in a row.
+void OszlopSzetosztas(const OszlopTerkep& columns,
                       MoneyColumns& row,
                       const QList<PostingLine>& lines,
                       bool withIncomeAndExpense);

@@ -39,6 +39,9 @@ public:
         platform::Settings::write(true, b, QStringLiteral("Felbontás ellenőrzés"), QStringLiteral("0"));
         platform::Settings::write(true, b, QStringLiteral("DPI ellenőrzés"), QStringLiteral("0"));
         platform::Settings::write(true, b, QStringLiteral("Dátumformátum vizsgálat induláskor"), QStringLiteral("0"));
+        // Closing the main window neither asks nor reminds of a backup unless a test wants it.
+        platform::Settings::write(true, b, QStringLiteral("Program kilépéskor üzenet"), QStringLiteral("0"));
+        platform::Settings::write(true, b, QStringLiteral("Mentés figyelmeztetés nap"), QStringLiteral("0"));
         platform::Settings::write(false,
                                   QString(),
                                   QStringLiteral("Program útvonala"),

@@ -82,6 +82,8 @@ private Q_SLOTS:
     void cashRoundingAtSave();
     void nextLineOffersTheRemainder();
     void directionLockedOnceALineExists();
+    void typedPartnerDecidedAtSave_data();
+    void typedPartnerDecidedAtSave();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -697,3 +699,71 @@ void TestKonyvelesRogzit::directionLockedOnceALineExists()
 
 QTEST_MAIN(TestKonyvelesRogzit)
 #include "tst_konyvelesrogzit.moc"
+
+void TestKonyvelesRogzit::typedPartnerDecidedAtSave_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    // The partner register afterwards (name|kind) and the posting's partner name.
+    QTest::addColumn<QStringList>("partners");
+    QTest::addColumn<QString>("postingPartner");
+
+    const QStringList seeded{u"Kovács|V"_s, u"KOVÁCS|S"_s, u"Szabó Kft.|S"_s};
+    QTest::newRow("two partners of that name") << u"kovács"_s
+                                               << u"Ilyen néven 2 ügyfél is szerepel a törzsben!\nVálassza ki az "
+                                                  "ügyfelet a partnernyilvántartásból vagy rögzítse fel új "
+                                                  "ügyfélként!"_s
+                                               << seeded << QString();
+    // An other item is of no kind: the supplier's kind is cleared.
+    QTest::newRow("one partner of that name")
+        << u"szabó kft."_s << QString() << QStringList{u"Kovács|V"_s, u"KOVÁCS|S"_s, u"Szabó Kft.|"_s}
+        << u"Szabó Kft."_s;
+    QTest::newRow("a new name") << u"Új Partner Zrt."_s << QString() << (seeded + QStringList{u"Új Partner Zrt.|"_s})
+                                << u"Új Partner Zrt."_s;
+}
+
+void TestKonyvelesRogzit::typedPartnerDecidedAtSave()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    QFETCH(QStringList, partners);
+    QFETCH(QString, postingPartner);
+    db::execText(company(),
+                 u"delete from ugyfel; insert into ugyfel (szlanev, tipus) values "
+                 "('Kovács', 'V'), ('KOVÁCS', 'S'), ('Szabó Kft.', 'S')"_s);
+
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    typeText(child<QLineEdit>(&d, u"DBSzamlaszam"_s), u"P-1"_s);
+    typeText(child<QLineEdit>(&d, u"EditMegnevezes"_s), u"Egyéb bevétel"_s);
+    auto* partner = child<QLineEdit>(&d, u"KiirUgyfelnev"_s);
+    partner->setFocus();
+    typeText(partner, typed);
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClicks(kontroll, u"500"_s);
+    typeLine(d, u"500"_s);
+    QTest::keyClick(&d, Qt::Key_F10);
+
+    const QString partnerRows = u"select szlanev || '|' || coalesce(tipus, '') from ugyfel order by id"_s;
+    if (!warning.isEmpty()) {
+        QCOMPARE(msgs.texts(), QStringList{warning});
+        QVERIFY(d.isVisible());
+        QCOMPARE(QApplication::focusWidget(), partner);
+        QCOMPARE(lines(company(), u"select count(*) from konyveles"_s), QStringList{u"0"_s});
+        QCOMPARE(lines(company(), partnerRows), partners);
+        // Esc after the refusal stores nothing either.
+        msgs.answerYes();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QCOMPARE(lines(company(), partnerRows), partners);
+        return;
+    }
+    QCOMPARE(msgs.texts(), QStringList());
+    QVERIFY(d.MentettID > 0);
+    QCOMPARE(lines(company(), partnerRows), partners);
+    QCOMPARE(lines(company(),
+                   u"select u.szlanev from konyveles k join ugyfel u on u.id = k.ugyfelid where k.id = %1"_s.arg(
+                       d.MentettID)),
+             QStringList{postingPartner});
+}

@@ -9,6 +9,7 @@
 #include "felhasznalokmod.h"
 #include "formstyle.h"
 #include "keptar.h"
+#include "kilepes.h"
 #include "launchers.h"
 #include "messages/messages.h"
 #include "nevjegy.h"
@@ -423,6 +424,10 @@ void TMainForm::resizeEvent(QResizeEvent* e)
 
 void TMainForm::closeEvent(QCloseEvent* e)
 {
+    if (!kilepes::FormCloseQuery(this)) {
+        e->ignore();
+        return;
+    }
     AblakMeretMentes(this);
     e->accept();
 }

@@ -12,6 +12,7 @@ namespace {
 struct RegisterBody
 {
     QTableView* grid;
+    BrowseFooter* footer;
     QLineEdit* search;
     QLabel* hint;
 };
@@ -24,6 +25,9 @@ RegisterBody registerBody(QWidget* body, const QString& gridName)
     r.grid = new QTableView(body);
     r.grid->setObjectName(gridName);
     layout->addWidget(r.grid, 1);
+    r.footer = new BrowseFooter(r.grid, body);
+    r.footer->hide();
+    layout->addWidget(r.footer);
     auto* searchRow = new QHBoxLayout;
     r.search = new QLineEdit(body);
     r.search->setObjectName(QStringLiteral("KeresoMezo"));
@@ -46,14 +50,37 @@ RegisterDialog::RegisterDialog(const QString& formName,
 {
     const RegisterBody r = registerBody(body(), gridName);
     m_grid = r.grid;
+    m_footer = r.footer;
     m_model = new BrowseModel(std::move(columns), this);
+    m_rows = m_model;
     m_browse = new BrowseController(this, r.grid, m_model, r.search, r.hint, layoutKey);
+}
+
+RegisterDialog::RegisterDialog(
+    const QString& formName, const QString& gridName, BrowseRows* rows, const QString& layoutKey, QWidget* parent)
+    : BaseDialog(formName, Kind::Resizable, parent)
+{
+    const RegisterBody r = registerBody(body(), gridName);
+    m_grid = r.grid;
+    m_footer = r.footer;
+    m_rows = rows;
+    rows->setParent(this);
+    m_browse = new BrowseController(this, r.grid, rows, r.search, r.hint, layoutKey);
+}
+
+BrowseFooter* RegisterDialog::footer()
+{
+    m_footer->show();
+    return m_footer;
 }
 
 void RegisterDialog::setQuery(Database database, const QString& select, const QString& sortField)
 {
     m_browse->RendezesMezo = sortField;
     m_browse->reload = [this, database, select, sortField] {
+        if (!m_model) {
+            return;
+        }
         dbWork([&] {
             m_model->load(BaseDialog::database(database),
                           select + QStringLiteral(" order by ") + m_browse->orderBy(sortField));

@@ -11,7 +11,9 @@ class QTableView;
 // (the grid, and under it the incremental search box "KeresoMezo" with its hint
 // "KeresesInfoLabel") driven by a BrowseController. A derived register sets up its form on
 // the window itself (m_ui->setupUi(this)): the form holds the caption, the sizes and the
-// actions with their keys; the register puts the actions on the button panel.
+// actions with their keys; the register puts the actions on the button panel. A register
+// over typed rows (TypedRowModel) sorts and searches in memory and may show totals in its
+// footer strip.
 class RegisterDialog : public BaseDialog
 {
     Q_OBJECT
@@ -24,9 +26,16 @@ protected:
                    QList<BrowseColumn> columns,
                    const QString& layoutKey,
                    QWidget* parent);
+    // A register over rows of its own (a TypedRowModel, which the window then owns).
+    RegisterDialog(
+        const QString& formName, const QString& gridName, BrowseRows* rows, const QString& layoutKey, QWidget* parent);
 
     QTableView* grid() const { return m_grid; }
+    // The query model of the first constructor; null for a register over rows of its own.
     BrowseModel* model() const { return m_model; }
+    BrowseRows* rows() const { return m_rows; }
+    // The strip of totals under the grid ("Footer"), shown from the first call on.
+    BrowseFooter* footer();
 
     // The panel: the action buttons, then at the right end the close button, whose action
     // closes the window. modify is what Enter and a double click in the grid trigger.
@@ -38,6 +47,8 @@ protected:
 
 private:
     QTableView* m_grid;
-    BrowseModel* m_model;
+    BrowseFooter* m_footer;
+    BrowseModel* m_model = nullptr;
+    BrowseRows* m_rows;
     BrowseController* m_browse;
 };

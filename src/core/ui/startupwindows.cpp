@@ -3,6 +3,7 @@
 #include "bejelentkezes.h"
 #include "cegekmod.h"
 #include "common/colorscheme.h"
+#include "frissitesablak.h"
 #include "mainform.h"
 #include "session.h"
 
@@ -31,6 +32,9 @@ core::StartupHooks startupWindows(TMainForm* mainForm)
     hooks.companyEntry = [mainForm](Session&) { return mainForm->Cegbelepes(); };
     hooks.links = [mainForm](bool adminLinks, bool companyChoiceLink) {
         mainForm->setLinks(adminLinks, companyChoiceLink);
+    };
+    hooks.updateCheck = [](Session&, bool automatic, bool systemMessages) {
+        core::FrissitesKeresese(true, automatic, systemMessages, frissitesFuttatas());
     };
     return hooks;
 }

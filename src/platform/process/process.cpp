@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <sys/prctl.h>
@@ -18,8 +19,23 @@ class QProcessRunner final : public ProcessRunner
 public:
     ProcessResult run(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound) override
     {
+        return runWithEnvironment(program, arguments, bound, {});
+    }
+
+    ProcessResult runWithEnvironment(const QString& program,
+                                     const QStringList& arguments,
+                                     std::chrono::milliseconds bound,
+                                     const QList<std::pair<QString, QString>>& environment) override
+    {
         ProcessResult result;
         QProcess process;
+        if (!environment.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const auto& [name, value] : environment) {
+                env.insert(name, value);
+            }
+            process.setProcessEnvironment(env);
+        }
         process.setProgram(program);
         process.setArguments(arguments);
         process.setStandardInputFile(QProcess::nullDevice());
@@ -49,12 +65,15 @@ public:
         process.start(QIODevice::ReadOnly);
         // A program that cannot be found fails at once; one that cannot be executed or
         // ends quickly is reported by the loop.
+        const bool bounded = bound.count() > 0;
         if (!startFailed && process.state() != QProcess::NotRunning) {
-            timer.start(bound);
+            if (bounded) {
+                timer.start(bound);
+            }
             loop.exec(QEventLoop::AllEvents);
         }
         // The loop also ends when the program quits (QCoreApplication::exit ends every loop).
-        const bool interrupted = timer.isActive();
+        const bool interrupted = !bounded || timer.isActive();
         timer.stop();
 
         if (startFailed) {

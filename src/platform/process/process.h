@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <utility>
 
 namespace platform {
 
@@ -41,7 +42,22 @@ public:
     // the program is quitting, is killed.
     virtual ProcessResult
     run(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound) = 0;
+    // The same with variables added to the helper's environment: what must not show in the
+    // process list (a password file's path) goes here instead of the arguments. A stand-in
+    // that does not care about the environment need not override it.
+    virtual ProcessResult runWithEnvironment(const QString& program,
+                                             const QStringList& arguments,
+                                             std::chrono::milliseconds bound,
+                                             const QList<std::pair<QString, QString>>& environment)
+    {
+        Q_UNUSED(environment);
+        return run(program, arguments, bound);
+    }
 };
+
+// A bound of zero (or less) waits as long as the helper runs: a database dump takes as long
+// as the data needs.
+inline constexpr std::chrono::milliseconds noWaitBound{0};
 
 // The runner in force (the real one until a test installs another).
 ProcessRunner& processRunner();

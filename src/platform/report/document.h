@@ -59,9 +59,10 @@ public:
     void runBeforePrint() const;
     void runAfterPrint() const;
 
+    struct Data; // the engine's own
+
 private:
     friend Document layout(const Report& report);
-    struct Data;
     std::unique_ptr<Data> d;
 };
 

@@ -1,0 +1,168 @@
+#include "automatamentes.h"
+
+#include "backup.h"
+#include "backuppaths.h"
+#include "common/dates.h"
+#include "common/settings.h"
+#include "session.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace core {
+
+namespace {
+
+const QString Beallitasok = QStringLiteral("Beállítások");
+
+QString setting(const QString& name, const QString& defaultValue)
+{
+    return common::RegBeallitasOlvas(true, Beallitasok, name, defaultValue);
+}
+
+} // namespace
+
+QString automataMentesFajl(
+    const QString& folder, const QString& prefix, const QString& nevResz, const QDate& day, const QString& ending)
+{
+    return QDir(folder).filePath(QStringLiteral("automata_mentés_") + prefix + u'_' + nevResz + u'_'
+                                 + common::DatumBelyeg(day) + ending);
+}
+
+QStringList RegiMentesekTorlendok(const QStringList& listing,
+                                  const QString& prefix,
+                                  const QString& nevResz,
+                                  const QString& ending,
+                                  const QDate& today,
+                                  int kept)
+{
+    QStringList out;
+    if (kept <= 0) {
+        return out;
+    }
+    const QSet<QString> names(listing.begin(), listing.end());
+    int count = 1;
+    for (int d = 1; d <= 365; ++d) {
+        const QString name =
+            QFileInfo(automataMentesFajl(QString(), prefix, nevResz, today.addDays(-d), ending)).fileName();
+        if (names.contains(name)) {
+            ++count;
+            if (count > kept) {
+                out << name;
+            }
+        }
+    }
+    return out;
+}
+
+void RegiMentesekTorlese(const QString& folder,
+                         const QString& prefix,
+                         const QString& nevResz,
+                         const QString& ending,
+                         const QDate& today,
+                         int kept)
+{
+    const QDir dir(folder);
+    const QStringList listing = dir.entryList(QDir::Files);
+    for (const QString& name : RegiMentesekTorlendok(listing, prefix, nevResz, ending, today, kept)) {
+        QFile::remove(dir.filePath(name));
+        QFile::remove(informaciosFajlNev(dir.filePath(name)));
+    }
+}
+
+int egeszBeallitas(const QString& value, int defaultValue)
+{
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok ? n : defaultValue;
+}
+
+bool Automatamentes(const Session& s, const QSqlDatabase& sys, int cegId, const QDate& today)
+{
+    const int mode = egeszBeallitas(setting(QStringLiteral("Automatamentés programból"), QStringLiteral("1")), 1);
+    if (mode == 0 || s.GepNev.compare(s.SzerverGep, Qt::CaseInsensitive) != 0 || cegId <= 0) {
+        return false;
+    }
+    QString folder = setting(QStringLiteral("Automatamentés útvonal"), QString());
+    if (folder.trimmed().isEmpty()) {
+        folder = automatamentesAlapUtvonal();
+    }
+    // One level only, as a folder name mistyped in the settings should not grow a tree.
+    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder)) {
+        return false;
+    }
+    try {
+        const QList<MentendoCeg> cegek = mentendoCegek(sys);
+        const auto ceg = std::find_if(cegek.begin(), cegek.end(), [&](const MentendoCeg& c) { return c.id == cegId; });
+        if (ceg == cegek.end()) {
+            return false;
+        }
+        const QString resz = cegFajlnevReszek(cegek).value(cegId);
+        const QString prefix = QStringLiteral("kv_qv");
+        const QString file = automataMentesFajl(folder, prefix, resz, today, QStringLiteral(".grm"));
+        if (QFileInfo::exists(file) && mode != 2) {
+            return false;
+        }
+        if (!AdatbazisMentes(s, sys, file, false, QString(), cegId, true)) {
+            return false;
+        }
+        const int kept = egeszBeallitas(setting(QStringLiteral("Automatamentés max fájlok"), QStringLiteral("5")), 5);
+        RegiMentesekTorlese(folder, prefix, resz, QStringLiteral(".grm"), today, kept);
+        return true;
+    } catch (const db::DbError&) {
+        return false;
+    }
+}
+
+MentesEmlekezteto mentesEmlekezteto(const Session& s, const QSqlDatabase& sys, bool administrator, const QDate& today)
+{
+    MentesEmlekezteto out;
+    const int n = egeszBeallitas(setting(QStringLiteral("Mentés figyelmeztetés nap"), QStringLiteral("7")), 7);
+    if (!sys.isOpen() || n <= 0) {
+        return out;
+    }
+    QDateTime utolso;
+    try {
+        QSqlQuery q = db::exec(sys, QStringLiteral("select utolsomentes from cegek where id = ?"), {s.CegID});
+        if (!q.next()) {
+            return out;
+        }
+        utolso = q.value(0).toDateTime();
+    } catch (const db::DbError&) {
+        return out;
+    }
+    const QString utolsoSor = utolso.isValid() ? QStringLiteral("\r\rAz utolsó mentés dátuma: ")
+                                                     + utolso.toString(QStringLiteral("yyyy.MM.dd. H:mm:ss"))
+                                               : QString();
+    // An empty value counts as the first day of the calendar: always overdue.
+    const bool overdue = !utolso.isValid() || utolso.date() < today.addDays(-(n - 1));
+    if (!overdue) {
+        return out;
+    }
+    const QString allapot =
+        QStringLiteral("A mentésállomány alapján a jelenlegi állapot a későbbiekben bármikor visszaállítható!");
+    if (!administrator) {
+        out.kind = MentesEmlekezteto::Kind::Rendszergazda;
+        out.text = QStringLiteral("Értesítse a Rendszergazdát, hogy készítsen biztonsági mentést a program "
+                                  "adatairól!\r")
+                   + allapot + utolsoSor;
+    } else if (s.GepNev.compare(s.SzerverGep, Qt::CaseInsensitive) != 0) {
+        out.kind = MentesEmlekezteto::Kind::SzerverenMentsen;
+        out.text = s.SzerverGep
+                   + QStringLiteral(" nevű kiszolgáló gépre bejelentkezve készítsen biztonsági mentést a program "
+                                    "adatairól!\r")
+                   + allapot + utolsoSor;
+    } else {
+        out.kind = MentesEmlekezteto::Kind::KerdesAblak;
+        out.text = QStringLiteral("A programból történő kilépés előtt készítsen adatairól biztonsági mentést!\r")
+                   + allapot + utolsoSor
+                   + QStringLiteral("\r\rKívánja megnyitni a mentés elkészítésére szolgáló "
+                                    "ablakot?");
+    }
+    return out;
+}
+
+} // namespace core

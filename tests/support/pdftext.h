@@ -1,0 +1,26 @@
+#pragma once
+
+// A PDF read as its readers would: poppler's pdftotext and pdffonts.
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+int pdfPageCount(const QString& pdf);
+// The text of one page (1-based), in reading layout (-layout keeps columns on their lines).
+QString pdfPageText(const QString& pdf, int page, bool layout = true);
+// Font names that pdffonts lists (subset prefixes removed).
+QStringList pdfFonts(const QString& pdf);
+
+struct PdfWord
+{
+    QString text;
+    QRectF box; // points from the page's top-left corner
+};
+// The words of one page with their boxes (pdftotext -bbox).
+QList<PdfWord> pdfWords(const QString& pdf, int page);
+
+} // namespace testsupport
