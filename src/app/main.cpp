@@ -12,6 +12,7 @@
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
+#include "onlineinvoiceui.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "report/fonts.h"
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
     registerVerzioMenu();
