@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "db/db.h"
 #include "kiegyenlites.h"
+#include "szamlamentes.h"
 
 #include <QHash>
 #include <QSet>
@@ -20,9 +21,6 @@ namespace {
 
 constexpr int maxBizonylatszam = 26;
 constexpr int maxNev = 100;
-// The lock of the outgoing invoice numbers that invoice save takes as well ("KV" 3).
-constexpr int lockClass = 19286;
-constexpr int lockOutgoingNumbers = 3;
 
 // Names and numbers compare as the database's case-insensitive text does.
 QString fold(const QString& s)
@@ -288,7 +286,7 @@ void ElonezetSorrend(QList<ImportSzamla>& sorok)
 
 namespace {
 
-struct Fizmod
+struct ImportFizmod
 {
     bool kp = false;
     bool autokiegy = false;
@@ -377,13 +375,13 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
         out.hiba = u"A táblázat egyetlen beemelhető sort sem tartalmaz!"_s;
         return out;
     }
-    QHash<int, Fizmod> fizmodok;
+    QHash<int, ImportFizmod> fizmodok;
     QList<int> ids;
     try {
         const bool halasztas = common::CegBeallitasOlvas(db, u"45 napos ÁFA halasztás"_s, u"0"_s) == u"1";
         const bool kerekites = common::CegBeallitasOlvas(db, u"Pénztár kerekítés módja"_s, u"KÉZI"_s) != u"KÉZI";
         db::Transaction tx(db);
-        db::exec(db, u"select pg_advisory_xact_lock(?, ?)"_s, {lockClass, lockOutgoingNumbers});
+        KimenoSzamlaZar(db);
         {
             QSqlQuery q = db::exec(db, u"select id, kp, autokiegy from fizmod order by id"_s);
             while (q.next()) {
@@ -504,7 +502,7 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
     // and unsettled, and the closing message names it.
     for (int i = 0; i < sorok.size(); ++i) {
         const ImportSzamla& s = sorok[i];
-        const Fizmod f = fizmodok.value(s.fizmodkod);
+        const ImportFizmod f = fizmodok.value(s.fizmodkod);
         if (s.brutto.isZero() || !f.autokiegy) {
             continue;
         }
