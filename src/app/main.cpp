@@ -13,6 +13,7 @@
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
+#include "partnernyilv.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "report/fonts.h"
@@ -97,6 +98,7 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerPartnerRegister();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();

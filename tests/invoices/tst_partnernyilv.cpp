@@ -1,190 +1,206 @@
-#include "db/db.h"
-#include "partnerfixture.h"
+#include "../core/companyfixture.h"
+#include "../core/modaldriver.h"
+#include "../core/windowfixture.h"
+#include "launchers.h"
 #include "partnernyilv.h"
+#include "scriptedmessages.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
-using invoices::PartnerSzures;
 
 class TestPartnerNyilv : public QObject
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<PartnerFixture> m_f;
-    QSqlDatabase db() const { return m_f->db(); }
+    WindowFixture* m_f = nullptr;
+    std::unique_ptr<TestDatabase> m_company;
 
-    // A posting or an invoice that names the partner.
-    void reference(int partner, bool posting)
+    QSqlDatabase company() { return m_f->dm().MainConnection(); }
+    int addPartner(const QString& name, const QVariant& tipus = QVariant(), const QVariant& rejtett = QVariant())
     {
-        if (posting) {
-            db::exec(
-                db(),
-                u"insert into konyveles (tipus, datum, bizonylatszam, megnevezes, ugyfelid, penzintezetid, pvagyb, "
-                "bvagyk) values ('E', now(), 'P-' || ?::text, 'teszt', ?, 1, 'P', 'B')"_s,
-                {partner, partner});
-        } else {
-            db::exec(db(),
-                     u"insert into szamla (tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, fizmodkod) "
-                     "values ('K', ?, 'S-' || ?::text, now(), now(), now(), 2)"_s,
-                     {partner, partner});
-        }
+        return db::scalar(company(),
+                          u"insert into ugyfel (szlanev, tipus, rejtett) values (?, ?, ?) returning id"_s,
+                          {name, tipus, rejtett})
+            .toInt();
     }
-    QStringList names(const PartnerSzures& s)
+    void invoiceFor(int partner)
+    {
+        db::exec(company(),
+                 u"insert into szamla (tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, fizmodkod) "
+                 "values ('K', ?, 'SZ-' || ?::text, now(), now(), now(), 2)"_s,
+                 {partner, partner});
+    }
+    int count(const QString& where = u"true"_s)
+    {
+        return db::scalar(company(), u"select count(*) from ugyfel where "_s + where).toInt();
+    }
+    static QStringList listed(TPartnernyilvForm* w)
     {
         QStringList out;
-        for (const auto& p : invoices::PartnerNyilvantartas(db(), s, false)) {
+        for (const auto& p : w->UgyfelQ->rowsInOrder()) {
             out.append(p.szlanev);
         }
         return out;
     }
+    static QString header(TPartnernyilvForm* w) { return child<QLabel>(w, u"AblakFejFelirat"_s)->text(); }
+    static QTableView* grid(TPartnernyilvForm* w) { return child<QTableView>(w, u"PartnerGrid"_s); }
+    static QAction* action(TPartnernyilvForm* w, const QString& name) { return child<QAction>(w, name); }
+
+    // Opens the register from the main window's entry and runs the test inside it.
+    void inRegister(const std::function<void(TPartnernyilvForm*)>& body)
+    {
+        bool ran = false;
+        whenModal<TPartnernyilvForm>([&](TPartnernyilvForm* w) {
+            body(w);
+            ran = true;
+            QTest::keyClick(grid(w), Qt::Key_Escape);
+        });
+        QVERIFY(launchers::run(launchers::Partnerek, nullptr));
+        QVERIFY(ran);
+    }
 
 private slots:
-    void initTestCase()
+    void init()
     {
-        m_f = std::make_unique<PartnerFixture>();
-        QVERIFY(m_f->checked());
+        m_f = new WindowFixture;
+        QVERIFY(m_f->openSystem());
+        m_company = std::make_unique<TestDatabase>(u"ceg"_s);
+        QVERIFY(db::openConnection(m_f->dm().mainName(), m_company->params()));
+        ScriptedMessages msgs;
+        QVERIFY(companyfixture::check(company()));
+        m_f->session().CegID = 3;
+        registerPartnerRegister();
     }
-    void cleanupTestCase() { m_f.reset(); }
-    void init() { db::execText(db(), u"delete from konyveles; delete from szamla; delete from ugyfel"_s); }
-
-    void criteria_data()
+    void cleanup()
     {
-        QTest::addColumn<QString>("field");
-        QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("mode");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<QString>("description");
-        QTest::newRow("name begins") << u"nev"_s << u"kov"_s << 0 << QStringList{u"Kovács Kft."_s}
-                                     << u"a név \"kov\" részlettel kezdődik."_s;
-        QTest::newRow("name contains") << u"nev"_s << u"bt"_s << 2 << QStringList{u"Szabó Bt."_s, u"Zöld Bt."_s}
-                                       << u"a név \"bt\" részletet tartalmazza."_s;
-        QTest::newRow("name exact") << u"nev"_s << u"zöld bt."_s << 1 << QStringList{u"Zöld Bt."_s}
-                                    << u"a név: \"zöld bt.\" ."_s;
-        QTest::newRow("quote literal") << u"nev"_s << u"O'"_s << 0 << QStringList{u"O'Brien"_s}
-                                       << u"a név \"O'\" részlettel kezdődik."_s;
-        QTest::newRow("town") << u"varos"_s << u"győr"_s << 0 << QStringList{u"Szabó Bt."_s}
-                              << u"a számlázási címnél a város \"győr\" részlettel kezdődik."_s;
-        QTest::newRow("note contains") << u"megjegyzes"_s << u"fontos"_s << 1 << QStringList{u"O'Brien"_s}
-                                       << u"a megjegyzés \"fontos\" részletet tartalmazza."_s;
-    }
-    void criteria()
-    {
-        QFETCH(QString, field);
-        QFETCH(QString, value);
-        QFETCH(int, mode);
-        QFETCH(QStringList, expected);
-        QFETCH(QString, description);
-        db::execText(db(),
-                     u"insert into ugyfel (szlanev, szlavaros, tipus) values ('Kovács Kft.', 'Budapest', 'V'), "
-                     "('Szabó Bt.', 'Győr', 'S'), ('Zöld Bt.', 'Pécs', null); "
-                     "insert into ugyfel (szlanev, megjegyzes) values ('O''Brien', 'nagyon fontos ügyfél')"_s);
-        PartnerSzures s;
-        if (field == u"nev") {
-            s.nev = value;
-            s.nevMod = mode;
-        } else if (field == u"varos") {
-            s.varos = value;
-            s.varosMod = mode;
-        } else {
-            s.megjegyzes = value;
-            s.megjegyzesMod = mode;
-        }
-        QCOMPARE(names(s), expected);
-        QCOMPARE(invoices::PartnerSzuresFeltetel(s).leiras, QStringList{description});
+        launchers::remove(launchers::Partnerek);
+        launchers::setPartnerValaszto({});
+        delete m_f;
+        m_f = nullptr;
+        m_company.reset();
     }
 
-    void typesStatusAndCodes()
+    // "Partnerek" lists the active partners by name.
+    void registerFromMainWindow()
     {
-        const int v = m_f->addPartner(u"Vevő"_s, {}, {}, u"V"_s);
-        m_f->addPartner(u"Szállító"_s, {}, {}, u"S"_s);
-        const int a = m_f->addPartner(u"Általános"_s);
-        m_f->addPartner(u"Rejtett"_s, {}, {}, {}, u"T"_s);
-        PartnerSzures s;
-        QCOMPARE(names(s).size(), 4);
-        QVERIFY(invoices::PartnerSzuresFeltetel(s).leiras.isEmpty());
-        s.vevo = false;
-        s.szallito = false;
-        QCOMPARE(names(s), (QStringList{u"Általános"_s, u"Rejtett"_s}));
-        QCOMPARE(invoices::PartnerSzuresFeltetel(s).leiras, QStringList{u"partner típusa szerint: általános."_s});
-        s.statusz = PartnerSzures::CsakAktiv;
-        QCOMPARE(names(s), QStringList{u"Általános"_s});
-        QCOMPARE(invoices::PartnerSzuresFeltetel(s).leiras,
-                 (QStringList{u"partner típusa szerint: általános,"_s, u"csak aktív (nem rejtett) partnerek."_s}));
-        s.SzuresTorlese();
-        s.statusz = PartnerSzures::CsakInaktiv;
-        QCOMPARE(names(s), QStringList{u"Rejtett"_s});
-        s.SzuresTorlese();
-        s.vevo = s.szallito = s.altalanos = false;
-        QVERIFY(!invoices::PartnerSzuresEllenorzesOk(s));
-        // From a code on; letters in a code box do not count.
-        s.SzuresTorlese();
-        s.kodtol = QString::number(a);
-        QCOMPARE(names(s), (QStringList{u"Általános"_s, u"Rejtett"_s}));
-        s.kodtol = u"x"_s + QString::number(v) + u"y"_s;
-        s.kodig = QString::number(v);
-        QCOMPARE(names(s), QStringList{u"Vevő"_s});
+        addPartner(u"Zöld Bt."_s, u"S"_s);
+        addPartner(u"Alma Kft."_s, u"V"_s);
+        addPartner(u"Rejtett Zrt."_s, {}, u"T"_s);
+        inRegister([&](TPartnernyilvForm* w) {
+            QCOMPARE(listed(w), (QStringList{u"Alma Kft."_s, u"Zöld Bt."_s}));
+            QCOMPARE(header(w), u"Partnernyilvántartás (2 partner)"_s);
+            QVERIFY(child<QLabel>(w, u"KeresesInfoLabel"_s)->isVisible());
+        });
     }
 
-    // One partner: deleted when nothing names it, hidden when a posting or an invoice does.
-    void singleDelete()
+    // The picker of an outgoing invoice lists customers and general partners, on "kov".
+    void pickerForOutgoingInvoice()
     {
-        const int free = m_f->addPartner(u"Szabad"_s);
-        const int posted = m_f->addPartner(u"Könyvelt"_s);
-        const int invoiced = m_f->addPartner(u"Számlázott"_s);
-        reference(posted, true);
-        reference(invoiced, false);
-        QCOMPARE(invoices::PartnerTorles(db(), free), invoices::PartnerTorlesEredmeny::Torolve);
-        QCOMPARE(invoices::PartnerTorles(db(), posted), invoices::PartnerTorlesEredmeny::Elrejtve);
-        QCOMPARE(invoices::PartnerTorles(db(), invoiced), invoices::PartnerTorlesEredmeny::Elrejtve);
-        QCOMPARE(invoices::PartnerTorles(db(), free), invoices::PartnerTorlesEredmeny::Nincs);
-        QCOMPARE(m_f->count(u"id = ?"_s, {free}), 0);
-        QCOMPARE(m_f->count(u"rejtett = 'T'"_s), 2);
-        QCOMPARE(invoices::PartnerFelfedes(db(), {posted}), 1);
-        QCOMPARE(m_f->count(u"rejtett = 'T'"_s), 1);
+        addPartner(u"Ács Bt."_s, u"V"_s);
+        const int kovacs = addPartner(u"Kovács és Fia"_s);
+        addPartner(u"Kovászos Szállító"_s, u"S"_s);
+        addPartner(u"Lakatos"_s, u"V"_s);
+        whenModal<TPartnernyilvForm>([&](TPartnernyilvForm* w) {
+            QCOMPARE(listed(w), (QStringList{u"Ács Bt."_s, u"Kovács és Fia"_s, u"Lakatos"_s}));
+            QCOMPARE(w->browse()->currentId(), kovacs);
+            QTest::keyClick(grid(w), Qt::Key_Return);
+        });
+        launchers::PartnerValasztoMezok m;
+        m.KeresettNev = u"kov"_s;
+        m.szallito = false;
+        QVERIFY(launchers::partnerValaszto());
+        QCOMPARE(launchers::partnerValaszto()(m, nullptr), kovacs);
     }
 
-    // A posting saved by another user while the delete holds the row lock is seen by it:
-    // the partner is hidden, never deleted from under the posting.
-    void deleteAfterAnotherUsersPosting()
+    // A partner nothing names is deleted; one named by an invoice is hidden and leaves the list.
+    void deleteAndHide()
     {
-        const int p = m_f->addPartner(u"Közben könyvelt"_s);
-        const QSqlDatabase other = m_f->database().connect(u"masik_felhasznalo"_s);
-        {
-            db::Transaction tx(other);
-            db::exec(other,
-                     u"insert into konyveles (tipus, datum, bizonylatszam, megnevezes, ugyfelid, penzintezetid, "
-                     "pvagyb, bvagyk) values ('E', now(), 'M-1', 'másik', ?, 1, 'P', 'B')"_s,
-                     {p});
-            tx.commit();
-        }
-        QCOMPARE(invoices::PartnerTorles(db(), p), invoices::PartnerTorlesEredmeny::Elrejtve);
-        QCOMPARE(m_f->count(u"id = ? and rejtett = 'T'"_s, {p}), 1);
+        const int free = addPartner(u"Szabad"_s);
+        const int invoiced = addPartner(u"Számlázott"_s);
+        invoiceFor(invoiced);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            w->browse()->setCurrentId(free);
+            msgs.answerYes();
+            QTest::keyClick(grid(w), Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(count(u"id = %1"_s.arg(free)), 0);
+            QCOMPARE(listed(w), QStringList{u"Számlázott"_s});
+
+            w->browse()->setCurrentId(invoiced);
+            msgs.answerYes();
+            QTest::keyClick(grid(w), Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(count(u"id = %1 and rejtett = 'T'"_s.arg(invoiced)), 1);
+            QVERIFY(listed(w).isEmpty());
+        });
+        QVERIFY(msgs.texts().join(u'\n').contains(u"Ez a partner véglegesen nem törölhető"_s));
+        QCOMPARE(msgs.shown().first().caption, u"Törlés (Szabad)"_s);
     }
 
-    // Ten listed, three referenced: seven deleted, three hidden, in one transaction.
+    // Ten listed, three referenced: seven deleted, three hidden, and all partners shown.
     void massDelete()
     {
         QList<int> ids;
         for (int i = 0; i < 10; ++i) {
-            ids.append(m_f->addPartner(u"Tömeges %1"_s.arg(i)));
+            ids.append(addPartner(u"Partner %1"_s.arg(i, 2, 10, QChar(u'0'))));
         }
-        const int outside = m_f->addPartner(u"Nem listázott"_s);
-        reference(ids[2], true);
-        reference(ids[5], false);
-        reference(ids[9], true);
-        const auto r = invoices::PartnerTomegesTorles(db(), ids);
-        QCOMPARE(r.torolve, 7);
-        QCOMPARE(r.elrejtve, 3);
-        QCOMPARE(m_f->count(), 4);
-        QCOMPARE(m_f->count(u"rejtett = 'T'"_s), 3);
-        QCOMPARE(m_f->count(u"id = ? and rejtett is null"_s, {outside}), 1);
-        QCOMPARE(invoices::PartnerFelfedes(db(), ids), 3);
-        QVERIFY(invoices::PartnerAdminisztrator(1));
-        QVERIFY(!invoices::PartnerAdminisztrator(2));
+        invoiceFor(ids[1]);
+        invoiceFor(ids[4]);
+        invoiceFor(ids[8]);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            msgs.answerYes();
+            msgs.answerYes();
+            msgs.answerYes();
+            action(w, u"TomegesTorlesAct"_s)->trigger();
+            QCOMPARE(listed(w), (QStringList{u"Partner 01"_s, u"Partner 04"_s, u"Partner 08"_s}));
+            QCOMPARE(header(w), u"Partnernyilvántartás (3 partner)"_s);
+        });
+        QCOMPARE(count(), 3);
+        QCOMPARE(count(u"rejtett = 'T'"_s), 3);
+        QVERIFY(msgs.texts().contains(u"A tömeges törlés művelet sikeresen befejeződött!"_s));
+        QVERIFY(msgs.shown().first().text.contains(u"10 partnert"_s));
+    }
+
+    // Not the administrator: refused, even with the delete right, and nothing changes.
+    void massDeleteRefusedForOtherUser()
+    {
+        for (int i = 0; i < 3; ++i) {
+            addPartner(u"Marad %1"_s.arg(i));
+        }
+        m_f->session().FelhasznaloID = m_f->addUser(u"konyvelo"_s, u"jelszo"_s, u"Könyvelő"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) { action(w, u"TomegesTorlesAct"_s)->trigger(); });
+        QCOMPARE(count(), 3);
+        QVERIFY(msgs.texts().value(0).startsWith(u"Ez a művelet csak Rendszergazda jogosultsággal érhető el!"_s));
+    }
+
+    // Unhiding is offered only on a hidden row.
+    void unhideOnlyOnHiddenRow()
+    {
+        const int active = addPartner(u"Aktív"_s);
+        const int hidden = addPartner(u"Rejtett"_s, {}, u"T"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            action(w, u"SzuresKiAct"_s)->trigger(); // every partner, the hidden one too
+            QCOMPARE(listed(w).size(), 2);
+            w->browse()->setCurrentId(active);
+            QTest::keyClick(grid(w), Qt::Key_F12);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QVERIFY(!action(w, u"ToroltVisszaAct"_s)->isVisible());
+            w->browse()->setCurrentId(hidden);
+            QTest::keyClick(grid(w), Qt::Key_F12);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QVERIFY(action(w, u"ToroltVisszaAct"_s)->isVisible());
+            action(w, u"ToroltVisszaAct"_s)->trigger();
+        });
+        QCOMPARE(count(u"rejtett is null"_s), 2);
     }
 };
 
-QTEST_GUILESS_MAIN(TestPartnerNyilv)
+QTEST_MAIN(TestPartnerNyilv)
 #include "tst_partnernyilv.moc"

@@ -1,4 +1,4 @@
-#include "partnernyilv.h"
+#include "partnernyilvrules.h"
 
 #include "db/db.h"
 
