@@ -6,6 +6,7 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -91,6 +92,7 @@ int main(int argc, char* argv[])
     });
     registerPartnerEditor();
     registerKonyvelesRogzit();
+    registerKonyvelesAttekintes();
     registerVerzioMenu();
     registerAbevsorTalloz();
     registerTorzsadatok();
