@@ -9,6 +9,7 @@
 #include "hooks.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -100,6 +101,7 @@ int main(int argc, char* argv[])
     registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerKonyvelesAttekintes();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
