@@ -6,6 +6,7 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
@@ -95,6 +96,7 @@ int main(int argc, char* argv[])
     registerVerzioMenu();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerJogcimek();
     registerTorzsadatok();
     cegmentes::registerCommands();
 
