@@ -2,10 +2,15 @@
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
 #include "jogcimek.h"
+#include "jogcimeknyomt.h"
 #include "jogcimekszerk.h"
 #include "jogcimekszures.h"
 #include "kimutatasexcel.h"
+#include "nyomtpreview.h"
+#include "pdftext.h"
+#include "printing/standinprinter.h"
 #include "scriptedmessages.h"
+#include "singleinstance.h"
 #include "zipentry.h"
 
 #include <QAction>
@@ -49,6 +54,7 @@ private Q_SLOTS:
     void theFilterWindowNarrowsTheList();
     void thePickerOfAnExpenseLine();
     void theExportKeepsTheHiddenColumn();
+    void thePrintGoesThroughThePreview();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -332,6 +338,43 @@ void TestJogcimek::theExportKeepsTheHiddenColumn()
     QVERIFY(text.contains(u"Igen"_s));
     QVERIFY(text.contains(u"Bér kifizetése"_s));
     QVERIFY(t.rejtettSor(0));
+}
+
+void TestJogcimek::thePrintGoesThroughThePreview()
+{
+    ScriptedMessages msgs;
+    QTemporaryDir dir;
+    postings::JogcimSzuresFeltetelek c;
+    c.SzuresTorlese();
+    c.statusz = 0;
+    c.gyorskod = u"ker"_s;
+    c.gyorskodszurmod = common::Kezdodik;
+    TJogcimekForm f(c);
+    {
+        printing::StandInPrinters none(dir.path(), {});
+        open(f);
+        QCOMPARE(headerText(f), u"Jogcímek (2 db)"_s);
+        QTest::keyClick(grid(f), Qt::Key_F9);
+        QCOMPARE(msgs.texts(), QStringList{u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s});
+    }
+    msgs.clear();
+    printing::StandInPrinters printers(dir.path());
+    whenModal<TJogcimeknyomtForm>([](TJogcimeknyomtForm* p) {
+        QCOMPARE(p->windowTitle(), u"Jogcímek lista nyomtatása"_s);
+        whenModal<TPreviewForm>([](TPreviewForm* v) { QTest::keyClick(v, Qt::Key_F9); });
+        QTest::keyClick(p, Qt::Key_F10);
+    });
+    reactivate(f);
+    QTest::keyClick(grid(f), Qt::Key_F9);
+    QTRY_COMPARE(printers.jobs().size(), 1);
+    QVERIFY(msgs.shown().isEmpty());
+    const QString text = testsupport::pdfPageText(printers.jobs()[0].pdf, 1, false);
+    QVERIFY(text.contains(u"Jogcímek listája"_s));
+    QVERIFY(text.contains(u"( 2 db )"_s));
+    QVERIFY(text.contains(u"a gyorskód \"ker\" részlettel kezdődik,"_s));
+    QVERIFY(text.contains(u"Kerekítési különbözet (bevétel)"_s));
+    QVERIFY(text.contains(u"1/1 oldal"_s));
+    QVERIFY(!openWindow(u"JogcimeknyomtForm"_s)); // printed: the dialog closed
 }
 
 QTEST_MAIN(TestJogcimek)
