@@ -7,6 +7,7 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
 #include "konyvelesnyilvform.h"
@@ -106,6 +107,7 @@ int main(int argc, char* argv[])
     registerJogosultsagok();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerJogcimek();
     registerTorzsadatok();
     registerBeallitasok();
     cegmentes::registerCommands();
