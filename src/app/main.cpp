@@ -7,18 +7,22 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimekszerk.h"
 #include "jogosultsagok.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
+#include "onlineinvoiceui.h"
 #include "partnerszerk.h"
 #include "process/process.h"
+#include "report/fonts.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "startup.h"
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
@@ -70,6 +74,7 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
+    report::installFontSubstitutions();
     checkDataFiles();
 
     Session s;
@@ -92,10 +97,13 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerOnlineInvoice();
     registerKonyvelesRogzit();
+    registerSzamlaRogzit();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
+    registerJogcimSzerkeszto();
     registerTorzsadatok();
     registerBeallitasok();
     cegmentes::registerCommands();
