@@ -7,8 +7,10 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
@@ -102,10 +104,12 @@ int main(int argc, char* argv[])
     registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerKonyvelesAttekintes();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerJogcimek();
     registerTorzsadatok();
     registerBeallitasok();
     cegmentes::registerCommands();
