@@ -502,14 +502,15 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
         QStringList targets;
         for (const VisszatoltesElem& e : elemek) {
             targets << e.celAdatbazis;
+            if (e.masokKileptetese) {
+                endSessions(srv.db(), e.celAdatbazis);
+            }
         }
         for (const QString& v : visszavonando) {
             if (!targets.contains(v, Qt::CaseInsensitive)) {
                 targets << v;
+                endSessions(srv.db(), v);
             }
-        }
-        for (const QString& t : targets) {
-            endSessions(srv.db(), t);
         }
         db::Transaction tx(srv.db());
         for (const QString& t : targets) {
@@ -561,8 +562,11 @@ bool CegVisszatoltes(const Session& s,
     if (!v.ok) {
         return false;
     }
+    // Only the program's own company is taken from under its other users; another company
+    // in use refuses the restore.
+    const bool current = cegId == s.CegID;
     return visszatoltesKeszlet(TDataModule1::paramsFor(s, QString(), s.SqlJelszo),
-                               {{FajlNev, v.celAdatbazis, false, v.masterVerzio}},
+                               {{FajlNev, v.celAdatbazis, false, v.masterVerzio, current}},
                                {},
                                beforeSwap,
                                nullptr);

@@ -96,6 +96,7 @@ private slots:
     void informationFileChecks();
     void failedBackupKeepsTheEarlierFiles();
     void killedRestoreLeavesTheOldDatabase();
+    void companyInUseByAnotherIsNotReplaced();
 
     void wholeSystemBackupAndRestore();
     void wholeSystemSetMissingACompanyChangesNothing();
@@ -478,6 +479,34 @@ void TestBackup::killedRestoreLeavesTheOldDatabase()
     QVERIFY(msgs.shown()[1].text.startsWith(u"A fájl (%1) visszatöltése során hiba lépett fel!\r\rLehetséges "
                                             "okok:\r- más felhasználó is használja a felülírni kívánt "
                                             "adatbázist\r- a mentésállomány megsérült\r"_s.arg(m_backupOfA)));
+    QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), before);
+    QCOMPARE(leftoverDatabases(), QStringList());
+}
+
+void TestBackup::companyInUseByAnotherIsNotReplaced()
+{
+    const QStringList before = companyfixture::dataSnapshot(open(m_b.adatbazis));
+    closeCompanies();
+    // Another workstation works in B, which is not the program's current company.
+    const QString other = u"masik_munkaallomas"_s;
+    QVERIFY(db::openConnection(other, testserver::params(m_b.adatbazis)));
+    QVERIFY(session().CegID != m_b.mentettId);
+    ScriptedMessages msgs;
+    msgs.answerYes();
+    QVERIFY(!core::CegVisszatoltes(session(), sys(), m_backupOfA, m_b.mentettId, {}));
+    QCOMPARE(msgs.shown().size(), 2);
+    QVERIFY(msgs.shown()[1].text.startsWith(u"A fájl (%1) visszatöltése során hiba lépett fel!\r\rLehetséges "
+                                            "okok:\r- más felhasználó is használja a felülírni kívánt "
+                                            "adatbázist"_s.arg(m_backupOfA)));
+    // The other session goes on undisturbed.
+    bool alive = true;
+    try {
+        db::exec(db::connection(other), u"select count(*) from ugyfel"_s);
+    } catch (const db::DbError&) {
+        alive = false;
+    }
+    QVERIFY(alive);
+    db::removeConnection(other);
     QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), before);
     QCOMPARE(leftoverDatabases(), QStringList());
 }
