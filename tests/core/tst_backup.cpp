@@ -43,8 +43,9 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Runs the real tools but reports pg_restore as killed once it has done its work: what a
-// crash after the restore, before the swap, leaves behind.
+// Runs the real tools, but pg_restore is killed as soon as it runs (the real runner kills
+// it at once with a bound of a millisecond); should it have finished even so, it is
+// reported killed all the same.
 class KilledRestore final : public platform::ProcessRunner
 {
 public:
@@ -59,10 +60,11 @@ public:
                                                const QList<std::pair<QString, QString>>& environment) override
     {
         platform::ProcessRunner* self = platform::setProcessRunner(nullptr);
-        platform::ProcessResult r =
-            platform::processRunner().runWithEnvironment(program, arguments, bound, environment);
+        const bool restore = program.endsWith(u"pg_restore"_s);
+        platform::ProcessResult r = platform::processRunner().runWithEnvironment(
+            program, arguments, restore ? std::chrono::milliseconds(1) : bound, environment);
         platform::setProcessRunner(self);
-        if (program.endsWith(u"pg_restore"_s)) {
+        if (restore && r.finished()) {
             r.outcome = platform::ProcessResult::Outcome::Crashed;
         }
         return r;
