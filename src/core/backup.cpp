@@ -399,7 +399,9 @@ VisszatoltesAdatok VisszatoltesEllenorzes(const QString& FajlNev,
         const QString eredeti = info->value(Info, QStringLiteral("Adatbázis eredeti neve")).trimmed();
         // A name the file gives becomes a database name: only the system's own or one of
         // the program's company pattern is taken.
-        const bool elfogadhato = Rendszer ? eredeti == RendszerAdatbazisNev() : cegAdatbazisNev(eredeti);
+        const bool elfogadhato =
+            Rendszer ? eredeti == RendszerAdatbazisNev()
+                     : cegAdatbazisNev(eredeti) && eredeti.compare(RendszerAdatbazisNev(), Qt::CaseInsensitive) != 0;
         if (!elfogadhato) {
             msg().warning(QStringLiteral("A mentésállomány (") + FajlNev
                           + QStringLiteral(") nem tölthető be, mert az adatbázis eredeti nevét tároló bejegyzés "
