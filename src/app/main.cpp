@@ -10,10 +10,12 @@
 #include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
+#include "partnernyilv.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "report/fonts.h"
@@ -98,9 +100,11 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerPartnerRegister();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerKonyvelesAttekintes();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
