@@ -55,6 +55,7 @@ private Q_SLOTS:
     void thePickerOfAnExpenseLine();
     void theExportKeepsTheHiddenColumn();
     void thePrintGoesThroughThePreview();
+    void theInvoiceImportsPicker();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -307,6 +308,7 @@ void TestJogcimek::thePickerOfAnExpenseLine()
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(grid(*f), Qt::Key_Escape);
     });
+
     b.KivalasztandoID = 0;
     b.KeresoMezoNev = u"MEGNEVEZES"_s;
     b.KeresoSzoveg = u"ren"_s;
@@ -375,6 +377,25 @@ void TestJogcimek::thePrintGoesThroughThePreview()
     QVERIFY(text.contains(u"Kerekítési különbözet (bevétel)"_s));
     QVERIFY(text.contains(u"1/1 oldal"_s));
     QVERIFY(!openWindow(u"JogcimeknyomtForm"_s)); // printed: the dialog closed
+}
+
+void TestJogcimek::theInvoiceImportsPicker()
+{
+    ScriptedMessages msgs;
+    JogcimTallozasBeallitas b;
+    // The invoice import's preset: income titles of one VAT percent.
+    whenModal<TJogcimekForm>([](TJogcimekForm* f) {
+        QVERIFY(!f->sorok().isEmpty());
+        for (const postings::JogcimListaSor& s : f->sorok()) {
+            QCOMPARE(s.BVAGYK, u"B"_s);
+            QVERIFY(s.CALCAFAKULCSNEV == u"5%-os ÁFA"_s);
+        }
+        QTest::keyClick(grid(*f), Qt::Key_Escape);
+    });
+    b.KivalasztandoID = 4;
+    b.penzmozgas = 0;
+    b.AfaSzazalekSzures = 5;
+    QVERIFY(!JogcimTallozas(nullptr, b));
 }
 
 QTEST_MAIN(TestJogcimek)
