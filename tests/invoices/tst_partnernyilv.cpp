@@ -3,10 +3,14 @@
 #include "../core/windowfixture.h"
 #include "launchers.h"
 #include "partnernyilv.h"
+#include "partnerszures.h"
 #include "scriptedmessages.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -177,6 +181,46 @@ private slots:
         inRegister([&](TPartnernyilvForm* w) { action(w, u"TomegesTorlesAct"_s)->trigger(); });
         QCOMPARE(count(), 3);
         QVERIFY(msgs.texts().value(0).startsWith(u"Ez a művelet csak Rendszergazda jogosultsággal érhető el!"_s));
+    }
+
+    // F4: with no type ticked no way of closing passes; the criteria then filter the list and
+    // their description shows on the filter mark.
+    void filterWindow()
+    {
+        addPartner(u"Kovács Vevő"_s, u"V"_s);
+        addPartner(u"Kovács Általános"_s);
+        addPartner(u"Nagy Általános"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            bool filtered = false;
+            whenModal<TPartnerSzuresForm>([&](TPartnerSzuresForm* f) {
+                for (const char* box : {"CBVevo", "CBSzallito", "CBAltalanos"}) {
+                    QTest::keyClick(child<QCheckBox>(f, QString::fromLatin1(box)), Qt::Key_Space);
+                }
+                QTest::keyClick(f, Qt::Key_F10);
+                QVERIFY(f->isVisible());
+                QTest::keyClick(f, Qt::Key_Escape);
+                QVERIFY(f->isVisible());
+                QCOMPARE(msgs.texts(), (QStringList{invoices::PartnerTipusHiany, invoices::PartnerTipusHiany}));
+                QVERIFY(child<QCheckBox>(f, u"CBVevo"_s)->hasFocus());
+                QTest::keyClick(child<QCheckBox>(f, u"CBAltalanos"_s), Qt::Key_Space);
+                auto* kod = child<QLineEdit>(f, u"kodtol"_s);
+                QTest::keyClicks(kod, u"a1b"_s);
+                QCOMPARE(kod->text(), u"1"_s);
+                QVERIFY(kod->contextMenuPolicy() == Qt::NoContextMenu);
+                QTest::keyClicks(child<QLineEdit>(f, u"nev"_s), u"kov"_s);
+                QTest::keyClick(f, Qt::Key_F10);
+                filtered = !f->isVisible();
+            });
+            QTest::keyClick(grid(w), Qt::Key_F4);
+            QVERIFY(filtered);
+            QCOMPARE(listed(w), QStringList{u"Kovács Általános"_s});
+            QCOMPARE(invoices::PartnerSzuresFeltetel(invoices::PartnerSzures{}).leiras, QStringList());
+            auto* mark = child<QLabel>(w, u"SzurtListaFelirat"_s);
+            QVERIFY(mark->isVisible());
+            QVERIFY2(mark->toolTip().contains(u"partner típusa szerint: általános,"_s), qPrintable(mark->toolTip()));
+            QVERIFY(mark->toolTip().contains(u"a név \"kov\" részlettel kezdődik,"_s));
+        });
     }
 
     // Unhiding is offered only on a hidden row.

@@ -4,6 +4,7 @@
 #include "launchers.h"
 #include "messages/messages.h"
 #include "partnerszerk.h"
+#include "partnerszures.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -11,8 +12,11 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 using invoices::PartnerSor;
@@ -77,6 +81,24 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
         }
     };
 
+    // Above the grid: the sort caption, and the filter mark with its switch-off link.
+    auto* top = new QHBoxLayout;
+    auto* sortCaption = new QLabel(body());
+    sortCaption->setObjectName(u"SorrendFelirat"_s);
+    auto* mark = new QLabel(BrowseController::filteredText, body());
+    mark->setObjectName(u"SzurtListaFelirat"_s);
+    auto* offLink = new QLabel(u"<a href=\"#\">Szűrés kikapcsolása</a>"_s, body());
+    offLink->setObjectName(u"SzuresKikapcsolasaLink"_s);
+    top->addWidget(sortCaption);
+    top->addStretch(1);
+    top->addWidget(mark);
+    top->addWidget(offLink);
+    if (auto* layout = qobject_cast<QVBoxLayout*>(body()->layout())) {
+        layout->insertLayout(0, top);
+    }
+    browse()->setSortCaption(sortCaption);
+    browse()->setFilterMark(mark, offLink, m_ui->SzuresKiAct);
+
     m_torlesMenu = new QMenu(this);
     m_torlesMenu->addAction(m_ui->ToroltAct);
     m_torlesMenu->addAction(m_ui->TomegesTorlesAct);
@@ -105,6 +127,7 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     connect(m_ui->ToroltVisszaAct, &QAction::triggered, this, &TPartnernyilvForm::ToroltVisszaAct);
     connect(m_ui->TomegesVisszaAct, &QAction::triggered, this, &TPartnernyilvForm::TomegesVissza);
     connect(m_ui->SzuresKiAct, &QAction::triggered, this, &TPartnernyilvForm::SzuresKiAct);
+    connect(m_ui->SzuresAct, &QAction::triggered, this, &TPartnernyilvForm::SzuresAct);
     connect(m_ui->FrissitAct, &QAction::triggered, this, &TPartnernyilvForm::Frissites);
     connect(m_ui->EgyebAct, &QAction::triggered, this, &TPartnernyilvForm::EgyebAct);
     connect(m_ui->KivalasztasAct, &QAction::triggered, this, [this] {
@@ -125,6 +148,7 @@ void TPartnernyilvForm::FormShow()
                             m_ui->ModositAct,
                             m_ui->MasolasAct,
                             m_ui->TorlesAct,
+                            m_ui->SzuresAct,
                             m_ui->SzuresKiAct,
                             m_ui->FrissitAct,
                             m_ui->EgyebAct};
@@ -319,6 +343,14 @@ void TPartnernyilvForm::TomegesVissza()
         platform::messages().warning(u"A tömeges visszaállítás művelet nem sikerült!"_s);
     }
     GenerateQuery(0);
+}
+
+void TPartnernyilvForm::SzuresAct()
+{
+    TPartnerSzuresForm filter(m_szures, this);
+    if (filter.exec() == QDialog::Accepted) {
+        GenerateQuery(0);
+    }
 }
 
 void TPartnernyilvForm::SzuresKiAct()

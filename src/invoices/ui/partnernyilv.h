@@ -40,6 +40,7 @@ public:
     void TomegesTorles();
     void ToroltVisszaAct();
     void TomegesVissza();
+    void SzuresAct();
     void SzuresKiAct();
     void EgyebAct();
 
