@@ -1,23 +1,28 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "beallitasfo.h"
 #include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimekszerk.h"
+#include "jogosultsagok.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
 #include "partnerszerk.h"
 #include "process/process.h"
+#include "report/fonts.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "startup.h"
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
@@ -69,6 +74,7 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
+    report::installFontSubstitutions();
     checkDataFiles();
 
     Session s;
@@ -93,9 +99,13 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
+    registerSzamlaRogzit();
     registerVerzioMenu();
+    registerJogosultsagok();
     registerAbevsorTalloz();
+    registerJogcimSzerkeszto();
     registerTorzsadatok();
+    registerBeallitasok();
     cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.

@@ -136,6 +136,15 @@ QToolButton* BaseDialog::addPanelButton(QAction* action)
     return b;
 }
 
+QToolButton* BaseDialog::insertPanelButton(int index, QAction* action)
+{
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    QToolButton* b = panelButton(m_panel->parentWidget(), action);
+    m_panel->insertWidget(index, b);
+    return b;
+}
+
 void BaseDialog::addPanelStretch()
 {
     m_panel->addStretch(1);

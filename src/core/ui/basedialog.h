@@ -39,6 +39,8 @@ protected:
     // "keyHint" property or else its shortcut ("[F10]"). The button follows the action's
     // enabled and visible state, and the action's shortcut works anywhere in the window.
     QToolButton* addPanelButton(QAction* action);
+    // The same at a place of the panel (0: its left end).
+    QToolButton* insertPanelButton(int index, QAction* action);
     // Buttons added after it sit at the right end of the panel.
     void addPanelStretch();
     // F1 opens the topic of the help.

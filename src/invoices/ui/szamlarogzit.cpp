@@ -1,0 +1,909 @@
+#include "szamlarogzit.h"
+
+#include "browse.h"
+#include "common/amounts.h"
+#include "common/lookups.h"
+#include "konyvelestetel.h"
+#include "launchers.h"
+#include "messages/messages.h"
+#include "rights.h"
+#include "session.h"
+#include "settings/settings.h"
+#include "singleinstance.h"
+#include "ui_szamlarogzit.h"
+#include "windowgeometry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+using common::Money;
+using invoices::DatumMezo;
+using invoices::SzamlaMezo;
+
+namespace {
+
+const QString formName = u"SzamlaRogzitForm"_s;
+const QString gridKey = u"Szamla_rogzites_tetelek"_s;
+const QString torlesKerdes = u"Biztos benne, hogy törölni szeretné ezt a sort?"_s;
+const QString kilepesKerdes = u"Biztos benne, hogy nem menti el az adatokat?"_s;
+
+QList<BrowseColumn> lineColumns(bool vtsz)
+{
+    return {BrowseColumn::hidden(u"ID"_s),
+            {u"CALCJOGCIM"_s, u"Jogcím"_s, 30, true, true},
+            {u"CALCOSZLOP"_s, u"Stelvarodnik oszlopa"_s, 32, true, true},
+            {u"CALCAFANEV"_s, u"ÁFA%"_s, 3, true, true},
+            {u"NETTO"_s, u"Nettó"_s, 14, true, true},
+            {u"AFA"_s, u"ÁFA"_s, 14, true, true},
+            {u"BRUTTO"_s, u"Bruttó"_s, 14, true, true},
+            {u"MEGJEGYZES"_s, u"Megjegyzés"_s, 50, true, true},
+            {u"CALCCSOPORT"_s, u"Csoport"_s, 20, true, true},
+            {u"VTSZ"_s, u"VTSZ"_s, 15, vtsz, true},
+            {u"MENNYISEG"_s, u"Mennyiség"_s, 14, vtsz, true},
+            {u"CALCMEE"_s, u"Mee."_s, 6, vtsz, true}};
+}
+
+QHash<int, QString> names(const QSqlDatabase& db, const QString& sql)
+{
+    QHash<int, QString> r;
+    QSqlQuery q = db::exec(db, sql);
+    while (q.next()) {
+        r.insert(q.value(0).toInt(), q.value(1).toString());
+    }
+    return r;
+}
+
+QString forint(Money m)
+{
+    return common::OsszegFormazas(0, m) + u" Ft"_s;
+}
+
+} // namespace
+
+TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
+    : EditorDialog(formName, parent, u"&Mentés"_s, Kind::Resizable)
+    , m_ui(std::make_unique<Ui::TSzamlaRogzitForm>())
+{
+    setWindowTitle(u"Számla rögzítése"_s);
+    m_ui->setupUi(body());
+    setMinimumWidth(856 * logicalDpiX() / 96);
+
+    auto action = [this](const QString& name, const QString& text, const QKeySequence& key) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(name);
+        a->setShortcut(key);
+        addAction(a);
+        return a;
+    };
+    ActUjPartner = action(u"ActUjPartner"_s, u"Új partner felvitele [F2]"_s, Qt::Key_F2);
+    ActPartnerTalloz = action(u"ActPartnerTalloz"_s, u"Keresés [F3]"_s, Qt::Key_F3);
+    ActUjTetel = action(u"ActUjTetel"_s, u"Új tétel"_s, Qt::Key_Insert);
+    ActModositas = action(u"ActModositas"_s, u"Módosítás"_s, {});
+    ActMasolas = action(u"ActMasolas"_s, u"Másolás"_s, QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    ActTorles = action(u"ActTorles"_s, u"Törlés"_s, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ActAutoKitoltes = action(u"ActAutoKitoltes"_s, QString(), Qt::Key_F4);
+    ActAutoKitoltes2 = action(u"ActAutoKitoltes2"_s,
+                              u"Következő számla felvitel a partner előző számlája alapján [Ctrl+F4]"_s,
+                              QKeySequence(Qt::CTRL | Qt::Key_F4));
+    // The partner register as picker belongs to the partners' windows; without it F3 stays off.
+    ActPartnerTalloz->setEnabled(false);
+    if (session().EnterNavigacio) {
+        ActModositas->setProperty("keyHint", u"[ Enter ]"_s);
+    } else {
+        ActModositas->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
+        ActModositas->setProperty("keyHint", u"[ Alt+D ]"_s);
+    }
+    ActUjTetel->setProperty("keyHint", u"[ Ins ]"_s);
+    ActMasolas->setProperty("keyHint", u"[ Ctrl+Ins ]"_s);
+    ActTorles->setProperty("keyHint", u"[ Ctrl+Del ]"_s);
+
+    QToolButton* first = addPanelButton(ActUjTetel);
+    addPanelButton(ActModositas);
+    addPanelButton(ActMasolas);
+    addPanelButton(ActTorles);
+    if (auto* panel = first->parentWidget(); panel && panel->layout()) {
+        auto* l = qobject_cast<QBoxLayout*>(panel->layout());
+        for (int i = 0; l && i < 4; ++i) {
+            QLayoutItem* item = l->takeAt(l->count() - 1);
+            l->insertItem(0, item);
+        }
+    }
+    m_ui->BtnUjPartner->setDefaultAction(ActUjPartner);
+    m_ui->BtnPartnerTalloz->setDefaultAction(ActPartnerTalloz);
+    m_ui->BtnAutoKitoltes->setDefaultAction(ActAutoKitoltes);
+    m_ui->UpDown1Fel->setArrowType(Qt::UpArrow);
+    m_ui->UpDown1Le->setArrowType(Qt::DownArrow);
+    m_ui->UpDown1Fel->setFocusPolicy(Qt::NoFocus);
+    m_ui->UpDown1Le->setFocusPolicy(Qt::NoFocus);
+    if (session().EnterNavigacio) {
+        for (QToolButton* b : {m_ui->BtnUjPartner, m_ui->BtnPartnerTalloz, m_ui->BtnAutoKitoltes}) {
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+    m_ui->KontrollBrutto->setDecimals(0);
+    m_ui->EditMnetto->setDecimals(0);
+
+    m_partners = new QStandardItemModel(this);
+    m_predecessors = new QStandardItemModel(this);
+    m_ui->KiirUgyfelnev->setLookupModel(m_partners, 1, 0);
+    m_ui->EditElozmeny->setLookupModel(m_predecessors, 1, 0);
+    const auto mode = platform::LookupEdit::searchModeFromSetting(
+        platform::Settings::read(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s));
+    m_ui->KiirUgyfelnev->setSearchMode(mode);
+    m_ui->EditElozmeny->setSearchMode(mode);
+
+    m_lines = new BrowseModel(lineColumns(false), this);
+    m_ui->TetelGrid->setModel(m_lines);
+    m_ui->TetelGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->TetelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ui->TetelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui->TetelGrid->installEventFilter(this);
+    auto saveLayout = [this] {
+        if (!m_loading) {
+            RacsOszlopokMentese(m_ui->TetelGrid, gridKey);
+        }
+    };
+    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionMoved, this, saveLayout);
+    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionResized, this, saveLayout);
+    connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
+
+    connect(ActUjTetel, &QAction::triggered, this, [this] {
+        DatumOnExitFigyelo();
+        if (!lineLocked()) {
+            TetelMeghivas(true, false);
+        }
+    });
+    connect(ActMasolas, &QAction::triggered, this, [this] {
+        DatumOnExitFigyelo();
+        if (currentLine() >= 0 && !lineLocked()) {
+            TetelMeghivas(true, true);
+        }
+    });
+    connect(ActModositas, &QAction::triggered, this, [this] {
+        DatumOnExitFigyelo();
+        if (currentLine() < 0 && lineLocked()) {
+            return;
+        }
+        TetelMeghivas(currentLine() < 0, false);
+    });
+    connect(ActTorles, &QAction::triggered, this, [this] {
+        DatumOnExitFigyelo();
+        if (!lineLocked()) {
+            tetelTorles();
+        }
+    });
+    connect(ActUjPartner, &QAction::triggered, this, &TSzamlaRogzitForm::ujPartner);
+    connect(ActAutoKitoltes, &QAction::triggered, this, [this] { AutoKitoltes(SzamlaTipus == u"B"_s); });
+    connect(ActAutoKitoltes2, &QAction::triggered, this, [this] {
+        if (SzamlaTipus == u"K"_s) {
+            AutoKitoltes(true);
+        }
+    });
+    connect(m_ui->UpDown1Fel, &QToolButton::clicked, this, [this] { UpDown1Click(true); });
+    connect(m_ui->UpDown1Le, &QToolButton::clicked, this, [this] { UpDown1Click(false); });
+
+    connect(m_ui->DBKelt, &platform::DateEdit::leftChangedOrEmpty, this, [this] { dateLeft(DatumMezo::Kelt); });
+    connect(
+        m_ui->DBTeljesites, &platform::DateEdit::leftChangedOrEmpty, this, [this] { dateLeft(DatumMezo::Teljesites); });
+    connect(m_ui->DBEsedekesseg, &platform::DateEdit::leftChangedOrEmpty, this, [this] {
+        dateLeft(DatumMezo::Esedekesseg);
+    });
+    connect(m_ui->DBAfaesed, &platform::DateEdit::leftChangedOrEmpty, this, [this] { dateLeft(DatumMezo::Afaesed); });
+    connect(m_ui->DBFizmodkod, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_loading) {
+            return;
+        }
+        readHeader();
+        invoices::FizmodValtas(m_doc, m_k, m_ui->DBFizmodkod->currentData().toInt());
+        showDocument();
+    });
+    connect(m_ui->CBPenzforgalmiAFA, &QCheckBox::clicked, this, [this](bool ticked) {
+        if (m_loading) {
+            return;
+        }
+        readHeader();
+        invoices::PenzforgalmiValtas(m_doc, m_k, ticked);
+        showDocument();
+    });
+    connect(m_ui->CBMnetto, &QCheckBox::clicked, this, [this](bool ticked) {
+        m_ui->EditMnetto->setVisible(ticked);
+        m_ui->LabelMnetto->setVisible(ticked);
+        m_ui->LabelMnettoHint->setVisible(ticked);
+        if (m_loading) {
+            return;
+        }
+        readHeader();
+        m_doc.reszlegesAfa = ticked;
+        if (!ticked) {
+            return;
+        }
+        std::optional<Money> proposal;
+        dbWork([&] { proposal = invoices::reszlegesAfaJavaslat(database(Database::Company), m_doc); });
+        if (proposal) {
+            m_doc.eredetiNetto = *proposal;
+            m_ui->EditMnetto->setDecimalText(proposal->toDecimalText());
+        }
+        m_ui->EditMnetto->setFocus();
+        platform::messages().information(invoices::ReszlegesAfaInfo);
+    });
+    connect(m_ui->KontrollBrutto, &platform::ForintEdit::leftChanged, this, [this] {
+        const Money atEntry = Money::fromDecimalText(m_ui->KontrollBrutto->decimalTextOnEntry());
+        m_doc.kontrollBrutto = Money::fromDecimalText(m_ui->KontrollBrutto->decimalText());
+        bool fitted = false;
+        dbWork([&] { fitted = invoices::kontrollBruttoKilepes(database(Database::Company), m_doc, atEntry); });
+        if (fitted) {
+            TeteladatokFrissitese(currentLine());
+        }
+    });
+    connect(m_ui->KiirUgyfelnev, &platform::LookupEdit::picked, this, [this](int id) {
+        if (!m_loading) {
+            UgyfelAdatokBeallitasa(id, true);
+        }
+    });
+    m_ui->KiirUgyfelnev->installEventFilter(this);
+    m_ui->DBSzamlaszam->installEventFilter(this);
+    m_ui->EditElozmeny->installEventFilter(this);
+}
+
+TSzamlaRogzitForm::~TSzamlaRogzitForm() = default;
+
+QString TSzamlaRogzitForm::irany() const
+{
+    return SzamlaTipus == u"K"_s ? u"B"_s : u"K"_s;
+}
+
+void TSzamlaRogzitForm::FormShow()
+{
+    MentettID = 0;
+    const bool kimeno = SzamlaTipus == u"K"_s;
+    setHelpTopic(kimeno ? u"szamlarogzites.htm"_s : u"bejovo_szamlarogzites.htm"_s);
+    m_k.importMod = ImportMod;
+    if (!dbWork([&] {
+            const QSqlDatabase db = database(Database::Company);
+            m_k.beallitasok = invoices::SzamlaBeallitasok::olvas(db);
+            m_k.fizmodok = invoices::fizmodLista(db);
+        })) {
+        closeAtOnce();
+        return;
+    }
+    m_loading = true;
+    m_ui->DBFizmodkod->clear();
+    for (const invoices::Fizmod& f : m_k.fizmodok) {
+        m_ui->DBFizmodkod->addItem(f.megnevezes, f.id);
+    }
+    m_lines->deleteLater();
+    m_lines = new BrowseModel(lineColumns(m_k.beallitasok.vtsz), this);
+    m_ui->TetelGrid->setModel(m_lines);
+    const auto& cols = m_lines->columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
+        m_ui->TetelGrid->horizontalHeader()->resizeSection(c, widthInPixels(m_ui->TetelGrid, cols[c].widthChars));
+    }
+    RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
+
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->CBMnetto),
+                       static_cast<QWidget*>(m_ui->EditElozmeny),
+                       static_cast<QWidget*>(m_ui->LabelElozmeny),
+                       static_cast<QWidget*>(m_ui->LabelElozmenyHint)}) {
+        w->setVisible(!kimeno);
+    }
+    m_ui->UpDown1Fel->setVisible(kimeno);
+    m_ui->UpDown1Le->setVisible(kimeno);
+    m_ui->CBEVA->hide();
+    ActAutoKitoltes->setText(kimeno ? u"Következő számla felvitel az előző alapján [F4]"_s
+                                    : u"Kitöltés a partner utolsó számlája alapján [F4]"_s);
+    m_ui->KiirUgyfelnev->setToolTip(kimeno ? u"Lista frissítése (Általános és Vevő típusú partnerek)"_s
+                                           : u"Lista frissítése (Általános és Szállító típusú partnerek)"_s);
+    m_loading = false;
+    BizonylatAdatokBetoltese();
+    if (ImportMod && m_loaded) {
+        showItems();
+        // Once the window is up, so that it is visible while the take-over works.
+        QTimer::singleShot(50, this, &TSzamlaRogzitForm::atvetel);
+    }
+}
+
+void TSzamlaRogzitForm::showItems()
+{
+    if (!m_items) {
+        m_items = new QTableView(this);
+        m_items->setObjectName(u"wwDBGrid2"_s);
+        m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
+        if (auto* l = qobject_cast<QBoxLayout*>(m_ui->TetelGrid->parentWidget()->layout())) {
+            l->insertWidget(l->indexOf(m_ui->TetelGrid) + 1, m_items);
+        }
+    }
+    auto* model = new QStandardItemModel(m_items);
+    model->setHorizontalHeaderLabels(
+        {u"Számlán szereplő megnevezés"_s, u"Mennyiség"_s, u"Mee."_s, u"Nettó"_s, u"ÁFA"_s, u"Előleg"_s});
+    if (Letoltott) {
+        QString unit = Letoltott->devizanem.trimmed().toUpper();
+        if (unit.isEmpty() || unit == u"HUF"_s || unit == u"FT"_s) {
+            unit = u"Ft"_s;
+        }
+        for (const invoices::LetoltottTetel& t : Letoltott->tetelek) {
+            model->appendRow({new QStandardItem(t.termeknev),
+                              new QStandardItem(common::OsszegFormazas(4, t.mennyiseg)),
+                              new QStandardItem(t.mee),
+                              new QStandardItem(common::OsszegFormazas(2, t.netto) + u" "_s + unit),
+                              new QStandardItem(common::OsszegFormazas(2, t.afa) + u" "_s + unit),
+                              new QStandardItem(t.eloleg ? u"Igen"_s : QString())});
+        }
+    }
+    m_items->setModel(model);
+}
+
+void TSzamlaRogzitForm::atvetel()
+{
+    if (m_atveve || !Letoltott) {
+        return;
+    }
+    m_atveve = true;
+    const auto& hook = invoices::szamlaAtvetel();
+    if (!hook) {
+        return;
+    }
+    m_loading = true;
+    dbWork([&] {
+        hook(database(Database::Company), m_doc, *Letoltott, m_k.fizmodok);
+        invoices::FordAfaEsedOnOff(database(Database::Company), m_doc);
+        m_doc.evaLathato = invoices::evaLathato(m_doc);
+    });
+    m_loading = false;
+    showDocument();
+    TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+}
+
+void TSzamlaRogzitForm::loadPartners()
+{
+    const QString kind = SzamlaTipus == u"K"_s ? u"V"_s : u"S"_s;
+    QSqlQuery q = db::exec(database(Database::Company),
+                           u"select id, szlanev, (coalesce(szlairsz, '') || ' ' || coalesce(szlavaros, '') || ' ' || "
+                           "coalesce(szlacim, '')) as calccim from ugyfel where rejtett is null "
+                           "and (tipus = ? or tipus is null) order by szlanev"_s,
+                           {kind});
+    m_partners->clear();
+    m_partners->setColumnCount(3);
+    while (q.next()) {
+        auto* id = new QStandardItem;
+        id->setData(q.value(0).toInt(), Qt::DisplayRole);
+        m_partners->appendRow({id, new QStandardItem(q.value(1).toString()), new QStandardItem(q.value(2).toString())});
+    }
+}
+
+void TSzamlaRogzitForm::loadPredecessors()
+{
+    m_predecessors->clear();
+    m_predecessors->setColumnCount(2);
+    if (SzamlaTipus != u"B"_s || m_doc.fej.ugyfelid <= 0) {
+        return;
+    }
+    QSqlQuery q = db::exec(database(Database::Company),
+                           u"select id, bizonylatszam from szamla where tipus = 'B' and elozmenyszla is null and "
+                           "ugyfelid = ? and bizonylatszam <> ? order by bizonylatszam"_s,
+                           {m_doc.fej.ugyfelid, m_ui->DBSzamlaszam->text().trimmed()});
+    while (q.next()) {
+        auto* id = new QStandardItem;
+        id->setData(q.value(0).toInt(), Qt::DisplayRole);
+        m_predecessors->appendRow({id, new QStandardItem(q.value(1).toString())});
+    }
+}
+
+void TSzamlaRogzitForm::BizonylatAdatokBetoltese()
+{
+    m_loading = true;
+    invoices::SzamlaBetoltesKeres request;
+    request.ModositandoID = ModositandoID;
+    request.BetoltendoID = BetoltendoID;
+    request.SzamlaTipus = SzamlaTipus;
+    request.utolsoKelt = SzamlaTipus == u"K"_s ? session().UtolsoKimenoSzamlaKelt : session().UtolsoBejovoSzamlaKelt;
+    request.today = QDate::currentDate();
+    invoices::SzamlaBetoltes r;
+    const bool ok = dbWork([&] {
+        loadPartners();
+        r = invoices::BizonylatAdatokBetoltese(database(Database::Company), request, m_k);
+    });
+    if (!ok || r.torolt) {
+        m_loading = false;
+        if (ok) {
+            platform::messages().warning(invoices::SzamlaToroltUzenet);
+        }
+        m_loaded = false;
+        closeAtOnce();
+        return;
+    }
+    m_doc = r.doc;
+    BetoltendoID = r.BetoltendoID;
+    m_autoKitoltes = r.autoKitoltesElerheto;
+    ActAutoKitoltes->setEnabled(m_autoKitoltes);
+    ActAutoKitoltes->setVisible(m_autoKitoltes);
+    ActAutoKitoltes2->setEnabled(m_autoKitoltes && SzamlaTipus == u"K"_s);
+    setWindowTitle(r.caption);
+    showDocument();
+    m_loading = false;
+    TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+    m_loaded = true;
+    if (ModositandoID == 0 && BetoltendoID != 0) {
+        m_ui->DBSzamlaszam->setFocus();
+    } else {
+        m_ui->KiirUgyfelnev->setFocus();
+    }
+}
+
+void TSzamlaRogzitForm::showDocument()
+{
+    const bool loading = m_loading;
+    m_loading = true;
+    const invoices::SzamlaFej& f = m_doc.fej;
+    m_ui->KiirUgyfelnev->setText(m_doc.ugyfelnev);
+    m_ui->DBSzamlaszam->setText(f.bizonylatszam);
+    m_ui->DBFizmodkod->setCurrentIndex(m_ui->DBFizmodkod->findData(f.fizmodkod));
+    m_ui->DBKelt->setDate(f.kelt);
+    m_ui->DBTeljesites->setDate(f.teljesites);
+    m_ui->DBEsedekesseg->setDate(f.esedekesseg);
+    m_ui->DBAfaesed->setDate(f.afaesed);
+    m_ui->DBFordafaesed->setDate(f.fordafaesed);
+    m_ui->DBFordafaesed->setVisible(m_doc.fordAfaEsedLathato);
+    m_ui->LabelFordafaesed->setVisible(m_doc.fordAfaEsedLathato);
+    m_ui->KontrollBrutto->setDecimalText(m_doc.kontrollBrutto.toDecimalText());
+    m_ui->EditMnetto->setDecimalText(m_doc.eredetiNetto.toDecimalText());
+    m_ui->EditElozmeny->setText(f.elozmenyszla);
+    m_ui->DBMegjegyzes->setText(f.megjegyzes);
+    m_ui->CBPenzforgalmiAFA->setChecked(f.penzforgalmiafas);
+    m_ui->CBEVA->setChecked(f.evas);
+    m_ui->CBEVA->setVisible(m_doc.evaLathato);
+    const bool partial = SzamlaTipus == u"B"_s && m_doc.reszlegesAfa;
+    m_ui->CBMnetto->setChecked(partial);
+    m_ui->EditMnetto->setVisible(partial);
+    m_ui->LabelMnetto->setVisible(partial);
+    m_ui->LabelMnettoHint->setVisible(partial);
+    m_loading = loading;
+}
+
+// What the user typed that the exit rules have not taken yet.
+void TSzamlaRogzitForm::readHeader()
+{
+    invoices::SzamlaFej& f = m_doc.fej;
+    f.bizonylatszam = m_ui->DBSzamlaszam->text();
+    f.fizmodkod = m_ui->DBFizmodkod->currentData().toInt();
+    f.kelt = m_ui->DBKelt->date();
+    f.teljesites = m_ui->DBTeljesites->date();
+    f.esedekesseg = m_ui->DBEsedekesseg->date();
+    f.afaesed = m_ui->DBAfaesed->date();
+    f.fordafaesed = m_ui->DBFordafaesed->date();
+    f.megjegyzes = m_ui->DBMegjegyzes->text().isEmpty() ? QString() : m_ui->DBMegjegyzes->text();
+    f.elozmenyszla = SzamlaTipus == u"B"_s ? m_ui->EditElozmeny->text() : QString();
+    f.penzforgalmiafas = m_ui->CBPenzforgalmiAFA->isChecked();
+    f.evas = m_ui->CBEVA->isChecked();
+    m_doc.reszlegesAfa = SzamlaTipus == u"B"_s && m_ui->CBMnetto->isChecked();
+    m_doc.kontrollBrutto = Money::fromDecimalText(m_ui->KontrollBrutto->decimalText());
+    m_doc.eredetiNetto = Money::fromDecimalText(m_ui->EditMnetto->decimalText());
+    if (m_ui->KiirUgyfelnev->text() != m_doc.ugyfelnev) {
+        UgyfelOnExitFigyelo();
+    }
+}
+
+void TSzamlaRogzitForm::dateLeft(DatumMezo mezo)
+{
+    if (m_loading) {
+        return;
+    }
+    const platform::DateEdit* box = mezo == DatumMezo::Kelt          ? m_ui->DBKelt
+                                    : mezo == DatumMezo::Teljesites  ? m_ui->DBTeljesites
+                                    : mezo == DatumMezo::Esedekesseg ? m_ui->DBEsedekesseg
+                                                                     : m_ui->DBAfaesed;
+    readHeader();
+    if (invoices::DatumOnExitFigyelo(m_doc, m_k, mezo, box->dateOnEntry(), QDate::currentDate())) {
+        showDocument();
+    }
+}
+
+void TSzamlaRogzitForm::UgyfelOnExitFigyelo()
+{
+    const QString text = m_ui->KiirUgyfelnev->text().trimmed();
+    m_ui->KiirUgyfelnev->setText(text);
+    if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
+        return;
+    }
+    const int id = m_ui->KiirUgyfelnev->idOfText(text);
+    m_doc.fej.ugyfelid = id > 0 ? id : 0;
+    m_doc.ugyfelnev = text;
+}
+
+// A date box with the focus hands it over so that its exit rules run first; the partner
+// box runs its exit rule.
+void TSzamlaRogzitForm::DatumOnExitFigyelo()
+{
+    QWidget* w = focusWidget();
+    if (w == m_ui->DBKelt || w == m_ui->DBTeljesites || w == m_ui->DBEsedekesseg || w == m_ui->DBAfaesed
+        || w == m_ui->DBFordafaesed || w == m_ui->KontrollBrutto || w == m_ui->EditMnetto) {
+        saveButton()->setFocus();
+    } else if (w == m_ui->KiirUgyfelnev) {
+        UgyfelOnExitFigyelo();
+    }
+}
+
+void TSzamlaRogzitForm::UgyfelAdatokBeallitasa(int id, bool offer)
+{
+    readHeader();
+    if (!dbWork([&] {
+            invoices::UgyfelAdatokBeallitasa(database(Database::Company), m_doc, m_k, id, offer && !ImportMod);
+            loadPredecessors();
+        })) {
+        return;
+    }
+    showDocument();
+    if (id > 0) {
+        m_ui->DBSzamlaszam->setFocus();
+    }
+}
+
+void TSzamlaRogzitForm::fordAfaEsed()
+{
+    dbWork([&] { invoices::FordAfaEsedOnOff(database(Database::Company), m_doc); });
+    m_ui->DBFordafaesed->setVisible(m_doc.fordAfaEsedLathato);
+    m_ui->LabelFordafaesed->setVisible(m_doc.fordAfaEsedLathato);
+}
+
+void TSzamlaRogzitForm::CalcOsszesen()
+{
+    if (m_loading) {
+        return;
+    }
+    const invoices::SzamlaOsszegek o = invoices::CalcOsszesen(m_doc);
+    m_ui->LabelNetto->setText(forint(o.netto));
+    m_ui->LabelAfa->setText(forint(o.afa));
+    m_ui->LabelOsszesen->setText(forint(o.osszesen.rounded(0)));
+    m_ui->LabelMennyiseg->setText(common::OsszegFormazas(6, o.mennyiseg));
+    m_ui->LabelMennyiseg->setVisible(m_k.beallitasok.vtsz);
+}
+
+void TSzamlaRogzitForm::TeteladatokFrissitese(int keepRow)
+{
+    QList<QVariantList> rows;
+    dbWork([&] {
+        const QSqlDatabase db = database(Database::Company);
+        const auto jogcimek = names(db, u"select id, megnevezes from jogcimek"_s);
+        const auto oszlopok = names(db, u"select id, megnevezes from oszlopok"_s);
+        const auto afak = names(db, u"select id, rovidnev from afakulcs"_s);
+        const auto csoportok = names(db, u"select id, megnevezes from csoportok"_s);
+        for (int i = 0; i < m_doc.tetelek.size(); ++i) {
+            const postings::PostingLine& l = m_doc.tetelek[i];
+            rows.append({i + 1,
+                         jogcimek.value(l.jogcimkod),
+                         oszlopok.value(l.oszlopid),
+                         afak.value(l.afakod),
+                         forint(l.netto),
+                         forint(l.afa),
+                         forint(l.brutto),
+                         l.megjegyzes,
+                         csoportok.value(l.csoport1),
+                         l.vtsz,
+                         l.mennyiseg ? common::OsszegFormazas(6, *l.mennyiseg) : QString(),
+                         l.vtsz.isEmpty() ? QString() : common::VtszMertekegyseg(l.vtsz)});
+        }
+    });
+    m_lines->setRows(rows);
+    const int row = qBound(-1, keepRow, int(rows.size()) - 1);
+    m_lines->setMarkedId(row + 1);
+    if (row >= 0) {
+        m_ui->TetelGrid->setCurrentIndex(m_lines->index(row, 1));
+    }
+    CalcOsszesen();
+}
+
+int TSzamlaRogzitForm::currentLine() const
+{
+    const QModelIndex i = m_ui->TetelGrid->currentIndex();
+    return i.isValid() && i.row() < m_doc.tetelek.size() ? i.row() : -1;
+}
+
+bool TSzamlaRogzitForm::lineLocked()
+{
+    if (invoices::NincsKiegyHozzarendeles(m_doc)) {
+        platform::messages().warning(invoices::KiegyenlitettSorUzenet);
+        return true;
+    }
+    return false;
+}
+
+void TSzamlaRogzitForm::TetelMeghivas(bool newLine, bool copy)
+{
+    readHeader();
+    int row = currentLine();
+    TKonyvelesTetelForm d(this);
+    d.UjTetel = newLine;
+    d.Masolat = copy;
+    if (row >= 0 && (!newLine || copy)) {
+        d.Tetel = m_doc.tetelek[row];
+    }
+    d.Irany = irany();
+    d.MaradekBrutto = invoices::maradekBrutto(m_doc);
+    d.NullaOsszegEngedett = false;
+    d.AfaEv = (m_doc.fej.teljesites.isValid() ? m_doc.fej.teljesites : QDate::currentDate()).year();
+    const bool ok = d.exec() == QDialog::Accepted;
+    if (ok) {
+        postings::PostingLine line = d.Tetel;
+        if (newLine) {
+            line.id = 0;
+            line.fejid = 0;
+            m_doc.tetelek.append(line);
+            row = int(m_doc.tetelek.size()) - 1;
+        } else {
+            line.id = m_doc.tetelek[row].id;
+            line.fejid = m_doc.tetelek[row].fejid;
+            m_doc.tetelek[row] = line;
+        }
+    }
+    TeteladatokFrissitese(row);
+    fordAfaEsed();
+    if (ok && invoices::osszegEgyezik(m_doc)) {
+        saveButton()->setFocus();
+    } else {
+        m_ui->TetelGrid->setFocus();
+    }
+}
+
+void TSzamlaRogzitForm::tetelTorles()
+{
+    const int row = currentLine();
+    if (row < 0) {
+        return;
+    }
+    const QString title = m_lines->value(row, u"CALCJOGCIM"_s).toString();
+    if (!platform::messages().yesNo(u"Törlés ("_s + title + u")"_s, torlesKerdes)) {
+        return;
+    }
+    m_doc.tetelek.removeAt(row);
+    TeteladatokFrissitese(qMin(row, int(m_doc.tetelek.size()) - 1));
+    fordAfaEsed();
+}
+
+void TSzamlaRogzitForm::ujPartner()
+{
+    UgyfelOnExitFigyelo();
+    const auto& editor = launchers::partnerSzerk();
+    if (!editor || !core::Jogosultsag(u"PARTNER_UJ"_s)) {
+        return;
+    }
+    launchers::PartnerSzerkMezok m;
+    m.HivoForm = ImportMod ? u"SzamlaRogzitForm-szlaimportmode"_s : formName;
+    m.SzamlaTipus = SzamlaTipus;
+    if (m_doc.fej.ugyfelid == 0) {
+        m.partnerSzoveg = m_ui->KiirUgyfelnev->text();
+    }
+    if (ImportMod && Letoltott) {
+        m.letoltottVatStatus = Letoltott->vatstatus;
+        m.letoltottAdoszam = Letoltott->adoszam;
+        m.letoltottOrszag = Letoltott->szlaorszag;
+        m.letoltottIrsz = Letoltott->szlairsz;
+        m.letoltottVaros = Letoltott->szlavaros;
+        m.letoltottCim = Letoltott->szlacim;
+    }
+    const int id = editor(m, this);
+    if (id > 0 && dbWork([&] { loadPartners(); })) {
+        UgyfelAdatokBeallitasa(id, true);
+    }
+}
+
+void TSzamlaRogzitForm::AutoKitoltes(bool byPartner)
+{
+    UgyfelOnExitFigyelo();
+    if (!m_autoKitoltes || ImportMod) {
+        return;
+    }
+    readHeader();
+    invoices::AutoKitoltesEredmeny r;
+    if (!dbWork([&] { r = invoices::AutoKitoltes(database(Database::Company), m_doc, m_k, byPartner); })) {
+        return;
+    }
+    if (!r.figyelmeztetes.isEmpty()) {
+        if (r.ugyfelFokusz) {
+            m_ui->KiirUgyfelnev->setFocus();
+        }
+        platform::messages().warning(r.figyelmeztetes);
+        return;
+    }
+    showDocument();
+    TeteladatokFrissitese(0);
+    m_ui->DBSzamlaszam->setFocus();
+}
+
+void TSzamlaRogzitForm::UpDown1Click(bool up)
+{
+    if (SzamlaTipus != u"K"_s) {
+        return;
+    }
+    m_ui->DBSzamlaszam->setText(
+        invoices::UpDown1Click(m_ui->DBSzamlaszam->text(), up, m_k.beallitasok.sorszamNoveloMode));
+    m_doc.fej.bizonylatszam = m_ui->DBSzamlaszam->text();
+}
+
+void TSzamlaRogzitForm::focus(SzamlaMezo field)
+{
+    QWidget* w = nullptr;
+    switch (field) {
+    case SzamlaMezo::None:
+        return;
+    case SzamlaMezo::Mentes:
+        w = saveButton();
+        break;
+    case SzamlaMezo::Ugyfel:
+        w = m_ui->KiirUgyfelnev;
+        break;
+    case SzamlaMezo::Bizonylatszam:
+        w = m_ui->DBSzamlaszam;
+        break;
+    case SzamlaMezo::Kelt:
+        w = m_ui->DBKelt;
+        break;
+    case SzamlaMezo::Afaesed:
+        w = m_ui->DBAfaesed;
+        break;
+    case SzamlaMezo::Fordafaesed:
+        w = m_ui->DBFordafaesed;
+        break;
+    case SzamlaMezo::Tetelek:
+        w = m_ui->TetelGrid;
+        break;
+    case SzamlaMezo::EredetiNetto:
+        w = m_ui->EditMnetto;
+        break;
+    case SzamlaMezo::KontrollBrutto:
+        w = m_ui->KontrollBrutto;
+        break;
+    case SzamlaMezo::Elozmeny:
+        w = m_ui->EditElozmeny;
+        break;
+    case SzamlaMezo::Fizmod:
+        w = m_ui->DBFizmodkod;
+        break;
+    }
+    if (w && w->isVisible()) {
+        w->setFocus();
+    }
+}
+
+bool TSzamlaRogzitForm::Adatmentes()
+{
+    DatumOnExitFigyelo();
+    readHeader();
+    if (ModositandoID != 0 && !core::Jogosultsag(SzamlaTipus + u"SZAMLA_MODOSIT"_s)) {
+        return false;
+    }
+    invoices::SzamlaMentesKornyezet ctx;
+    ctx.db = database(Database::Company);
+    ctx.rogzites = m_k;
+    ctx.ModositandoID = ModositandoID;
+    ctx.utolsoKelt = SzamlaTipus == u"K"_s ? session().UtolsoKimenoSzamlaKelt : session().UtolsoBejovoSzamlaKelt;
+    ctx.FolyamatosRogzites = FolyamatosRogzites;
+    ctx.letoltott = Letoltott;
+    ctx.jogosultsag = [](const QString& code) { return core::Jogosultsag(code); };
+    std::optional<invoices::SzamlaHiba> hiba;
+    invoices::SzamlaMentesEredmeny r;
+    const bool ok = dbWork([&] {
+        hiba = invoices::AdatmentesElokeszitese(m_doc, ctx);
+        if (!hiba) {
+            r = invoices::VeglegesMentes(m_doc, ctx);
+            hiba = r.hiba;
+        }
+        loadPartners();
+    });
+    if (!ok) {
+        return false;
+    }
+    // Phase 0 cleans the texts and may add a rounding line; the boxes show what it made.
+    showDocument();
+    TeteladatokFrissitese(currentLine());
+    if (hiba) {
+        focus(hiba->mezo);
+        if (!hiba->text.isEmpty()) {
+            platform::messages().warning(hiba->text);
+        }
+        return false;
+    }
+    if (ModositandoID == 0) {
+        (SzamlaTipus == u"K"_s ? session().UtolsoKimenoSzamlaKelt : session().UtolsoBejovoSzamlaKelt) = ctx.utolsoKelt;
+    }
+    m_kiegyenlitesId = r.kiegyenlitesId;
+    invoices::MentesUtaniUzenetek(ctx, r);
+    MentettID = r.id;
+    if (FolyamatosRogzites && ModositandoID == 0) {
+        BetoltendoID = 0;
+        BizonylatAdatokBetoltese();
+        return false;
+    }
+    m_loaded = false;
+    return true;
+}
+
+void TSzamlaRogzitForm::reject()
+{
+    if (m_loaded && ModositandoID == 0 && !platform::messages().yesNo(u"Kérdés"_s, kilepesKerdes)) {
+        return;
+    }
+    m_loaded = false;
+    EditorDialog::reject();
+}
+
+bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->TetelGrid) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
+                const int rows = m_lines->rowCount();
+                if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                    ActModositas->trigger();
+                    return true;
+                }
+                if ((k->key() == Qt::Key_Home || k->key() == Qt::Key_End) && rows > 0) {
+                    const int row = k->key() == Qt::Key_Home ? 0 : rows - 1;
+                    m_ui->TetelGrid->setCurrentIndex(m_lines->index(row, m_ui->TetelGrid->currentIndex().column()));
+                    return true;
+                }
+            }
+        } else if (event->type() == QEvent::FocusIn && m_lines->rowCount() == 0 && !m_loading
+                   && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
+            QTimer::singleShot(0, this, [this] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (m_lines->rowCount() == 0 && m_ui->TetelGrid->hasFocus() && (!modal || modal == this)) {
+                    ActUjTetel->trigger();
+                }
+            });
+        }
+    } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
+        UgyfelOnExitFigyelo();
+        if (SzamlaTipus == u"B"_s) {
+            dbWork([&] { loadPredecessors(); });
+        }
+    } else if (watched == m_ui->DBSzamlaszam && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->modifiers() & Qt::ControlModifier) && (k->modifiers() & Qt::KeypadModifier)
+            && (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus)) {
+            UpDown1Click(k->key() == Qt::Key_Plus);
+            return true;
+        }
+    }
+    return EditorDialog::eventFilter(watched, event);
+}
+
+void registerSzamlaRogzit()
+{
+    launchers::setSzamlaRogzit([](int id, int source, const QString& type, const QString& caller) {
+        if (!windowMayOpen(formName)) {
+            return 0;
+        }
+        TSzamlaRogzitForm form(QApplication::activeWindow());
+        form.ModositandoID = id;
+        form.BetoltendoID = id != 0 ? id : source;
+        form.SzamlaTipus = type;
+        form.ImportMod = caller == u"SzamlaOnlineImportForm"_s;
+        form.FolyamatosRogzites = caller == u"MainForm"_s;
+        if (form.ImportMod) {
+            form.Letoltott = invoices::aktualisLetoltottSzamla();
+        }
+        return form.exec() == QDialog::Accepted ? form.MentettID : 0;
+    });
+    auto menu = [](const QString& type) {
+        return [type](QWidget*) {
+            if (core::Jogosultsag(type + u"SZAMLA_UJ"_s)) {
+                launchers::szamlaRogzit()(0, 0, type, u"MainForm"_s);
+            }
+        };
+    };
+    launchers::add(launchers::KimenoSzamlaRogzites, menu(u"K"_s));
+    launchers::add(launchers::BejovoSzamlaRogzites, menu(u"B"_s));
+}
