@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace onlineinvoice;
@@ -284,6 +285,7 @@ void TestNavOnlineszamlaBeall::storedValuesShown()
     QCOMPARE(edit(form, 2)->text(), a.signingKey);
     QCOMPARE(edit(form, 3)->text(), a.exchangeKey);
     QCOMPARE(QApplication::focusWidget(), edit(form, 0));
+    QVERIFY(child<QToolButton>(&form, u"HelpBtn"_s)->text().startsWith(u"Segítség"_s));
 }
 
 QTEST_MAIN(TestNavOnlineszamlaBeall)
