@@ -7,7 +7,7 @@
 #include "connections.h"
 #include "db/db.h"
 #include "jogcimekszerkrules.h"
-#include "jogcimekszures.h"
+#include "jogcimlista.h"
 #include "messages/messages.h"
 #include "session.h"
 

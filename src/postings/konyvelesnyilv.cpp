@@ -144,9 +144,12 @@ QString registerOrderBy(const QString& field, const QString& direction, bool rev
     if (reversed) {
         desc = !desc;
     }
-    // Empty values first in the ascending order, as the grid's own sort has them.
-    const QString dir = desc ? u" DESC NULLS LAST"_s : u" ASC NULLS FIRST"_s;
-    QStringList parts{fieldExpression(f) + dir};
+    const QString dir = desc ? u" DESC"_s : u" ASC"_s;
+    // Empty values first in the ascending order, as the grid's own sort has them; only the
+    // columns that may be empty say so, so that an index still gives the others' order.
+    const bool nullable = f == u"UGYFELNEV"_s || f == u"MEGJEGYZES"_s || f == u"AFAESED"_s;
+    QStringList parts{fieldExpression(f) + dir
+                      + (nullable ? (desc ? u" NULLS LAST"_s : u" NULLS FIRST"_s) : QString())};
     if (f != u"ID"_s) {
         if (f != u"DATUM"_s) {
             parts << u"k.datum"_s + dir;

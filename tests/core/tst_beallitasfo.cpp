@@ -14,11 +14,13 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -65,6 +67,7 @@ private slots:
     void postalCodeHelp();
     void generalPanelKeepsWhatItCannotShow();
     void handlingPanelOddValuesAndEnterNavigation();
+    void backupFolderChosenInTheDialog();
     void printerPanel();
     void colourPanel();
     void openingBalancesTypedWithQuestions();
@@ -321,6 +324,31 @@ void TestBeallitasfo::handlingPanelOddValuesAndEnterNavigation()
     QTest::keyClick(field<QComboBox>(w, u"BPCombo"_s), Qt::Key_Return);
     QCOMPARE(w.currentPanel(), w.foPanel());
     QCOMPARE(setting(u"Alapértelmezett pénzmozgás"_s), u"P"_s);
+}
+
+void TestBeallitasfo::backupFolderChosenInTheDialog()
+{
+    QTemporaryDir folder;
+    ScriptedMessages msgs;
+    TBeallitasFoForm w;
+    open(w);
+    press(w, u"KezelesBeallBtn"_s);
+    auto* helye = field<QLineEdit>(w, u"EditAutMentesHelye"_s);
+    bool chosen = false;
+    whenModal<QFileDialog>([&](QFileDialog* d) {
+        d->setDirectory(folder.path());
+        static_cast<QDialog*>(d)->accept(); // QFileDialog's own accept takes the selection
+        chosen = true;
+    });
+    QTest::mouseClick(helye, Qt::LeftButton);
+    QVERIFY(chosen);
+    QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(msgs.shown()[0].caption, u"Információ"_s);
+    QCOMPARE(helye->text(), folder.path());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    save(w);
+    QCOMPARE(user(u"Automatamentés útvonal"_s), folder.path());
 }
 
 void TestBeallitasfo::printerPanel()

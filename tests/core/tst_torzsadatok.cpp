@@ -58,6 +58,7 @@ private slots:
     void defaultsPerKind();
     void referencedVatKeyKeepsRateAndFlags();
     void twoUsersOnOneRow();
+    void nameTakenMeanwhile();
 
 private:
     QSqlDatabase db() { return m_c->db(); }
@@ -412,6 +413,30 @@ void TestTorzsadatok::twoUsersOnOneRow()
     res = core::TorzsAdatmentes(db(), k, *mine);
     QCOMPARE(res.failure->text, core::TorzsMentesToroltek);
     QVERIFY(!core::TorzsRekordOlvasas(db(), k, 3));
+}
+
+void TestTorzsadatok::nameTakenMeanwhile()
+{
+    // Another user takes the name between the check and the insert: the unique key answers.
+    db::execText(db(),
+                 u"create function masik_felhasznalo() returns trigger language plpgsql as $$ begin "
+                 u"if pg_trigger_depth() = 1 then "
+                 u"insert into afakulcs (hosszunev, rovidnev, kulcs) values (new.hosszunev, 'MF', 10); "
+                 u"end if; return new; end $$"_s);
+    db::execText(db(),
+                 u"create trigger masik before insert on afakulcs for each row execute function masik_felhasznalo()"_s);
+    const int before = count(u"select count(*) from afakulcs"_s);
+    core::TorzsRekord r;
+    r.HOSSZUNEV = u"Tíz százalék"_s;
+    r.ROVIDNEV = u"10"_s;
+    r.KULCS = 10;
+    const auto res = core::TorzsAdatmentes(db(), kategoria(u"ÁFA kulcs"_s), r);
+    QVERIFY(res.failure);
+    QCOMPARE(res.failure->text, u"Ilyen nevű ÁFA kulcs már szerepel a nyilvántartásban!"_s);
+    QCOMPARE(res.failure->field, core::TorzsMezo::Nev);
+    QCOMPARE(res.mentettId, 0);
+    // Rolled back, the other user's row with it (it was made inside the same statement).
+    QCOMPARE(count(u"select count(*) from afakulcs"_s), before);
 }
 
 QTEST_GUILESS_MAIN(TestTorzsadatok)

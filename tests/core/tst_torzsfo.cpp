@@ -128,8 +128,14 @@ void TestTorzsfo::categoriesShowTheirRows()
 
     chooseCategory(w, u"Pénztár"_s);
     QCOMPARE(gridTexts(w, w.currentModel()->fieldColumn(u"MEGNEVEZES"_s)), QStringList{u"Pénztár"_s});
+    // The default row is bold.
+    const QModelIndex cell = w.currentModel()->index(0, w.currentModel()->fieldColumn(u"MEGNEVEZES"_s));
+    QVERIFY(cell.data(Qt::FontRole).value<QFont>().bold());
     chooseCategory(w, u"Fizetési mód"_s);
     QCOMPARE(w.currentModel()->rowCount(), 7);
+    const int atutalas = w.currentModel()->rowOfId(2);
+    QVERIFY(w.currentModel()->index(atutalas, 1).data(Qt::FontRole).value<QFont>().bold());
+    QVERIFY(!w.currentModel()->index(atutalas == 0 ? 1 : 0, 1).data(Qt::FontRole).value<QFont>().bold());
 }
 
 void TestTorzsfo::newReverseChargeKeyTypedAndSaved()

@@ -20,7 +20,9 @@
 #include "ui_beallitasfo.h"
 
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -788,7 +790,12 @@ void TBeallitasFoForm::chooseBackupFolder()
     platform::messages().information(
         u"A hely megváltoztatásához a megnyíló ablakban jelölje ki az automatikus mentések új helyét, majd "
         u"kattintson a Megnyitás gombra!"_s);
-    QFileDialog dialog(this, QString(), m_ui->EditAutMentesHelye->text());
+    // A folder not made yet (the default before the first backup) opens on its nearest parent.
+    QString start = m_ui->EditAutMentesHelye->text();
+    while (!start.isEmpty() && !QDir(start).exists() && QFileInfo(start).path() != start) {
+        start = QFileInfo(start).path();
+    }
+    QFileDialog dialog(this, QString(), QDir(start).exists() ? start : QDir::homePath());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);

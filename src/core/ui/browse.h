@@ -155,6 +155,8 @@ public:
     std::function<QList<int>(int sortColumn)> tieBreaks;
 
     bool sortRows(int column, Qt::SortOrder order) override;
+    // The rows were given already in this order (a statement's ORDER BY): the search may use it.
+    void setSortedBy(int column, Qt::SortOrder order);
     int findPrefix(int column, const QString& text) const override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -327,6 +329,9 @@ public:
     void setModifyAction(QAction* action) { m_modify = action; }
     // Rebuilds and reopens the window's query with RendezesMezo and RendezesIrany.
     std::function<void()> reload;
+    // Called before a sort or a search, which need every row: a register that reads its
+    // rows in the background reads the rest here.
+    std::function<void()> completeRows;
 
     QString RendezesMezo;
     QString RendezesIrany = QStringLiteral("ASC");

@@ -64,6 +64,7 @@ private:
     void leaveFocusedField();
     void UgyfelOnExitFigyelo();
     void ujPartner();
+    void partnerKereses();
     void tetelTorles();
     bool nincsSzamlaHozzarendeles();
     int currentLine() const;
