@@ -1,4 +1,4 @@
-#include "szamlaimport.h"
+#include "szamlaatvetel.h"
 
 namespace invoices {
 
@@ -8,19 +8,19 @@ SzamlaAtvetelFn& atvetel()
     static SzamlaAtvetelFn fn;
     return fn;
 }
-std::optional<LetoltottSzamla>& aktualis()
+std::optional<core::LetoltottSzamla>& aktualis()
 {
-    static std::optional<LetoltottSzamla> s;
+    static std::optional<core::LetoltottSzamla> s;
     return s;
 }
 } // namespace
 
-void setAktualisLetoltottSzamla(std::optional<LetoltottSzamla> szamla)
+void setAktualisLetoltottSzamla(std::optional<core::LetoltottSzamla> szamla)
 {
     aktualis() = std::move(szamla);
 }
 
-const std::optional<LetoltottSzamla>& aktualisLetoltottSzamla()
+const std::optional<core::LetoltottSzamla>& aktualisLetoltottSzamla()
 {
     return aktualis();
 }
