@@ -18,6 +18,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlanyilv.h"
 #include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
@@ -94,6 +95,7 @@ int main(int argc, char* argv[])
     registerPartnerEditor();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();

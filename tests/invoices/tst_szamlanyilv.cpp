@@ -1,7 +1,7 @@
 #include "../postings/postingscompany.h"
 #include "invoicecompany.h"
 #include "scriptedmessages.h"
-#include "szamlanyilv.h"
+#include "szamlanyilvrules.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "szamlanyilv.h"
+#include "szamlanyilvrules.h"
 
 #include "common/amounts.h"
 #include "db/db.h"
