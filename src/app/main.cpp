@@ -1,17 +1,21 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
 #include "alkalmazas.h"
+#include "beallitasfo.h"
 #include "cegmentes.h"
 #include "common/settings.h"
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimekszerk.h"
 #include "jogosultsagok.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
+#include "onlineinvoiceui.h"
 #include "partnerszerk.h"
 #include "process/process.h"
+#include "report/fonts.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "startup.h"
@@ -71,6 +75,7 @@ int main(int argc, char* argv[])
 
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
+    report::installFontSubstitutions();
     checkDataFiles();
 
     Session s;
@@ -93,13 +98,16 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
     registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
+    registerJogcimSzerkeszto();
     registerTorzsadatok();
+    registerBeallitasok();
     cegmentes::registerCommands();
 
     // The main window exists while start-up runs, as start-up fills its company line and links.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "szamlaatvetel.h"
 #include "szamladokumentum.h"
+#include "szamlaimportmod.h"
 #include "szamlarogzitrules.h"
 
 #include <QDate>

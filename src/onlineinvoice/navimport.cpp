@@ -328,7 +328,13 @@ bool NavImportStore::SzamlaFeldolgozas(const QByteArray& invoiceXml,
     platform::MessageService& msg = platform::messages();
     QByteArray xml = invoiceXml;
     bool ok = true;
-    if (compressed.trimmed().compare(u"TRUE"_s, Qt::CaseInsensitive) == 0 || compressed.trimmed() == u"1"_s) {
+    try {
+        // The lines of the invoice before go first, whatever becomes of this one.
+        createLineTable();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (ok && (compressed.trimmed().compare(u"TRUE"_s, Qt::CaseInsensitive) == 0 || compressed.trimmed() == u"1"_s)) {
         QByteArray unpacked;
         if (gunzip(invoiceXml, &unpacked)) {
             xml = unpacked;
@@ -371,8 +377,6 @@ bool NavImportStore::processInvoice(const QByteArray& xml, const QString& versio
     if (r.ID == 0) {
         return false;
     }
-    // The lines of the invoice before go even when this one cannot be read.
-    createLineTable();
     const NavInvoiceData d = parseInvoice(xml, version, direction, r);
     if (!d.failure.isEmpty()) {
         return false;

@@ -5,6 +5,7 @@
 #include "messages/messages.h"
 #include "navanswer.h"
 #include "navcrypto.h"
+#include "navimport.h"
 #include "navsecrets.h"
 #include "process/process.h"
 #include "session.h"
@@ -520,6 +521,7 @@ TNavUnit* createNavUnit()
 {
     if (!g_owned) {
         g_owned = std::make_unique<TNavUnit>();
+        g_owned->setAnswerHandler(&navImportStore());
         g_owned->loadFileSettings();
         g_owned->removeLeftoverFiles();
     }

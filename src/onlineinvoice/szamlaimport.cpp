@@ -101,6 +101,48 @@ QString cut(const QString& text, int length)
 
 } // namespace
 
+std::optional<ImportHiba>
+Ellenorzesok(const QDate& kelttol, const QDate& keltig, const QDate& teljesitestol, const QDate& teljesitesig)
+{
+    const QString zaro = u"Az időszak záró dátuma nem lehett korábbi, mint a kezdő dátum!"_s;
+    if (kelttol.isNull()) {
+        return ImportHiba{u"Kérem, adja az időszak kezdő dátumát!"_s, ImportDatum::Kelttol};
+    }
+    if (keltig.isNull()) {
+        return ImportHiba{u"Kérem, adja az időszak záró dátumát!"_s, ImportDatum::Keltig};
+    }
+    if (kelttol < importKezdete) {
+        return ImportHiba{u"Az időszak kezdő dátuma nem lehet korábbi, mint "_s
+                              + importKezdete.toString(u"yyyy.MM.dd."_s) + u"!"_s,
+                          ImportDatum::Kelttol};
+    }
+    if (keltig < kelttol) {
+        return ImportHiba{zaro, ImportDatum::Keltig};
+    }
+    if (kelttol.daysTo(keltig) > 34) {
+        return ImportHiba{
+            u"A NAV szerver korlátozatása miatt nem kérdezhet le egyszerre 35 napnál hosszabb időszakot!"_s,
+            ImportDatum::Keltig};
+    }
+    // An empty "to" counts as day 0, before any "from".
+    if (!teljesitestol.isNull() && (teljesitesig.isNull() || teljesitesig < teljesitestol)) {
+        return ImportHiba{zaro, ImportDatum::Teljesitesig};
+    }
+    return std::nullopt;
+}
+
+QString importDatumErtek(const QDate& date)
+{
+    return date.isNull() ? u"0"_s : QString::number(common::NapSzam(date));
+}
+
+QDate importDatumOlvas(const QString& value)
+{
+    bool ok = false;
+    const int day = value.trimmed().toInt(&ok);
+    return ok && day > 0 ? QDate(1899, 12, 30).addDays(day) : QDate();
+}
+
 Money mulRound2(Money a, Money b)
 {
     return hundredths(static_cast<__int128>(a.units()) * b.units(), __int128(1000000));

@@ -4,6 +4,7 @@
 #include "navxml.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,23 @@ NavInvoiceData parseInvoice(const QByteArray& xml,
                             const QString& version,
                             const QString& direction,
                             const core::LetoltottSzamlaFej& row);
+
+// The period checks of the import window: the first failing one, its text and the picker
+// that gets the focus.
+enum class ImportDatum { Kelttol, Keltig, Teljesitestol, Teljesitesig };
+struct ImportHiba
+{
+    QString text;
+    ImportDatum field;
+};
+// The service keeps invoice data from this day on.
+inline const QDate importKezdete = QDate(2020, 7, 1);
+std::optional<ImportHiba>
+Ellenorzesok(const QDate& kelttol, const QDate& keltig, const QDate& teljesitestol, const QDate& teljesitesig);
+
+// The day number a period setting holds ("0" for an empty date), and back.
+QString importDatumErtek(const QDate& date);
+QDate importDatumOlvas(const QString& value);
 
 // Money helpers of the import: a product or a quotient rounded once, to two decimals.
 common::Money mulRound2(common::Money a, common::Money b);

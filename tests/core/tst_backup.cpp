@@ -219,11 +219,19 @@ void TestBackup::closeCompanies()
     m_connections.clear();
 }
 
+// What a restore of this test's databases left behind (other tests run beside it).
 QStringList TestBackup::leftoverDatabases()
 {
-    return companyfixture::lines(testserver::maintenance(),
-                                 u"select datname from pg_database where datname ~ '_(vt|regi)[0-9]{6}$' "
-                                 "order by 1"_s);
+    QStringList left;
+    const QStringList own = m_databases + QStringList(m_f->rendszerNev());
+    for (const QString& name :
+         companyfixture::lines(testserver::maintenance(),
+                               u"select datname from pg_database where datname ~ '_(vt|regi)[0-9]{6}$' order by 1"_s)) {
+        if (std::any_of(own.begin(), own.end(), [&](const QString& o) { return name.startsWith(o.left(48) + u'_'); })) {
+            left << name;
+        }
+    }
+    return left;
 }
 
 void TestBackup::informationFileName_data()

@@ -1,5 +1,6 @@
 #include "browse.h"
 #include "browsemenus.h"
+#include "filterlists.h"
 #include "session.h"
 #include "widgets/dateedit.h"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -153,6 +155,7 @@ private Q_SLOTS:
     void sortMenuLimit();
     void filterMark();
     void periodMenu();
+    void checkLists();
 };
 
 void TestBrowse::sortsInMemoryWithTieBreaks_data()
@@ -552,6 +555,27 @@ void TestBrowse::periodMenu()
     menu->findChild<QAction*>(u"DatumPopup_EV"_s)->trigger();
     QCOMPARE(from.date(), QDate(2024, 1, 1));
     QCOMPARE(to.date(), QDate(2024, 12, 31));
+}
+
+void TestBrowse::checkLists()
+{
+    common::TSzuresCsopArray groups = {{u"1"_s, u"Pénztár"_s, false}, {u"2"_s, u"Bank"_s, true}};
+    QListWidget list;
+    common::CsoportListaBeallit(groups, &list);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.item(0)->text(), u"Pénztár"_s);
+    QCOMPARE(list.item(1)->checkState(), Qt::Checked);
+    common::KijelolesFordit(&list);
+    QCOMPARE(list.item(0)->checkState(), Qt::Checked);
+    QCOMPARE(list.item(1)->checkState(), Qt::Unchecked);
+    // Ticks reach the entries only when read back.
+    QVERIFY(!groups[0].Kijelolt);
+    common::CsoportListaOlvas(groups, &list);
+    QVERIFY(groups[0].Kijelolt);
+    QVERIFY(!groups[1].Kijelolt);
+    common::MindenKijelol(&list);
+    common::CsoportListaBeallit(groups, &list);
+    QCOMPARE(list.item(1)->checkState(), Qt::Unchecked);
 }
 
 QTEST_MAIN(TestBrowse)

@@ -37,7 +37,7 @@ RangeBound filingNumberBound(const QString& typed)
     if (digits.isEmpty()) {
         return {};
     }
-    return {QVariant(digits.toLongLong()), digits};
+    return {QVariant(digits.toLongLong()), digits, QStringLiteral("::bigint")};
 }
 
 RangeBound moneyBound(Money value, const QString& shownText)
@@ -76,11 +76,11 @@ bool SzuresTartomany(
     }
     QString part;
     if (from.isSet()) {
-        f.addSql(QStringLiteral(" AND ") + fieldExpr + QStringLiteral(">=?"), {from.value});
+        f.addSql(QStringLiteral(" AND ") + fieldExpr + QStringLiteral(">=?") + from.cast, {from.value});
         part = QStringLiteral("nagyobb egyenlő, mint ") + from.text;
     }
     if (to.isSet()) {
-        f.addSql(QStringLiteral(" AND ") + fieldExpr + QStringLiteral("<=?"), {to.value});
+        f.addSql(QStringLiteral(" AND ") + fieldExpr + QStringLiteral("<=?") + to.cast, {to.value});
         part = from.isSet() ? from.text + QStringLiteral(" - ") + to.text
                             : QStringLiteral("kisebb egyenlő, mint ") + to.text;
     }

@@ -42,11 +42,12 @@ struct RangeBound
 {
     QVariant value;
     QString text;
+    QString cast; // after the placeholder, e.g. "::bigint", so the server does not take the column's type
     bool isSet() const { return !value.isNull(); }
 };
 
 // A filing-number bound as typed: letters are dropped and at most twelve digits kept; bound
-// as a 64-bit integer, so a twelve-digit number does not overflow.
+// as a 64-bit integer ("?::bigint"), so a twelve-digit number overflows neither side.
 RangeBound filingNumberBound(const QString& typed);
 // An amount bound of a forint box: 0 (shown as an empty box) sets no bound.
 RangeBound moneyBound(Money value, const QString& shownText);

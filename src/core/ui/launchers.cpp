@@ -85,3 +85,31 @@ const PartnerSzerk& partnerSzerk()
 }
 
 } // namespace launchers
+
+namespace launchers {
+namespace {
+SzamlaOnlineImport g_onlineImport;
+SzamlaImportRogzit g_importRogzit;
+} // namespace
+
+void setSzamlaOnlineImport(SzamlaOnlineImport f)
+{
+    g_onlineImport = std::move(f);
+}
+
+const SzamlaOnlineImport& szamlaOnlineImport()
+{
+    return g_onlineImport;
+}
+
+void setSzamlaImportRogzit(SzamlaImportRogzit f)
+{
+    g_importRogzit = std::move(f);
+}
+
+const SzamlaImportRogzit& szamlaImportRogzit()
+{
+    return g_importRogzit;
+}
+
+} // namespace launchers

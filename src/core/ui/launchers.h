@@ -1,5 +1,7 @@
 #pragma once
 
+#include "letoltottszamla.h"
+
 #include <QString>
 
 #include <functional>
@@ -105,5 +107,22 @@ using PartnerSzerk = std::function<int(const PartnerSzerkMezok& fields, QWidget*
 void setPartnerSzerk(PartnerSzerk f);
 // Empty until the invoices' windows registered it.
 const PartnerSzerk& partnerSzerk();
+
+} // namespace launchers
+
+namespace launchers {
+
+// The online invoice import window of the invoice registers (Ctrl+I): (invoice type "K" or
+// "B", parent) -> whether a downloaded invoice was recorded (Valtozott). Empty until the
+// Online Invoice windows registered it.
+using SzamlaOnlineImport = std::function<bool(const QString& type, QWidget* parent)>;
+void setSzamlaOnlineImport(SzamlaOnlineImport f);
+const SzamlaOnlineImport& szamlaOnlineImport();
+
+// Invoice entry for a new invoice that takes over a downloaded one (the caller
+// "SzamlaOnlineImportForm"); the saved invoice's id, 0 when the user saved nothing.
+using SzamlaImportRogzit = std::function<int(const core::LetoltottSzamla& szamla, QWidget* parent)>;
+void setSzamlaImportRogzit(SzamlaImportRogzit f);
+const SzamlaImportRogzit& szamlaImportRogzit();
 
 } // namespace launchers

@@ -351,19 +351,26 @@ void TSzamlaRogzitForm::atvetel()
         return;
     }
     m_atveve = true;
-    const auto& hook = invoices::szamlaAtvetel();
-    if (!hook) {
-        return;
-    }
+    QStringList warnings;
     m_loading = true;
     dbWork([&] {
-        hook(database(Database::Company), m_doc, *Letoltott, m_k.fizmodok);
-        invoices::FordAfaEsedOnOff(database(Database::Company), m_doc);
+        const QSqlDatabase db = database(Database::Company);
+        if (const auto& hook = invoices::szamlaAtvetel()) {
+            hook(db, m_doc, *Letoltott, m_k.fizmodok);
+        } else {
+            const invoices::SzamlaAtvetel a = invoices::SzamlaImportAtvetel(db, *Letoltott, QDate::currentDate());
+            invoices::AtvetelAlkalmazasa(m_doc, a, m_k);
+            warnings = a.figyelmeztetesek;
+        }
+        invoices::FordAfaEsedOnOff(db, m_doc);
         m_doc.evaLathato = invoices::evaLathato(m_doc);
     });
     m_loading = false;
     showDocument();
     TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+    for (const QString& w : warnings) {
+        platform::messages().warning(w);
+    }
 }
 
 void TSzamlaRogzitForm::loadPartners()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editordialog.h"
-#include "szamlaatvetel.h"
+#include "szamlaimportmod.h"
 #include "szamladokumentum.h"
 #include "szamlamentes.h"
 #include "szamlarogzitrules.h"

@@ -465,6 +465,11 @@ bool TKonyvelesTetelForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
+const JogcimTallozo& jogcimTallozo()
+{
+    return tallozo();
+}
+
 void setJogcimTallozo(JogcimTallozo t)
 {
     tallozo() = std::move(t);

@@ -97,4 +97,6 @@ struct JogcimTallozasKeres
 using JogcimTallozo = std::function<int(QWidget* parent, const JogcimTallozasKeres& keres)>;
 using UjJogcimSzerkeszto = std::function<int(QWidget* parent, const QString& irany)>;
 void setJogcimTallozo(JogcimTallozo tallozo);
+// The registered picker (the posting filter's title search uses it too); empty without one.
+const JogcimTallozo& jogcimTallozo();
 void setUjJogcimSzerkeszto(UjJogcimSzerkeszto szerkeszto);

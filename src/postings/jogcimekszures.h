@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/filters.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The criteria of the title list and the list itself: the filter window edits a criteria
+// value its opener keeps, and the register builds its statement from it. No Qt Widgets
+// header here.
+namespace postings {
+
+struct JogcimSzuresFeltetelek
+{
+    QString gyorskod;
+    int gyorskodszurmod = common::Pontosan;
+    QString megnevezes;
+    int megnevezesszurmod = common::Kezdodik;
+    // 0 "csak bevételek", 1 "csak kiadások", 2 "minden jogcím megjelenítése"
+    int penzmozgas = 2;
+    // 0 "csak aktív (nem rejtett) jogcímek", 1 "csak inaktív (rejtett) jogcímek", 2 all
+    int statusz = 2;
+    common::TSzuresCsopArray OszlopokCsop;
+    common::TSzuresCsopArray AfakulcsCsop;
+    double AfaSzazalekSzures = -1; // -1: no restriction
+
+    // SzuresTorlese: every criterion back to its default (the check lists unticked).
+    void SzuresTorlese();
+};
+
+inline const QStringList PenzmozgasElemek = {
+    QStringLiteral("csak bevételek"), QStringLiteral("csak kiadások"), QStringLiteral("minden jogcím megjelenítése")};
+inline const QStringList StatuszElemek = {QStringLiteral("csak aktív (nem rejtett) jogcímek"),
+                                          QStringLiteral("csak inaktív (rejtett) jogcímek"),
+                                          QStringLiteral("minden jogcím megjelenítése")};
+
+// The check lists of the filter window: the columns (no VAT column) by type and order,
+// the VAT keys highest rate first with "(Üres)" last.
+common::TSzuresCsopArray JogcimOszlopCsoport(const QSqlDatabase& db);
+common::TSzuresCsopArray JogcimAfakulcsCsoport(const QSqlDatabase& db);
+
+// The conditions on the title alias "j", in the order of the window's fields, with their
+// description lines (not yet closed). The VAT percent compares the key's rate rounded to
+// two decimals, so 27 finds every key of 27 %.
+common::FilterConditions JogcimSzures(const JogcimSzuresFeltetelek& c);
+
+// The register's base statement: every title joined to its column, with the direction
+// and VAT key names; the filter's lines follow it, then the order.
+const QString& JogcimListaAlap();
+// The order of the list for a sort field of the grid (any other field: the name).
+QString JogcimListaRendezes(const QString& field, const QString& irany);
+
+} // namespace postings

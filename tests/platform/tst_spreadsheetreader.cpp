@@ -1,0 +1,437 @@
+#include "spreadsheet/workbookreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xlsxwriter.h>
+
+using namespace Qt::Literals::StringLiterals;
+using spreadsheet::Cell;
+using spreadsheet::DateOrigin;
+using spreadsheet::OpenFailure;
+
+namespace {
+
+QString dataFile(const QString& name)
+{
+    return QDir(qEnvironmentVariable("STELVARODNIK_TEST_SOURCE_DIR")).filePath(u"tests/data/spreadsheet/"_s + name);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs a Python snippet with path as its argument (zipfile is in the standard library).
+bool python(const QString& script, const QString& path)
+{
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, {u"-c"_s, script, path});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// The same cells as the committed .xls fixture (tests/data/spreadsheet/make_xls.py).
+void writeCellKinds(const QString& path, bool date1904)
+{
+    lxw_workbook* book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Adatok");
+    lxw_format* date = workbook_add_format(book);
+    format_set_num_format(date, "yyyy.mm.dd");
+    lxw_format* dateTime = workbook_add_format(book);
+    format_set_num_format(dateTime, "yyyy.mm.dd hh:mm");
+    worksheet_write_string(sheet, 0, 0, "Árvíztűrő tükörfúrógép", nullptr);
+    worksheet_write_number(sheet, 0, 1, 12345, nullptr);
+    worksheet_write_number(sheet, 0, 2, 1234.5, nullptr);
+    // The serials of 2024-03-15 in the workbook's own date system.
+    const double day = date1904 ? 43904 : 45366;
+    worksheet_write_number(sheet, 0, 3, day, date);
+    worksheet_write_number(sheet, 0, 4, day + (13 * 60 + 45) / 1440.0, dateTime);
+    worksheet_write_string(sheet, 0, 5, "első\nmásodik", nullptr);
+    worksheet_write_string(sheet, 0, 6, "2024. 03. 15.", nullptr);
+    worksheet_write_number(sheet, 0, 7, -250000, nullptr);
+    worksheet_write_string(sheet, 2, 7, "vége", nullptr);
+    lxw_worksheet* other = workbook_add_worksheet(book, "Masik");
+    worksheet_write_string(other, 0, 0, "nem ez", nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+}
+
+// A workbook of the 1904 date system: the same file with the flag set in workbook.xml.
+void setDate1904(const QString& path)
+{
+    const QString script = uR"(
+import sys, zipfile, shutil
+src = sys.argv[1]
+tmp = src + '.tmp'
+with zipfile.ZipFile(src) as zin, zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED) as zout:
+    for item in zin.infolist():
+        data = zin.read(item.filename)
+        if item.filename == 'xl/workbook.xml':
+            data = data.replace(b'<workbookPr', b'<workbookPr date1904="1"')
+        zout.writestr(item, data)
+shutil.move(tmp, src)
+)"_s;
+    QVERIFY(python(script, path));
+}
+
+} // namespace
+
+class TestSpreadsheetReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_xlsx;
+    QString m_xlsx1904;
+
+    QString tempPath(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_xlsx = tempPath(u"cellakinds.xlsx"_s);
+        writeCellKinds(m_xlsx, false);
+        m_xlsx1904 = tempPath(u"cellakinds1904.xlsx"_s);
+        writeCellKinds(m_xlsx1904, true);
+        setDate1904(m_xlsx1904);
+    }
+
+    // Every kind of cell reads the same from both formats and both date systems.
+    void cellKinds_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("origin");
+        QTest::newRow("xls") << dataFile(u"cellakinds.xls"_s) << int(DateOrigin::Excel1900);
+        QTest::newRow("xls 1904") << dataFile(u"cellakinds1904.xls"_s) << int(DateOrigin::Excel1904);
+        QTest::newRow("xlsx") << u"xlsx"_s << int(DateOrigin::Excel1900);
+        QTest::newRow("xlsx 1904") << u"xlsx1904"_s << int(DateOrigin::Excel1904);
+    }
+    void cellKinds()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, origin);
+        if (file == u"xlsx") {
+            file = m_xlsx;
+        } else if (file == u"xlsx1904") {
+            file = m_xlsx1904;
+        }
+        const auto opened = spreadsheet::openWorkbook(file);
+        QCOMPARE(opened.failure, OpenFailure::None);
+        QVERIFY(opened.workbook);
+        const auto& wb = *opened.workbook;
+        QCOMPARE(int(wb.dateOrigin()), origin);
+        QCOMPARE(wb.lastRow(), 3);
+        QCOMPARE(wb.lastColumn(), 8);
+
+        QCOMPARE(wb.cell(1, 1).kind, Cell::Kind::Text);
+        QCOMPARE(wb.cell(1, 1).text, u"Árvíztűrő tükörfúrógép"_s);
+        QCOMPARE(wb.cell(2, 1).kind, Cell::Kind::Number);
+        QCOMPARE(wb.cell(2, 1).number, 12345.0);
+        QCOMPARE(wb.cell(3, 1).number, 1234.5);
+        QCOMPARE(wb.cell(4, 1).kind, Cell::Kind::Date);
+        QCOMPARE(wb.cell(4, 1).dateTime, QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+        QCOMPARE(wb.cell(5, 1).kind, Cell::Kind::Date);
+        QCOMPARE(wb.cell(5, 1).dateTime, QDateTime(QDate(2024, 3, 15), QTime(13, 45)));
+        // The serial of a date follows the workbook's date system.
+        QCOMPARE(spreadsheet::serialToDateTime(wb.cell(5, 1).number, wb.dateOrigin()),
+                 QDateTime(QDate(2024, 3, 15), QTime(13, 45)));
+        QCOMPARE(wb.cell(6, 1).text, u"első\nmásodik"_s);
+        QCOMPARE(wb.cell(7, 1).kind, Cell::Kind::Text);
+        QCOMPARE(wb.cell(8, 1).number, -250000.0);
+        QCOMPARE(wb.cell(7, 2).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(8, 3).text, u"vége"_s);
+        // Past the used range, and nonsense addresses.
+        QCOMPARE(wb.cell(9, 1).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(1, 4).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(256, 65000).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(0, 1).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(1, 0).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(-3, -3).kind, Cell::Kind::Empty);
+    }
+
+    // Only the rows asked for are kept; the used range still tells the sheet's size.
+    void rowRange_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << dataFile(u"cellakinds.xls"_s);
+        QTest::newRow("xlsx") << u"xlsx"_s;
+    }
+    void rowRange()
+    {
+        QFETCH(QString, file);
+        if (file == u"xlsx") {
+            file = m_xlsx;
+        }
+        const auto opened = spreadsheet::openWorkbook(file, {2, 3});
+        QVERIFY(opened.workbook);
+        QCOMPARE(opened.workbook->cell(1, 1).kind, Cell::Kind::Empty);
+        QCOMPARE(opened.workbook->cell(8, 3).text, u"vége"_s);
+        QCOMPARE(opened.workbook->lastRow(), 3);
+    }
+
+    // A formula reads as its stored result; a custom and a built-in date format both give dates.
+    void xlsxFormulasAndFormats()
+    {
+        const QString path = tempPath(u"formulas.xlsx"_s);
+        lxw_workbook* book = workbook_new(path.toUtf8().constData());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        lxw_format* builtin = workbook_add_format(book);
+        format_set_num_format_index(builtin, 14);
+        lxw_format* money = workbook_add_format(book);
+        format_set_num_format(money, "#,##0\" Ft\"");
+        worksheet_write_formula_num(sheet, 0, 0, "=2*3", nullptr, 6);
+        worksheet_write_formula_str(sheet, 0, 1, "=\"a\"&\"b\"", nullptr, "ab");
+        worksheet_write_number(sheet, 0, 2, 45366, builtin);
+        worksheet_write_number(sheet, 0, 3, 45366, money);
+        worksheet_write_boolean(sheet, 0, 4, 1, nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+
+        const auto opened = spreadsheet::openWorkbook(path);
+        QVERIFY(opened.workbook);
+        const auto& wb = *opened.workbook;
+        QCOMPARE(wb.cell(1, 1).kind, Cell::Kind::Number);
+        QCOMPARE(wb.cell(1, 1).number, 6.0);
+        QCOMPARE(wb.cell(2, 1).text, u"ab"_s);
+        QCOMPARE(wb.cell(3, 1).kind, Cell::Kind::Date);
+        QCOMPARE(wb.cell(3, 1).dateTime.date(), QDate(2024, 3, 15));
+        // Quoted letters in a number format are no date.
+        QCOMPARE(wb.cell(4, 1).kind, Cell::Kind::Number);
+        QCOMPARE(wb.cell(5, 1).number, 1.0);
+    }
+
+    // The content decides the reader, not the file's ending.
+    void formatUnderTheOthersName()
+    {
+        const QString xlsAsXlsx = tempPath(u"valojaban.xlsx"_s);
+        QFile::remove(xlsAsXlsx);
+        QVERIFY(QFile::copy(dataFile(u"cellakinds.xls"_s), xlsAsXlsx));
+        const QString xlsxAsXls = tempPath(u"valojaban.xls"_s);
+        QFile::remove(xlsxAsXls);
+        QVERIFY(QFile::copy(m_xlsx, xlsxAsXls));
+        for (const QString& path : {xlsAsXlsx, xlsxAsXls}) {
+            const auto opened = spreadsheet::openWorkbook(path);
+            QVERIFY2(opened.workbook, qPrintable(path));
+            QCOMPARE(opened.workbook->cell(2, 1).number, 12345.0);
+        }
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("failure");
+        QTest::newRow("empty") << u"ures.xls"_s << QByteArray() << int(OpenFailure::NotWorkbook);
+        QTest::newRow("text") << u"szoveg.xlsx"_s << QByteArray("Bizonylat;Partner\n1;Kft\n")
+                              << int(OpenFailure::NotWorkbook);
+        QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        encrypted.append(QByteArray(504, '\0'));
+        encrypted.append(reinterpret_cast<const char*>(u"EncryptedPackage"), 32);
+        encrypted.append(QByteArray(512, '\0'));
+        QTest::newRow("password") << u"jelszo.xlsx"_s << encrypted << int(OpenFailure::PasswordProtected);
+        QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        ole2.append(QByteArray(2000, '\x01'));
+        QTest::newRow("broken ole2") << u"torott.xls"_s << ole2 << int(OpenFailure::Damaged);
+    }
+    void failures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, failure);
+        const QString path = tempPath(name);
+        writeAll(path, content);
+        const auto opened = spreadsheet::openWorkbook(path);
+        QCOMPARE(int(opened.failure), failure);
+        QVERIFY(!opened.workbook);
+        QVERIFY(spreadsheet::openFailureText(opened.failure, path).contains(name));
+    }
+
+    void missingFile()
+    {
+        const auto opened = spreadsheet::openWorkbook(tempPath(u"nincs.xls"_s));
+        QCOMPARE(opened.failure, OpenFailure::NotFound);
+        QCOMPARE(spreadsheet::openWorkbook(QString()).failure, OpenFailure::NotFound);
+        QCOMPARE(spreadsheet::openWorkbook(m_dir.path()).failure, OpenFailure::NotFound);
+    }
+
+    // ZIP files that are no workbook: a plain archive and an OpenDocument spreadsheet.
+    void zipsThatAreNoWorkbook()
+    {
+        const QString plain = tempPath(u"archiv.xlsx"_s);
+        QVERIFY(python(uR"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('readme.txt', 'nem munkafuzet')
+)"_s,
+                       plain));
+        QCOMPARE(spreadsheet::openWorkbook(plain).failure, OpenFailure::NotWorkbook);
+
+        const QString ods = tempPath(u"tablazat.xlsx"_s);
+        QVERIFY(python(uR"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w') as z:
+    z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet')
+    z.writestr('content.xml', '<office:document-content/>')
+)"_s,
+                       ods));
+        QCOMPARE(spreadsheet::openWorkbook(ods).failure, OpenFailure::Unsupported);
+    }
+
+    // Cut and bit-flipped copies give a reason or a workbook, never a crash or an exception.
+    void damagedCopies_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << dataFile(u"cellakinds.xls"_s);
+        QTest::newRow("xlsx") << u"xlsx"_s;
+    }
+    void damagedCopies()
+    {
+        QFETCH(QString, file);
+        if (file == u"xlsx") {
+            file = m_xlsx;
+        }
+        const QByteArray original = readAll(file);
+        QVERIFY(original.size() > 1000);
+        const QString path = tempPath(u"serult"_s + QFileInfo(file).suffix());
+        for (const int keep : {8, 100, 512, int(original.size()) / 3, int(original.size()) / 2}) {
+            writeAll(path, original.left(keep));
+            const auto opened = spreadsheet::openWorkbook(path);
+            QVERIFY2(opened.failure != OpenFailure::None, qPrintable(QString::number(keep)));
+        }
+        QRandomGenerator random(20240315);
+        for (int round = 0; round < 200; ++round) {
+            QByteArray copy = original;
+            for (int flips = 0; flips < 1 + round % 8; ++flips) {
+                const int at = random.bounded(int(copy.size()));
+                copy[at] = char(copy[at] ^ (1 << random.bounded(8)));
+            }
+            writeAll(path, copy);
+            const auto opened = spreadsheet::openWorkbook(path);
+            if (opened.workbook) {
+                // Whatever survived reads without harm.
+                for (int row = 1; row <= 4; ++row) {
+                    for (int column = 1; column <= 9; ++column) {
+                        opened.workbook->cell(column, row);
+                    }
+                }
+            } else {
+                QVERIFY(opened.failure != OpenFailure::None);
+            }
+        }
+    }
+
+    // A million-row sheet opens, and only the rows asked for are held.
+    void millionRows()
+    {
+        const QString path = tempPath(u"millio.xlsx"_s);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* book = workbook_new_opt(path.toUtf8().constData(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        for (lxw_row_t row = 0; row < 1048576; ++row) {
+            worksheet_write_number(sheet, row, 0, row + 1, nullptr);
+        }
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        const auto opened = spreadsheet::openWorkbook(path, {1048570, 1048576});
+        QVERIFY(opened.workbook);
+        QCOMPARE(opened.workbook->lastRow(), 1048576);
+        QCOMPARE(opened.workbook->cell(1, 5).kind, Cell::Kind::Empty);
+        QCOMPARE(opened.workbook->cell(1, 1048576).number, 1048576.0);
+    }
+
+    void columnLetters_data()
+    {
+        QTest::addColumn<QString>("letters");
+        QTest::addColumn<int>("index");
+        QTest::newRow("A") << u"A"_s << 1;
+        QTest::newRow("Z") << u"Z"_s << 26;
+        QTest::newRow("AA") << u"AA"_s << 27;
+        QTest::newRow("AZ") << u"AZ"_s << 52;
+        QTest::newRow("IV") << u"IV"_s << 256;
+        QTest::newRow("XFD") << u"XFD"_s << 16384;
+    }
+    void columnLetters()
+    {
+        QFETCH(QString, letters);
+        QFETCH(int, index);
+        QCOMPARE(spreadsheet::columnIndex(letters), index);
+        QCOMPARE(spreadsheet::columnIndex(letters.toLower()), index);
+        QCOMPARE(spreadsheet::columnLetters(index), letters);
+    }
+    void columnLettersInvalid()
+    {
+        QCOMPARE(spreadsheet::columnIndex(u""), 0);
+        QCOMPARE(spreadsheet::columnIndex(u"A1"), 0);
+        QCOMPARE(spreadsheet::columnIndex(u"ABCD"), 0);
+        QCOMPARE(spreadsheet::columnIndex(u"É"), 0);
+        QCOMPARE(spreadsheet::columnLetters(0), QString());
+    }
+
+    void serials_data()
+    {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<QDateTime>("expected");
+        const int e1900 = int(DateOrigin::Excel1900);
+        const int e1904 = int(DateOrigin::Excel1904);
+        QTest::newRow("1900 day 1") << 1.0 << e1900 << QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+        QTest::newRow("1900-02-28") << 59.0 << e1900 << QDateTime(QDate(1900, 2, 28), QTime(0, 0));
+        QTest::newRow("phantom 1900-02-29") << 60.0 << e1900 << QDateTime();
+        QTest::newRow("1900-03-01") << 61.0 << e1900 << QDateTime(QDate(1900, 3, 1), QTime(0, 0));
+        QTest::newRow("2024-03-15") << 45366.0 << e1900 << QDateTime(QDate(2024, 3, 15), QTime(0, 0));
+        QTest::newRow("time part") << 45366.75 << e1900 << QDateTime(QDate(2024, 3, 15), QTime(18, 0));
+        QTest::newRow("almost midnight") << 45366.9999999 << e1900 << QDateTime(QDate(2024, 3, 16), QTime(0, 0));
+        QTest::newRow("1904 day 0") << 0.0 << e1904 << QDateTime(QDate(1904, 1, 1), QTime(0, 0));
+        QTest::newRow("1904 2024-03-15") << 43904.0 << e1904 << QDateTime(QDate(2024, 3, 15), QTime(0, 0));
+        QTest::newRow("negative") << -1.0 << e1900 << QDateTime();
+        QTest::newRow("huge") << 1e12 << e1900 << QDateTime();
+    }
+    void serials()
+    {
+        QFETCH(double, serial);
+        QFETCH(int, origin);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(spreadsheet::serialToDateTime(serial, DateOrigin(origin)), expected);
+    }
+
+    void textDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("dotted") << u"2024.03.15."_s << QDate(2024, 3, 15);
+        QTest::newRow("spaced") << u"2024. 03. 15."_s << QDate(2024, 3, 15);
+        QTest::newRow("no final dot") << u"2024.3.5"_s << QDate(2024, 3, 5);
+        QTest::newRow("iso") << u"2024-03-15"_s << QDate(2024, 3, 15);
+        QTest::newRow("with time") << u"2024.03.15. 10:30"_s << QDate(2024, 3, 15);
+        QTest::newRow("iso with time") << u"2024-03-15 10:30:00"_s << QDate(2024, 3, 15);
+        QTest::newRow("blanks around") << u"  2024.03.15.  "_s << QDate(2024, 3, 15);
+        QTest::newRow("no such day") << u"2024.02.30."_s << QDate();
+        QTest::newRow("american") << u"03/15/2024"_s << QDate();
+        QTest::newRow("day first") << u"15.03.2024"_s << QDate();
+        QTest::newRow("mixed separators") << u"2024-03.15"_s << QDate();
+        QTest::newRow("words") << u"tegnap"_s << QDate();
+        QTest::newRow("empty") << QString() << QDate();
+    }
+    void textDates()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, expected);
+        QCOMPARE(spreadsheet::textToDate(text).value_or(QDate()), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSpreadsheetReader)
+#include "tst_spreadsheetreader.moc"
