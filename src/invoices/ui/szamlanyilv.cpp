@@ -181,7 +181,7 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
     });
     // Printing waits for the print layer's list print.
     m_ui->NyomtatasAct->setEnabled(false);
-    for (QAction* a : {m_ui->OnlineImportAct, m_ui->XlsImportAct, m_ui->PartnerAdatlapAct}) {
+    for (QAction* a : {m_ui->SzuresKiAct, m_ui->OnlineImportAct, m_ui->XlsImportAct, m_ui->PartnerAdatlapAct}) {
         addAction(a);
     }
 }
