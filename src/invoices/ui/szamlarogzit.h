@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editordialog.h"
-#include "szamlaimportmod.h"
 #include "szamladokumentum.h"
+#include "szamlaimportmod.h"
 #include "szamlamentes.h"
 #include "szamlarogzitrules.h"
 
