@@ -7,12 +7,15 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
+#include "partnernyilv.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "report/fonts.h"
@@ -22,6 +25,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlanyilv.h"
 #include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
@@ -97,13 +101,17 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerPartnerRegister();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerKonyvelesAttekintes();
+    registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerJogcimek();
     registerTorzsadatok();
     registerBeallitasok();
     cegmentes::registerCommands();
