@@ -190,16 +190,18 @@ int main(int argc, char* argv[])
                         doc = report::layout(sideA ? postings::StelvarodnikAOldal(n, b, shade, footer)
                                                    : postings::StelvarodnikBOldal(n, b, shade, footer));
                     });
+                    const QString layoutCpu = cpu();
                     const qint64 paintMs = timed([&] { first = doc.pageImage(0, 96); });
                     const QString pdf = dir.filePath(u"oldal_%1.pdf"_s.arg(side));
                     bool written = false;
                     const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
+                    const QString pdfCpu = cpu();
                     out << "[" << p.name << tag << "] side " << side << ": " << doc.pageCount() << " pages; layout "
-                        << layoutMs << " ms; first preview page (layout + paint) " << layoutMs + paintMs
-                        << " ms, target < 1000 ms: " << verdict(layoutMs + paintMs, 1000) << "; PDF " << pdfMs
-                        << " ms (" << QFileInfo(pdf).size() / 1024 << " KiB" << (written ? "" : ", FAILED")
-                        << "), target < 5000 ms: " << verdict(pdfMs, 5000) << "; peak RSS " << peakRssMiB() << " MiB"
-                        << Qt::endl;
+                        << layoutMs << " ms" << layoutCpu << "; first preview page (layout + paint) "
+                        << layoutMs + paintMs << " ms, target < 1000 ms: " << verdict(layoutMs + paintMs, 1000)
+                        << "; PDF " << pdfMs << " ms" << pdfCpu << " (" << QFileInfo(pdf).size() / 1024 << " KiB"
+                        << (written ? "" : ", FAILED") << "), target < 5000 ms: " << verdict(pdfMs, 5000)
+                        << "; peak RSS " << peakRssMiB() << " MiB" << Qt::endl;
                     if (!written) {
                         rc = 1;
                     }

@@ -204,6 +204,17 @@ struct GlyphCache
         double width = 0;
     };
     std::vector<QHash<QString, Run>> perFont;
+    std::vector<double> ascents; // per font, on the device; negative until known
+    double ascent(int font, const QFont& f, QPaintDevice* device)
+    {
+        if (int(ascents.size()) <= font) {
+            ascents.resize(font + 1, -1);
+        }
+        if (ascents[font] < 0) {
+            ascents[font] = QFontMetricsF(f, device).ascent();
+        }
+        return ascents[font];
+    }
     const Run& get(int font, const QString& text, const QFont& f, QPaintDevice* device)
     {
         if (int(perFont.size()) <= font) {
@@ -348,7 +359,11 @@ void Document::paintPage(QPainter& painter, int pageIndex, double dotsPerMm, Gly
                 s.replace(pageNumberMarker(), pageNo);
                 s.replace(pageCountMarker(), pageCnt);
             }
-            if (!s.isEmpty()) {
+            if (!s.isEmpty() && !(h & (Qt::AlignRight | Qt::AlignHCenter))) {
+                // Left-aligned texts need no width, and most are one of a kind (names,
+                // vouchers): drawn as they come.
+                painter.drawText(QPointF(box.left(), y + glyphs.ascent(t.font, deviceFont, painter.device())), s);
+            } else if (!s.isEmpty()) {
                 const GlyphCache::Run& run = glyphs.get(t.font, s, deviceFont, painter.device());
                 double x = box.left();
                 if (h & Qt::AlignRight) {
