@@ -452,8 +452,9 @@ report::Report build(const StelvarodnikNyomtatas& n,
     }
     for (size_t i = 0; i < xs.size(); ++i) {
         BoolFn visible;
-        if (i > 0 && i < size_t(side.textColumns)) {
-            // Month and closing rows run their text across the text columns.
+        // Month and closing rows run their text across the text columns; on side B they
+        // leave out the rule after the line number.
+        if (side.a ? (i > 0 && i < size_t(side.textColumns)) : i == 1) {
             visible = [at](const Context& ctx) { return !kiemelt(at(ctx)); };
         }
         d.rules.push_back(vrule(xs[i], 0, 0, true, visible));
