@@ -7,6 +7,7 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
 #include "konyvelesnyilvform.h"
@@ -14,6 +15,7 @@
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
+#include "partnernyilv.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "report/fonts.h"
@@ -23,6 +25,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlanyilv.h"
 #include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
@@ -98,14 +101,17 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerPartnerRegister();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
-    registerKonyvelesAttekintes();
     registerSzamlaRogzit();
+    registerKonyvelesAttekintes();
+    registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerJogcimek();
     registerTorzsadatok();
     registerBeallitasok();
     cegmentes::registerCommands();

@@ -113,3 +113,20 @@ const SzamlaImportRogzit& szamlaImportRogzit()
 }
 
 } // namespace launchers
+
+namespace launchers {
+namespace {
+PartnerValaszto g_partnerValaszto;
+} // namespace
+
+void setPartnerValaszto(PartnerValaszto f)
+{
+    g_partnerValaszto = std::move(f);
+}
+
+const PartnerValaszto& partnerValaszto()
+{
+    return g_partnerValaszto;
+}
+
+} // namespace launchers

@@ -51,6 +51,11 @@ inline const QString CegMentes = QStringLiteral("CegMentes");
 inline const QString RendszerMentes = QStringLiteral("RendszerMentes");
 inline const QString CegVisszatoltes = QStringLiteral("CegVisszatoltes");
 inline const QString RendszerVisszatoltes = QStringLiteral("RendszerVisszatoltes");
+// The invoice register's imports: the Online Invoice download of each type and the
+// spreadsheet import of outgoing invoices.
+inline const QString KimenoSzamlaOnlineImport = QStringLiteral("KimenoSzamlaOnlineImport");
+inline const QString BejovoSzamlaOnlineImport = QStringLiteral("BejovoSzamlaOnlineImport");
+inline const QString KimenoSzamlaXlsImport = QStringLiteral("KimenoSzamlaXlsImport");
 // The automatic backup before a company switch.
 inline const QString Automatamentes = QStringLiteral("Automatamentes");
 
@@ -119,5 +124,28 @@ const SzamlaOnlineImport& szamlaOnlineImport();
 using SzamlaImportRogzit = std::function<int(const core::LetoltottSzamla& szamla, QWidget* parent)>;
 void setSzamlaImportRogzit(SzamlaImportRogzit f);
 const SzamlaImportRogzit& szamlaImportRogzit();
+
+} // namespace launchers
+
+namespace launchers {
+
+// The partner register as the picker of one partner (posting entry, invoice entry, the
+// filters). The opener's current partner (0: none), the name typed in its box while it has
+// none, and which kinds the list offers besides the general partners.
+struct PartnerValasztoMezok
+{
+    QString HivoForm;
+    int KivalasztandoID = 0;
+    QString KeresettNev;
+    QString KeresoSzoveg;
+    bool vevo = true;
+    bool szallito = true;
+};
+
+// The chosen partner's id, 0 when the user chose none. Empty until the partner register
+// registered it.
+using PartnerValaszto = std::function<int(const PartnerValasztoMezok& fields, QWidget* parent)>;
+void setPartnerValaszto(PartnerValaszto f);
+const PartnerValaszto& partnerValaszto();
 
 } // namespace launchers
