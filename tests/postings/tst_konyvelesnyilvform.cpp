@@ -535,11 +535,18 @@ void TestKonyvelesnyilvForm::deleteAndMoveWithinTheDay()
     msgs.answerYes();
     QTest::keyClick(&w, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(shownIds(w), (QList<int>{4, 6, 7}));
+    // Moving a posting deleted meanwhile: nothing moves, no message, the list is rebuilt.
+    goToKey(w, RowKind::Posting, 6);
+    db::execText(company(), u"delete from konyveles where id = 6"_s);
+    msgs.clear();
+    QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY(msgs.shown().isEmpty());
+    QCOMPARE(shownIds(w), (QList<int>{4, 7}));
 
     // With a partner criterion moving is refused.
     c.ugyfelnev = u"Másik"_s;
     QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(shownIds(w), (QList<int>{6, 7}));
+    QCOMPARE(shownIds(w), (QList<int>{7}));
     msgs.clear();
     QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(msgs.texts(), QStringList{postings::MasKriteriumTiltas});
