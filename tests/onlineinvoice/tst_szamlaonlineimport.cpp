@@ -3,11 +3,11 @@
 #include "common/settings.h"
 #include "invoicefixtures.h"
 #include "launchers.h"
-#include "letoltottatvetel.h"
 #include "navanswer.h"
 #include "navimport.h"
 #include "navtestkit.h"
 #include "scriptedmessages.h"
+#include "szamlaatvetel.h"
 #include "szamlaonlineimport.h"
 #include "widgets/dateedit.h"
 
