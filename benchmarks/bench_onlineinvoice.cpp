@@ -5,11 +5,11 @@
 #include "benchcompany.h"
 #include "connections.h"
 #include "db/db.h"
+#include "letoltottatvetel.h"
 #include "messages/messages.h"
 #include "navimport.h"
 #include "navxml.h"
 #include "session.h"
-#include "szamlaatvetel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "../core/companyfixture.h"
+#include "letoltottatvetel.h"
 #include "scriptedmessages.h"
-#include "szamlaatvetel.h"
 #include "szamlaimportmod.h"
 #include "szamlarogzitrules.h"
 

@@ -3,12 +3,12 @@
 #include "common/settings.h"
 #include "invoicefixtures.h"
 #include "launchers.h"
+#include "letoltottatvetel.h"
 #include "navanswer.h"
 #include "navimport.h"
 #include "navtestkit.h"
 #include "scriptedmessages.h"
 #include "singleinstance.h"
-#include "szamlaatvetel.h"
 #include "szamlaonlineimport.h"
 #include "widgets/dateedit.h"
 

@@ -1,4 +1,4 @@
-#include "szamlaatvetel.h"
+#include "letoltottatvetel.h"
 
 #include "common/amounts.h"
 #include "common/lookups.h"
