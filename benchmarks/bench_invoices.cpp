@@ -90,6 +90,22 @@ int main(int argc, char* argv[])
         k.SzamlaTipus = u"K"_s;
         const QString order = invoices::rendezes(u"TELJESITES"_s, u"ASC"_s);
         int rows = 0;
+        // The register's own statement, every value read, without making rows of them.
+        const invoices::SzamlaLekerdezes own = invoices::GenerateQuery(k, QDate(2024, 12, 31));
+        const auto readAll = times(7, [&] {
+            QSqlQuery q(c);
+            q.setForwardOnly(true);
+            q.prepare(own.sql + u"\n"_s + order);
+            for (const QVariant& v : own.values) {
+                q.addBindValue(v);
+            }
+            db::execOrThrow(q);
+            while (q.next()) {
+                for (int i = 0; i < 21; ++i) {
+                    q.value(i);
+                }
+            }
+        });
         const auto bare = times(7, [&] {
             QSqlQuery q(c);
             q.setForwardOnly(true);
@@ -106,18 +122,25 @@ int main(int argc, char* argv[])
             times(7, [&] { list = invoices::szamlaLista(c, invoices::GenerateQuery(k, QDate(2024, 12, 31)), order); });
         out << "register, " << list.size() << " rows: median " << median(full) << " ms (target < 150 ms), bare "
             << "SELECT of " << rows << " rows " << median(bare) << " ms, ratio " << median(full) / median(bare)
-            << " (target <= 1.3)" << Qt::endl;
-        const QString code = db::scalar(c,
-                                        u"select j.gyorskod from szamlatetel szt join jogcimek j on j.id = "
-                                        "szt.jogcimkod join szamla sz on sz.id = szt.fejid where sz.tipus = 'K' "
-                                        "and j.gyorskod is not null limit 1"_s)
-                                 .toString();
+            << " (target <= 1.3); the register's statement with every value read " << median(readAll) << " ms, ratio "
+            << median(full) / median(readAll) << Qt::endl;
+        // The generated invoices have no lines: one line each, under a title of its direction.
+        db::execText(c,
+                     u"insert into szamlatetel (fejid, jogcimkod, oszlopid, afakod, netto, afa, brutto) "
+                     "select sz.id, j.id, j.oszlopid, j.afakod, sz.netto, sz.afa, sz.brutto from szamla sz "
+                     "join lateral (select id, oszlopid, afakod from jogcimek where bvagyk = "
+                     "case when sz.tipus = 'K' then 'B' else 'K' end order by (id + sz.id) % 7, id limit 1) j "
+                     "on true; analyze szamlatetel"_s);
+        // A line criterion: the VAT key most lines have.
+        const QString code =
+            db::scalar(c, u"select afakod from szamlatetel group by afakod order by count(*) desc limit 1"_s)
+                .toString();
         invoices::SzamlaSzuresKriteriumok lk = k;
-        lk.gyorskod = code;
+        lk.AfakulcsCsop = {{code, u"kulcs"_s, true}};
         QList<invoices::SzamlaSor> byLine;
         const auto line = times(
             7, [&] { byLine = invoices::szamlaLista(c, invoices::GenerateQuery(lk, QDate(2024, 12, 31)), order); });
-        out << "register with the quick code " << code << ", " << byLine.size() << " rows: median " << median(line)
+        out << "register with the line VAT key " << code << ", " << byLine.size() << " rows: median " << median(line)
             << " ms, ratio to the bare SELECT " << median(line) / median(bare) << Qt::endl;
 
         // Two-line saves.

@@ -226,8 +226,7 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
                 },
                 list,
                 al};
-        tx.wordWrap = true;
-        tx.stretch = true;
+        tx.stretch = true; // one line per posting
         tx.visible = [settlements](const report::Context& c) { return !settlements(c).isEmpty(); };
         d.texts.push_back(tx);
     };
