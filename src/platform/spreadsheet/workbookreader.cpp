@@ -39,14 +39,27 @@ double dateToSerial(const QDateTime& dt, DateOrigin origin)
     return serial + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// FreeXL's "2024-03-15" or "2024-03-15 13:45:00", read digit by digit (many thousand cells).
 QDateTime isoDateTime(const char* text)
 {
-    const QString s = QString::fromUtf8(text);
-    QDateTime dt = QDateTime::fromString(s, u"yyyy-MM-dd HH:mm:ss"_s);
-    if (!dt.isValid()) {
-        dt = QDateTime(QDate::fromString(s.left(10), u"yyyy-MM-dd"_s), QTime(0, 0));
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    int part = 0;
+    bool digit = false;
+    for (const char* p = text; p && *p && part < 6; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            parts[part] = parts[part] * 10 + (*p - '0');
+            digit = true;
+        } else if (digit) {
+            ++part;
+            digit = false;
+        }
     }
-    return dt;
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time);
 }
 
 // ----- .xls through FreeXL --------------------------------------------------------------
