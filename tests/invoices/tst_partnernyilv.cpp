@@ -5,6 +5,8 @@
 #include "partnernyilv.h"
 #include "partnerszures.h"
 #include "scriptedmessages.h"
+#include "spreadsheet/workbookreader.h"
+#include "widgets/desktop.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,9 +14,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+
+// Answers the save dialog with a prepared path.
+class SaveAs final : public platform::DesktopService
+{
+public:
+    explicit SaveAs(QString path)
+        : m_path(std::move(path))
+    {
+        m_previous = platform::setDesktopService(this);
+    }
+    ~SaveAs() override { platform::setDesktopService(m_previous); }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return m_path;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    bool openUrl(const QUrl&) override { return true; }
+
+private:
+    QString m_path;
+    platform::DesktopService* m_previous;
+};
 
 class TestPartnerNyilv : public QObject
 {
@@ -221,6 +247,45 @@ private slots:
             QVERIFY2(mark->toolTip().contains(u"partner típusa szerint: általános,"_s), qPrintable(mark->toolTip()));
             QVERIFY(mark->toolTip().contains(u"a név \"kov\" részlettel kezdődik,"_s));
         });
+    }
+
+    // The export with and without notes, read back from the written workbook.
+    void exportWithAndWithoutNotes()
+    {
+        const int a = addPartner(u"Alfa"_s, u"V"_s);
+        addPartner(u"Béta"_s, {}, u"T"_s);
+        db::exec(company(), u"update ugyfel set megjegyzes = ? where id = ?"_s, {u"első\r\nmásodik"_s, a});
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(u"sima.xlsx"_s);
+        const QString withNotes = dir.filePath(u"megjegyzessel.xlsx"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            action(w, u"SzuresKiAct"_s)->trigger();
+            {
+                SaveAs save(plain);
+                msgs.answerNo(); // do not open the file
+                action(w, u"ExcelOszlopokAct"_s)->trigger();
+            }
+            {
+                SaveAs save(withNotes);
+                msgs.answerNo();
+                action(w, u"ExcelMegjegyzesselAct"_s)->trigger();
+            }
+            // The notes are not kept in the list afterwards.
+            QVERIFY(w->UgyfelQ->rowAt(0).megjegyzes.isEmpty());
+        });
+        const auto p = spreadsheet::openWorkbook(plain);
+        QVERIFY(p.workbook);
+        QCOMPARE(p.workbook->cell(2, 1).text, u"Név"_s);
+        QCOMPARE(p.workbook->cell(10, 1).text, u"Rejtett"_s);
+        QCOMPARE(p.workbook->cell(11, 1).kind, spreadsheet::Cell::Kind::Empty);
+        QCOMPARE(p.workbook->cell(2, 2).text, u"Alfa"_s);
+        QCOMPARE(p.workbook->cell(10, 2).kind, spreadsheet::Cell::Kind::Empty);
+        QCOMPARE(p.workbook->cell(10, 3).text, u"Igen"_s);
+        const auto n = spreadsheet::openWorkbook(withNotes);
+        QVERIFY(n.workbook);
+        QCOMPARE(n.workbook->cell(11, 1).text, u"Megjegyzés"_s);
+        QCOMPARE(n.workbook->cell(11, 2).text, u"első\nmásodik"_s);
     }
 
     // Unhiding is offered only on a hidden row.

@@ -1,6 +1,7 @@
 #include "partnernyilv.h"
 
 #include "db/db.h"
+#include "excelmentes.h"
 #include "launchers.h"
 #include "messages/messages.h"
 #include "partnerszerk.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -98,6 +101,13 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     }
     browse()->setSortCaption(sortCaption);
     browse()->setFilterMark(mark, offLink, m_ui->SzuresKiAct);
+
+    m_excelMenu = new QMenu(u"Excelbe menteni kívánt oszlopok:"_s, this);
+    m_excelMenu->addAction(m_ui->ExcelOszlopokAct);
+    m_excelMenu->addAction(m_ui->ExcelMegjegyzesselAct);
+    connect(m_ui->ExcelAct, &QAction::triggered, this, [this] { m_excelMenu->popup(QCursor::pos()); });
+    connect(m_ui->ExcelOszlopokAct, &QAction::triggered, this, [this] { ExcelExport(false); });
+    connect(m_ui->ExcelMegjegyzesselAct, &QAction::triggered, this, [this] { ExcelExport(true); });
 
     m_torlesMenu = new QMenu(this);
     m_torlesMenu->addAction(m_ui->ToroltAct);
@@ -357,6 +367,42 @@ void TPartnernyilvForm::SzuresKiAct()
 {
     m_szures.SzuresTorlese();
     GenerateQuery(0);
+}
+
+void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
+{
+    if (UgyfelQ->rowCount() == 0) {
+        return;
+    }
+    // The notes are read for the export only and not kept in the list.
+    QHash<int, QString> notes;
+    if (megjegyzessel && !dbWork([&] {
+            for (const PartnerSor& p : invoices::PartnerNyilvantartas(database(Database::Company), m_szures, true)) {
+                notes.insert(p.id, QString(p.megjegyzes).replace(u"\r\n"_s, u"\n"_s));
+            }
+        })) {
+        return;
+    }
+    core::ExportTabla tabla = core::ExportTablaRacsbol(UgyfelQ, grid()->horizontalHeader());
+    const int shown = int(tabla.oszlopok.size());
+    tabla.oszlopok.append({u"Rejtett"_s});
+    if (megjegyzessel) {
+        tabla.oszlopok.append({u"Megjegyzés"_s});
+    }
+    const auto base = tabla.ertek;
+    tabla.ertek = [this, base, shown, notes](int sor, int oszlop) -> QVariant {
+        if (oszlop < shown) {
+            return base(sor, oszlop);
+        }
+        const PartnerSor& p = UgyfelQ->rowAt(sor);
+        if (oszlop == shown) {
+            return p.rejtett ? u"Igen"_s : QString();
+        }
+        return notes.value(p.id);
+    };
+    tabla.rejtettSor = [this](int sor) { return UgyfelQ->rowAt(sor).rejtett; };
+    tabla.rejtettSzin = session().RejtettSorSzin;
+    core::ExcelbeMentes(this, tabla, u"Partnerek"_s, u"PARTNERLISTA_NYOMTATAS"_s);
 }
 
 void TPartnernyilvForm::updateHiddenActions()
