@@ -2,8 +2,12 @@
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
 #include "launchers.h"
+#include "nyomtpreview.h"
 #include "partnernyilv.h"
+#include "partnernyomt.h"
 #include "partnerszures.h"
+#include "pdftext.h"
+#include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "spreadsheet/workbookreader.h"
 #include "widgets/desktop.h"
@@ -286,6 +290,39 @@ private slots:
         QVERIFY(n.workbook);
         QCOMPARE(n.workbook->cell(11, 1).text, u"Megjegyzés"_s);
         QCOMPARE(n.workbook->cell(11, 2).text, u"első\nmásodik"_s);
+    }
+
+    // F9 prints the listed partners through the preview; the PDF read back as text.
+    void printToPdf()
+    {
+        const int onlyZip = addPartner(u"Csak Irányítószám"_s, u"V"_s);
+        db::exec(company(), u"update ugyfel set szlairsz = '1111' where id = ?"_s, {onlyZip});
+        addPartner(u"Cím Nélküli"_s, u"S"_s);
+        ScriptedMessages msgs;
+        QTemporaryDir dir;
+        printing::StandInPrinters printers(dir.path());
+        inRegister([&](TPartnernyilvForm* w) {
+            whenModal<TPartnernyomtForm>([](TPartnernyomtForm* p) {
+                QCOMPARE(p->windowTitle(), u"Partnernyilvántartás nyomtatása"_s);
+                whenModal<TPreviewForm>([](TPreviewForm* v) { QTest::keyClick(v, Qt::Key_F9); });
+                QTest::keyClick(p, Qt::Key_F10);
+            });
+            QTest::keyClick(grid(w), Qt::Key_F9);
+            QTRY_COMPARE_WITH_TIMEOUT(printers.jobs().size(), 1, 10000);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        QVERIFY2(msgs.shown().isEmpty(), qPrintable(msgs.texts().join(u'|')));
+        QCOMPARE(printers.jobs().size(), 1);
+        const QString text = testsupport::pdfPageText(printers.jobs()[0].pdf, 1, false);
+        QVERIFY(text.contains(u"Partnernyilvántartás"_s));
+        QVERIFY(text.contains(u"( 2 partner )"_s));
+        QVERIFY(text.contains(u"csak aktív (nem rejtett) partnerek."_s));
+        QVERIFY2(text.contains(u"1111 ,"_s), qPrintable(text));
+        QVERIFY(text.contains(u"Cím Nélküli"_s));
+        QVERIFY(text.contains(u"Szállító"_s));
+        QVERIFY(text.contains(u"1/1 oldal"_s));
+        QCOMPARE(invoices::PartnerNyomtatottCim({}), QString());
     }
 
     // Unhiding is offered only on a hidden row.

@@ -1,11 +1,15 @@
 #include "partnernyilv.h"
 
+#include "common/printing.h"
+#include "common/settings.h"
 #include "db/db.h"
 #include "excelmentes.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "partnernyomt.h"
 #include "partnerszerk.h"
 #include "partnerszures.h"
+#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -140,6 +144,7 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     connect(m_ui->SzuresAct, &QAction::triggered, this, &TPartnernyilvForm::SzuresAct);
     connect(m_ui->FrissitAct, &QAction::triggered, this, &TPartnernyilvForm::Frissites);
     connect(m_ui->EgyebAct, &QAction::triggered, this, &TPartnernyilvForm::EgyebAct);
+    connect(m_ui->NyomtatasAct, &QAction::triggered, this, &TPartnernyilvForm::NyomtatasAct);
     connect(m_ui->KivalasztasAct, &QAction::triggered, this, [this] {
         if (UgyfelQ->rowCount() == 0) {
             return;
@@ -160,6 +165,8 @@ void TPartnernyilvForm::FormShow()
                             m_ui->TorlesAct,
                             m_ui->SzuresAct,
                             m_ui->SzuresKiAct,
+                            m_ui->NyomtatasAct,
+                            m_ui->ExcelAct,
                             m_ui->FrissitAct,
                             m_ui->EgyebAct};
     if (pickerMode()) {
@@ -403,6 +410,36 @@ void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
     tabla.rejtettSor = [this](int sor) { return UgyfelQ->rowAt(sor).rejtett; };
     tabla.rejtettSzin = session().RejtettSorSzin;
     core::ExcelbeMentes(this, tabla, u"Partnerek"_s, u"PARTNERLISTA_NYOMTATAS"_s);
+}
+
+void TPartnernyilvForm::NyomtatasAct()
+{
+    if (UgyfelQ->rowCount() == 0 || !core::Jogosultsag(u"PARTNERLISTA_NYOMTATAS"_s)) {
+        return;
+    }
+    if (!printing::printers().hasPrinter()) {
+        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
+        return;
+    }
+    if (!windowMayOpen(u"PartnernyomtForm"_s)) {
+        return;
+    }
+    invoices::PartnerNyomtatasAdatok a;
+    a.sorok = UgyfelQ->rowsInOrder();
+    const common::FilterConditions f = invoices::PartnerSzuresFeltetel(m_szures);
+    a.leiras = f.leiras;
+    dbWork([&] {
+        const QSqlDatabase db = database(Database::Company);
+        a.lista1Sor = common::CegBeallitasOlvas(db, u"Lista 1.sor"_s, QString());
+        a.lista2Sor = common::CegBeallitasOlvas(db, u"Lista 2.sor"_s, QString());
+    });
+    a.lablec = common::ListaLablec();
+    a.satirozasSzin = session().ListaNyomtatasSzin;
+    grid()->setEnabled(false);
+    TPartnernyomtForm dialog(a, this);
+    dialog.exec();
+    grid()->setEnabled(true);
+    grid()->setFocus();
 }
 
 void TPartnernyilvForm::updateHiddenActions()

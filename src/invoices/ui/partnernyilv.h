@@ -43,6 +43,7 @@ public:
     void SzuresAct();
     void SzuresKiAct();
     void EgyebAct();
+    void NyomtatasAct();
     // The list into a spreadsheet, with the partners' notes when asked.
     void ExcelExport(bool megjegyzessel);
 
