@@ -6,6 +6,8 @@
 #include "jogcimekszerk.h"
 #include "jogcimekszures.h"
 #include "kimutatasexcel.h"
+#include "konyvelesnyilvform.h"
+#include "launchers.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
 #include "printing/standinprinter.h"
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void theExportKeepsTheHiddenColumn();
     void thePrintGoesThroughThePreview();
     void theInvoiceImportsPicker();
+    void linksOpenTheRegistersOfTheTitle();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -396,6 +399,36 @@ void TestJogcimek::theInvoiceImportsPicker()
     b.penzmozgas = 0;
     b.AfaSzazalekSzures = 5;
     QVERIFY(!JogcimTallozas(nullptr, b));
+}
+
+void TestJogcimek::linksOpenTheRegistersOfTheTitle()
+{
+    ScriptedMessages msgs;
+    QStringList invoiceRegisters;
+    launchers::setSzamlakJogcimre([&](QWidget*, const QString& tipus, const QString& jogcimNeve) {
+        invoiceRegisters << tipus + u'|' + jogcimNeve;
+    });
+    postings::JogcimSzuresFeltetelek c;
+    c.SzuresTorlese();
+    TJogcimekForm f(c);
+    open(f);
+    const QString name = grid(f)->model()->index(grid(f)->currentIndex().row(), 2).data().toString();
+    QVERIFY(!name.isEmpty());
+    // The postings of the title: the posting register over a filter of exactly that name.
+    bool shown = false;
+    whenModal<TKonyvelesnyilvForm>([&](TKonyvelesnyilvForm* r) {
+        QCOMPARE(r->criteria().jogcimneve, name);
+        QCOMPARE(r->criteria().jogcimneveszurmod, common::Pontosan);
+        QVERIFY(!r->criteria().datumtol.isValid());
+        r->reject();
+        shown = true;
+    });
+    child<QAction>(&f, u"KonyvelesListaAct"_s)->trigger();
+    QVERIFY(shown);
+    child<QAction>(&f, u"KimenoSzamlakAct"_s)->trigger();
+    child<QAction>(&f, u"BejovoSzamlakAct"_s)->trigger();
+    QCOMPARE(invoiceRegisters, (QStringList{u"K|"_s + name, u"B|"_s + name}));
+    launchers::setSzamlakJogcimre({});
 }
 
 QTEST_MAIN(TestJogcimek)

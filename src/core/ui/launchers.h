@@ -149,3 +149,11 @@ void setPartnerValaszto(PartnerValaszto f);
 const PartnerValaszto& partnerValaszto();
 
 } // namespace launchers
+
+namespace launchers {
+// The invoice register of one type ("K" outgoing, "B" incoming) listing the invoices of a
+// posting title, the title register's link; empty until the invoice register registered it.
+using SzamlakJogcimre = std::function<void(QWidget* parent, const QString& tipus, const QString& jogcimNeve)>;
+void setSzamlakJogcimre(SzamlakJogcimre f);
+const SzamlakJogcimre& szamlakJogcimre();
+} // namespace launchers

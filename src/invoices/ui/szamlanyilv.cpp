@@ -8,9 +8,11 @@
 #include "konyvelesrogzit.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
+#include "szamlalistanyomt.h"
 #include "szamlaszures.h"
 #include "ui_szamlanyilv.h"
 
@@ -179,8 +181,6 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
             accept();
         }
     });
-    // Printing waits for the print layer's list print.
-    m_ui->NyomtatasAct->setEnabled(false);
     for (QAction* a : {m_ui->SzuresKiAct, m_ui->OnlineImportAct, m_ui->XlsImportAct, m_ui->PartnerAdatlapAct}) {
         addAction(a);
     }
@@ -380,7 +380,15 @@ void TSzamlanyilvForm::szuresKi()
 
 void TSzamlanyilvForm::nyomtatas()
 {
-    // The list print comes with the print layer.
+    if (m_rows->rowCount() == 0 || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s)) {
+        return;
+    }
+    if (!printing::printers().hasPrinter()) {
+        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
+        return;
+    }
+    TSzamlalistanyomtForm p(this, this);
+    p.exec();
 }
 
 void TSzamlanyilvForm::excel()
@@ -482,6 +490,12 @@ void registerSzamlanyilv()
 {
     launchers::add(launchers::KimenoSzamlak, [](QWidget* parent) { SzamlanyilvMegnyitas(parent, u"K"_s, -1, true); });
     launchers::add(launchers::BejovoSzamlak, [](QWidget* parent) { SzamlanyilvMegnyitas(parent, u"B"_s, -1, true); });
+    launchers::setSzamlakJogcimre([](QWidget* parent, const QString& tipus, const QString& jogcimNeve) {
+        SzamlanyilvMegnyitas(parent, tipus, -1, false, [&](auto& k) {
+            k.jogcimneve = jogcimNeve;
+            k.jogcimneveMod = common::Pontosan;
+        });
+    });
     setSzamlaTallozo([](QWidget* parent, const SzamlaTallozasKeres& keres) {
         const auto row = SzamlanyilvMegnyitas(parent, keres.tipus, keres.kivalasztandoId, false, [&](auto& k) {
             k.kiegyenlitett = false;
