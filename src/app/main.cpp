@@ -7,12 +7,15 @@
 #include "connections.h"
 #include "frissitesablak.h"
 #include "hooks.h"
+#include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
+#include "partnernyilv.h"
 #include "partnerszerk.h"
 #include "process/process.h"
 #include "report/fonts.h"
@@ -98,14 +101,17 @@ int main(int argc, char* argv[])
         return items;
     });
     registerPartnerEditor();
+    registerPartnerRegister();
     registerOnlineInvoice();
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
+    registerKonyvelesAttekintes();
     registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
     registerJogcimSzerkeszto();
+    registerJogcimek();
     registerTorzsadatok();
     registerBeallitasok();
     cegmentes::registerCommands();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "letoltottatvetel.h"
 #include "letoltottszamla.h"
-#include "szamlaatvetel.h"
 #include "szamladokumentum.h"
 #include "szamlarogzitrules.h"
 

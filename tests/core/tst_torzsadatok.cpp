@@ -58,6 +58,8 @@ private slots:
     void defaultsPerKind();
     void referencedVatKeyKeepsRateAndFlags();
     void twoUsersOnOneRow();
+    void nameTakenMeanwhile();
+    void lostConnectionStoresNothing();
 
 private:
     QSqlDatabase db() { return m_c->db(); }
@@ -412,6 +414,44 @@ void TestTorzsadatok::twoUsersOnOneRow()
     res = core::TorzsAdatmentes(db(), k, *mine);
     QCOMPARE(res.failure->text, core::TorzsMentesToroltek);
     QVERIFY(!core::TorzsRekordOlvasas(db(), k, 3));
+}
+
+void TestTorzsadatok::nameTakenMeanwhile()
+{
+    // Another user takes the name between the check and the insert: the unique key answers.
+    db::execText(db(),
+                 u"create function masik_felhasznalo() returns trigger language plpgsql as $$ begin "
+                 u"if pg_trigger_depth() = 1 then "
+                 u"insert into afakulcs (hosszunev, rovidnev, kulcs) values (new.hosszunev, 'MF', 10); "
+                 u"end if; return new; end $$"_s);
+    db::execText(db(),
+                 u"create trigger masik before insert on afakulcs for each row execute function masik_felhasznalo()"_s);
+    const int before = count(u"select count(*) from afakulcs"_s);
+    core::TorzsRekord r;
+    r.HOSSZUNEV = u"Tíz százalék"_s;
+    r.ROVIDNEV = u"10"_s;
+    r.KULCS = 10;
+    const auto res = core::TorzsAdatmentes(db(), kategoria(u"ÁFA kulcs"_s), r);
+    QVERIFY(res.failure);
+    QCOMPARE(res.failure->text, u"Ilyen nevű ÁFA kulcs már szerepel a nyilvántartásban!"_s);
+    QCOMPARE(res.failure->field, core::TorzsMezo::Nev);
+    QCOMPARE(res.mentettId, 0);
+    // Rolled back, the other user's row with it (it was made inside the same statement).
+    QCOMPARE(count(u"select count(*) from afakulcs"_s), before);
+}
+
+void TestTorzsadatok::lostConnectionStoresNothing()
+{
+    const QSqlDatabase other = m_c->database().connect(u"masik"_s);
+    const int pid = db::scalar(db(), u"select pg_backend_pid()"_s).toInt();
+    db::exec(other, u"select pg_terminate_backend(?)"_s, {pid});
+    core::TorzsRekord r;
+    r.MEGNEVEZES = u"Raktár"_s;
+    const auto res = core::TorzsAdatmentes(db(), kategoria(u"Csoportosítás"_s), r);
+    QVERIFY(res.failure);
+    QCOMPARE(res.failure->text, core::TorzsMentesHiba);
+    QCOMPARE(res.mentettId, 0);
+    QCOMPARE(companyfixture::count(other, u"select count(*) from csoportok where megnevezes = 'Raktár'"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTorzsadatok)

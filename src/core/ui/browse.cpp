@@ -457,6 +457,12 @@ bool TypedRowsBase::sortRows(int column, Qt::SortOrder order)
     return true;
 }
 
+void TypedRowsBase::setSortedBy(int column, Qt::SortOrder order)
+{
+    m_sortColumn = column;
+    m_sortOrder = order;
+}
+
 int TypedRowsBase::findPrefix(int column, const QString& text) const
 {
     if (column < 0 || column >= columnCount() || text.isEmpty()) {
@@ -643,6 +649,9 @@ void BrowseController::applySort(const QString& field, const QString& direction)
     if (column < 0 || m_model->columns()[column].calculated) {
         return;
     }
+    if (completeRows) {
+        completeRows();
+    }
     const qint64 key = currentKey();
     const int focused = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : -1;
     RendezesMezo = m_model->columns()[column].field;
@@ -825,6 +834,9 @@ bool BrowseController::startsSearch(const QString& typed) const
 
 void BrowseController::startSearch(const QString& firstText)
 {
+    if (completeRows) {
+        completeRows();
+    }
     const int column = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : -1;
     m_searchColumn = column;
     m_search->setFocus();

@@ -155,6 +155,8 @@ public:
     std::function<QList<int>(int sortColumn)> tieBreaks;
 
     bool sortRows(int column, Qt::SortOrder order) override;
+    // The rows were given already in this order (a statement's ORDER BY): the search may use it.
+    void setSortedBy(int column, Qt::SortOrder order);
     int findPrefix(int column, const QString& text) const override;
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
@@ -220,14 +222,15 @@ public:
     }
     // Adds rows while a list is being read: at the top (a list read from its end) or at the
     // bottom, in the given order. The current sort is not applied to them.
-    void addRows(const QList<Row>& rows, bool atTop)
+    void addRows(QList<Row> rows, bool atTop)
     {
         if (rows.isEmpty()) {
             return;
         }
         const int first = int(m_rows.size());
-        m_rows.append(rows);
-        showNewRows(first, int(rows.size()), atTop);
+        const int count = int(rows.size());
+        m_rows.append(std::move(rows));
+        showNewRows(first, count, atTop);
     }
 
     // The rows in the order they were given (not the shown order).
@@ -327,6 +330,9 @@ public:
     void setModifyAction(QAction* action) { m_modify = action; }
     // Rebuilds and reopens the window's query with RendezesMezo and RendezesIrany.
     std::function<void()> reload;
+    // Called before a sort or a search, which need every row: a register that reads its
+    // rows in the background reads the rest here.
+    std::function<void()> completeRows;
 
     QString RendezesMezo;
     QString RendezesIrany = QStringLiteral("ASC");

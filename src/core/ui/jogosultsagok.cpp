@@ -98,6 +98,8 @@ TJogosultsagokForm::TJogosultsagokForm(QWidget* parent)
     for (QGridLayout* page : pages) {
         page->setRowStretch(page->rowCount(), 1);
     }
+    // The three page captions side by side, without the tab bar's scroll arrows.
+    setMinimumWidth(860);
     connect(m_ui->CegCombo, &QComboBox::currentIndexChanged, this, [this] { CegComboChange(); });
     connect(m_ui->AtvetButton, &QPushButton::clicked, this, &TJogosultsagokForm::Atvet);
 }

@@ -113,3 +113,40 @@ const SzamlaImportRogzit& szamlaImportRogzit()
 }
 
 } // namespace launchers
+
+namespace launchers {
+namespace {
+PartnerValaszto g_partnerValaszto;
+} // namespace
+
+void setPartnerValaszto(PartnerValaszto f)
+{
+    g_partnerValaszto = std::move(f);
+}
+
+const PartnerValaszto& partnerValaszto()
+{
+    return g_partnerValaszto;
+}
+
+} // namespace launchers
+
+namespace launchers {
+namespace {
+SzamlakJogcimre& szamlakJogcimreFn()
+{
+    static SzamlakJogcimre f;
+    return f;
+}
+} // namespace
+
+void setSzamlakJogcimre(SzamlakJogcimre f)
+{
+    szamlakJogcimreFn() = std::move(f);
+}
+
+const SzamlakJogcimre& szamlakJogcimre()
+{
+    return szamlakJogcimreFn();
+}
+} // namespace launchers

@@ -126,3 +126,34 @@ void setSzamlaImportRogzit(SzamlaImportRogzit f);
 const SzamlaImportRogzit& szamlaImportRogzit();
 
 } // namespace launchers
+
+namespace launchers {
+
+// The partner register as the picker of one partner (posting entry, invoice entry, the
+// filters). The opener's current partner (0: none), the name typed in its box while it has
+// none, and which kinds the list offers besides the general partners.
+struct PartnerValasztoMezok
+{
+    QString HivoForm;
+    int KivalasztandoID = 0;
+    QString KeresettNev;
+    QString KeresoSzoveg;
+    bool vevo = true;
+    bool szallito = true;
+};
+
+// The chosen partner's id, 0 when the user chose none. Empty until the partner register
+// registered it.
+using PartnerValaszto = std::function<int(const PartnerValasztoMezok& fields, QWidget* parent)>;
+void setPartnerValaszto(PartnerValaszto f);
+const PartnerValaszto& partnerValaszto();
+
+} // namespace launchers
+
+namespace launchers {
+// The invoice register of one type ("K" outgoing, "B" incoming) listing the invoices of a
+// posting title, the title register's link; empty until the invoice register registered it.
+using SzamlakJogcimre = std::function<void(QWidget* parent, const QString& tipus, const QString& jogcimNeve)>;
+void setSzamlakJogcimre(SzamlakJogcimre f);
+const SzamlakJogcimre& szamlakJogcimre();
+} // namespace launchers

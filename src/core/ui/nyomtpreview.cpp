@@ -80,11 +80,16 @@ TPreviewForm::TPreviewForm(QWidget* parent)
 
 TPreviewForm::~TPreviewForm() = default;
 
-bool TPreviewForm::Elonezet(report::Report report, QWidget* parent)
+bool TPreviewForm::Elonezet(report::Report report,
+                            QWidget* parent,
+                            const std::function<void(printing::JobSettings&)>& adjustJob)
 {
     common::ListaBetutipusBeallitas(report, false, true);
     printing::JobSettings job;
     common::NyomtatoBeallitasBetoltes(report, job, false);
+    if (adjustJob) {
+        adjustJob(job);
+    }
     TPreviewForm preview(parent);
     preview.ElonezetMod = 0;
     preview.setJobSettings(job);

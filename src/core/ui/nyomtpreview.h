@@ -6,6 +6,7 @@
 #include "report/document.h"
 #include "report/report.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -24,8 +25,11 @@ public:
 
     // The protocol of every print window: the list font and the user's printer settings on
     // the report, then the preview modally. True when the report was printed (the print
-    // window then closes itself).
-    static bool Elonezet(report::Report report, QWidget* parent = nullptr);
+    // window then closes itself). adjustJob changes the loaded job settings of this print
+    // only (the cash book prints without duplex).
+    static bool Elonezet(report::Report report,
+                         QWidget* parent = nullptr,
+                         const std::function<void(printing::JobSettings&)>& adjustJob = {});
 
     // Lends the report for this showing; laid out at once with the current margins.
     void setReport(report::Report report);

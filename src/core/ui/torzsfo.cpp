@@ -24,7 +24,7 @@ namespace {
 
 const QString formName = u"TorzsfoForm"_s;
 
-// The display formats of the rate and the due days, and default rows in bold.
+// The display formats of the rate ("27,00%") and of the due days ("15 nap").
 class TorzsDelegate final : public QStyledItemDelegate
 {
 public:
@@ -32,11 +32,6 @@ public:
         : QStyledItemDelegate(parent)
         , m_model(model)
     {}
-
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        return QStyledItemDelegate::displayText(value, locale);
-    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -46,13 +41,8 @@ protected:
         const QVariant v = m_model->data(index, Qt::EditRole);
         if (field == u"KULCS"_s && !v.isNull()) {
             option->text = common::OsszegFormazas(2, v.toDouble()) + u'%';
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
         } else if (field == u"ESEDEKESSEG"_s && !v.isNull()) {
             option->text = common::OsszegFormazas(0, v.toDouble()) + u" nap"_s;
-            option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
-        }
-        if (m_model->value(index.row(), u"ALAPERTELMEZETT"_s).toString().trimmed() == u"T"_s) {
-            option->font.setBold(true);
         }
     }
 
@@ -64,7 +54,11 @@ QList<BrowseColumn> columnsOf(const core::TorzsKategoria& k)
 {
     QList<BrowseColumn> columns{BrowseColumn::hidden(u"ID"_s)};
     for (const core::TorzsOszlop& c : k.columns) {
-        columns.append({c.field, c.title, c.widthChars});
+        BrowseColumn column{c.field, c.title, c.widthChars};
+        if (c.field == u"KULCS"_s || c.field == u"ESEDEKESSEG"_s) {
+            column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        columns.append(column);
     }
     columns << BrowseColumn::hidden(u"ALAPERTELMEZETT"_s) << BrowseColumn::hidden(u"BUILDNO"_s);
     return columns;
@@ -125,6 +119,10 @@ TTorzsfoForm::TTorzsfoForm(QWidget* parent)
         auto* model = new BrowseModel(columnsOf(k), this);
         auto* browse = new BrowseController(this, grid, model, search, hint, u"Torzsadatok_"_s + k.queryName);
         grid->setItemDelegate(new TorzsDelegate(model, grid));
+        // Default rows in bold.
+        model->cellStyle = [model](int row, int, BrowseCellStyle& style) {
+            style.bold = model->value(row, u"ALAPERTELMEZETT"_s).toString().trimmed() == u"T"_s;
+        };
         browse->setModifyAction(m_ui->ModositAct);
         browse->RendezesMezo = k.sortField;
         browse->RendezesIrany = k.descending ? u"DESC"_s : u"ASC"_s;

@@ -490,6 +490,12 @@ void registerSzamlanyilv()
 {
     launchers::add(launchers::KimenoSzamlak, [](QWidget* parent) { SzamlanyilvMegnyitas(parent, u"K"_s, -1, true); });
     launchers::add(launchers::BejovoSzamlak, [](QWidget* parent) { SzamlanyilvMegnyitas(parent, u"B"_s, -1, true); });
+    launchers::setSzamlakJogcimre([](QWidget* parent, const QString& tipus, const QString& jogcimNeve) {
+        SzamlanyilvMegnyitas(parent, tipus, -1, false, [&](auto& k) {
+            k.jogcimneve = jogcimNeve;
+            k.jogcimneveMod = common::Pontosan;
+        });
+    });
     setSzamlaTallozo([](QWidget* parent, const SzamlaTallozasKeres& keres) {
         const auto row = SzamlanyilvMegnyitas(parent, keres.tipus, keres.kivalasztandoId, false, [&](auto& k) {
             k.kiegyenlitett = false;

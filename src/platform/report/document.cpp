@@ -134,6 +134,7 @@ struct TextItem
     QRgb color = 0xff000000;
     float lineMm = 0;
     bool markers = false;
+    bool stretched = false; // laid out only
 };
 
 struct RuleItem
@@ -429,6 +430,14 @@ public:
     qint64 pageEnd(const QString& variable) const override { return value(variable); }
     bool firstPageOfSection() const override { return m_firstPageOfSection; }
     bool lastRow() const override { return m_row >= 0 && m_row == m_source->rowCount() - 1; }
+    bool lastPage() const override { return m_lastPage; }
+    QFont font(const QFont& design, bool keepDesignFont) const override
+    {
+        if (!keepDesignFont && !m_report.fontOverride.isEmpty()) {
+            return withFamily(design, m_report.fontOverride);
+        }
+        return withFamily(design, design.family());
+    }
 
 private:
     struct Built
@@ -457,17 +466,14 @@ private:
         }
         b.height = band.height ? band.height(*this) : band.heightMm;
         FontCache& cache = fontCache();
+        double growth = 0;
+        std::vector<std::pair<size_t, bool>> shifted; // texts that follow the growth
         for (const Text& t : band.texts) {
             if (!shown(t.visible) || !t.text) {
                 continue;
             }
             const QString s = t.text(*this);
-            QFont f = t.font;
-            if (!t.keepDesignFont && !m_report.fontOverride.isEmpty()) {
-                f = withFamily(f, m_report.fontOverride);
-            } else {
-                f = withFamily(f, f.family());
-            }
+            const QFont f = font(t.font, t.keepDesignFont);
             TextItem item;
             item.font = cache.indexOf(f);
             const FontInfo& fi = cache.at(item.font);
@@ -477,14 +483,28 @@ private:
             if (t.stretch) {
                 const double need = fi.lineMm * item.lines.size();
                 if (need > item.rect.height()) {
+                    growth = std::max(growth, need - item.rect.height());
                     item.rect.setHeight(need);
                 }
-                b.height = std::max(b.height, item.rect.bottom());
+                item.stretched = true;
             }
             item.alignment = t.alignment;
             item.color = t.color.rgba();
             item.markers = s.contains(pageNumberMarker()) || s.contains(pageCountMarker());
+            if (t.shiftWithStretch) {
+                shifted.push_back({b.items.texts.size(), true});
+            }
             b.items.texts.push_back(std::move(item));
+        }
+        for (const TextItem& item : b.items.texts) {
+            if (item.stretched) {
+                b.height = std::max(b.height, item.rect.bottom());
+            }
+        }
+        for (const auto& [index, unused] : shifted) {
+            TextItem& item = b.items.texts[index];
+            item.rect.translate(0, growth);
+            b.height = std::max(b.height, item.rect.bottom());
         }
         for (const Rule& r : band.rules) {
             if (!shown(r.visible)) {
@@ -556,15 +576,18 @@ private:
             }
         }
         m_footerHeight = sec.pageFooter.height ? sec.pageFooter.height(*this) : sec.pageFooter.heightMm;
-        Built h = build(sec.pageHeader);
-        const double hh = h.height;
-        place(std::move(h), m_y);
-        m_y += hh;
-        if (m_firstPageOfSection) {
-            Built t = build(sec.title);
-            const double th = t.height;
-            place(std::move(t), m_y);
-            m_y += th;
+        auto flowAtTop = [this](const Band& band) {
+            Built b = build(band);
+            const double h = b.height;
+            place(std::move(b), m_y);
+            m_y += h;
+        };
+        if (m_firstPageOfSection && sec.titleAbovePageHeader) {
+            flowAtTop(sec.title);
+        }
+        flowAtTop(sec.pageHeader);
+        if (m_firstPageOfSection && !sec.titleAbovePageHeader) {
+            flowAtTop(sec.title);
         }
         if (reprintGroups) {
             for (size_t g = 0; g < sec.groups.size(); ++g) {
@@ -584,8 +607,10 @@ private:
         if (last && !sec.footerOnLastPage) {
             return;
         }
+        m_lastPage = last && m_sectionIndex == int(m_report.sections.size()) - 1;
         Built f = build(sec.pageFooter);
         place(std::move(f), m_contentHeight - m_footerHeight);
+        m_lastPage = false;
     }
 
     // Places a band below the current position, breaking the page first when it does not fit
@@ -733,6 +758,7 @@ private:
     std::vector<qint64> m_values;
     std::vector<qint64> m_pageStart;
     bool m_firstPageOfSection = true;
+    bool m_lastPage = false;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QSizeF m_pageSizeMm;
     double m_left = 0;

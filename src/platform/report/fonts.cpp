@@ -64,16 +64,24 @@ bool isFontAvailable(const QString& family)
 
 QString resolvedFamily(const QString& family)
 {
-    // A real font of that name wins: some users do install the Windows fonts.
-    if (installed(family)) {
-        return family;
+    // Asked for every text of a layout: the font database is asked once per name.
+    static QHash<QString, QString> resolved;
+    auto it = resolved.constFind(family);
+    if (it != resolved.constEnd()) {
+        return *it;
     }
-    for (const QString& s : substitutesFor(family)) {
-        if (installed(s)) {
-            return s;
+    QString result = family;
+    // A real font of that name wins: some users do install the Windows fonts.
+    if (!installed(family)) {
+        for (const QString& s : substitutesFor(family)) {
+            if (installed(s)) {
+                result = s;
+                break;
+            }
         }
     }
-    return family;
+    resolved.insert(family, result);
+    return result;
 }
 
 QFont withFamily(const QFont& base, const QString& family)

@@ -92,6 +92,12 @@ public:
     // True on the first page of the section / when no more detail rows follow.
     virtual bool firstPageOfSection() const = 0;
     virtual bool lastRow() const = 0;
+    // In a page footer: true on the report's last page (known, since the footer is laid out
+    // when its page is finished).
+    virtual bool lastPage() const = 0;
+    // The font a text designed in design is drawn with (the report's override applied), for
+    // bindings that measure text themselves, e.g. a row height shared by two layouts.
+    virtual QFont font(const QFont& design, bool keepDesignFont = false) const = 0;
 };
 
 // Markers that the painter replaces with the page number and the page count, because the
@@ -115,6 +121,9 @@ struct Text
     bool wordWrap = false;
     bool stretch = false;
     bool keepDesignFont = false; // the report's font override leaves this one alone
+    // Moves down by as much as the band's stretching texts grew (a second line of amounts
+    // under texts that wrap).
+    bool shiftWithStretch = false;
     QColor color = Qt::black;
     BoolFn visible;
 
@@ -188,6 +197,9 @@ struct Section
     std::optional<QPageLayout::Orientation> orientation;
     // The page footer prints on the section's last page too (default), or only when more pages follow.
     bool footerOnLastPage = true;
+    // The title above the page header on the first page (a list whose headings follow its
+    // title); by default the page header comes first.
+    bool titleAbovePageHeader = false;
     bool summaryAtBottom = false; // pin the summary just above the page footer
 };
 

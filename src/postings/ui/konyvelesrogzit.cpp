@@ -103,8 +103,8 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
                                          u"Kitöltés az utolsó ilyen esemény alapján, összegek nélkül"_s,
                                          QKeySequence(Qt::CTRL | Qt::Key_F4));
     ActSzamlaParositas = action(u"ActSzamlaParositas"_s, u"Számla keresése [F6]"_s, Qt::Key_F6);
-    // The partner register and the invoice register as pickers are not in the program yet.
-    ActPartnerKereses->setEnabled(false);
+    // The partner register picks when its subsystem registered it.
+    ActPartnerKereses->setEnabled(static_cast<bool>(launchers::partnerValaszto()));
     if (session().EnterNavigacio) {
         ActModositas->setProperty("keyHint", u"[ Enter ]"_s);
     } else {
@@ -193,6 +193,7 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
         }
     });
     connect(ActUjPartner, &QAction::triggered, this, &TKonyvelesRogzitForm::ujPartner);
+    connect(ActPartnerKereses, &QAction::triggered, this, &TKonyvelesRogzitForm::partnerKereses);
     connect(ActAutoKitoltes, &QAction::triggered, this, [this] { AutoKitoltes(true); });
     connect(ActAutoKitoltesOsszegNelkul, &QAction::triggered, this, [this] { AutoKitoltes(false); });
     connect(ActSzamlaParositas, &QAction::triggered, this, [this] {
@@ -656,6 +657,29 @@ void TKonyvelesRogzitForm::ujPartner()
         m.partnerSzoveg = m_ui->KiirUgyfelnev->text();
     }
     const int id = editor(m, this);
+    if (id > 0 && dbWork([&] { loadPartners(); })) {
+        UgyfelAdatokBeallitasa(id);
+    }
+}
+
+void TKonyvelesRogzitForm::partnerKereses()
+{
+    UgyfelOnExitFigyelo();
+    const auto& picker = launchers::partnerValaszto();
+    if (!picker) {
+        return;
+    }
+    launchers::PartnerValasztoMezok m;
+    m.HivoForm = formName;
+    m.KivalasztandoID = m_doc.fej.ugyfelid;
+    if (m_doc.fej.ugyfelid == 0) {
+        m.KeresettNev = m_ui->KiirUgyfelnev->text();
+    }
+    // A settlement offers the partners of its invoice's side besides the general ones.
+    const QString t = tipus();
+    m.szallito = t != u"K"_s;
+    m.vevo = t != u"B"_s;
+    const int id = picker(m, this);
     if (id > 0 && dbWork([&] { loadPartners(); })) {
         UgyfelAdatokBeallitasa(id);
     }

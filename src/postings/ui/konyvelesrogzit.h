@@ -67,6 +67,7 @@ private:
     void szamlaParositasUzenet();
     void UgyfelOnExitFigyelo();
     void ujPartner();
+    void partnerKereses();
     void tetelTorles();
     bool nincsSzamlaHozzarendeles();
     int currentLine() const;

@@ -1,6 +1,9 @@
-#include "jogcimekszures.h"
+#include "jogcimlista.h"
 
 #include "common/amounts.h"
+#include "db/db.h"
+
+#include <QSqlQuery>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,6 +77,34 @@ const QString& JogcimListaAlap()
         "coalesce(a.hosszunev, '') as calcafakulcsnev "
         "from jogcimek j join oszlopok o on o.id = j.oszlopid left join afakulcs a on a.id = j.afakod where 1 = 1"_s;
     return sql;
+}
+
+JogcimLista JogcimListaOlvasas(const QSqlDatabase& db,
+                               const JogcimSzuresFeltetelek& c,
+                               const QString& rendezesMezo,
+                               const QString& rendezesIrany)
+{
+    JogcimLista lista;
+    const common::FilterConditions f = JogcimSzures(c);
+    QSqlQuery q =
+        db::exec(db, JogcimListaAlap() + f.sqlText() + JogcimListaRendezes(rendezesMezo, rendezesIrany), f.values);
+    while (q.next()) {
+        JogcimListaSor s;
+        s.ID = q.value(0).toInt();
+        s.GYORSKOD = q.value(1).toString();
+        s.MEGNEVEZES = q.value(2).toString();
+        s.BVAGYK = q.value(3).toString().trimmed();
+        s.OSZLOPID = q.value(4).toInt();
+        s.AFAKOD = q.value(5).toInt();
+        s.OSZLOPNEV = q.value(6).toString();
+        s.REJTETT = q.value(7).toString().trimmed() == u"T"_s;
+        s.CALCBVAGYK = q.value(8).toString();
+        s.CALCAFAKULCSNEV = q.value(9).toString();
+        lista.sorok.append(s);
+    }
+    lista.leiras = f.leiras;
+    common::SzuresLeirasLezaras(lista.leiras);
+    return lista;
 }
 
 QString JogcimListaRendezes(const QString& field, const QString& irany)

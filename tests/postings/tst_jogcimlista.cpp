@@ -1,5 +1,5 @@
 #include "../core/companyfixture.h"
-#include "jogcimekszures.h"
+#include "jogcimlista.h"
 #include "scriptedmessages.h"
 
 #include <QTest>
@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 using namespace companyfixture;
 using postings::JogcimSzuresFeltetelek;
 
-class TestJogcimekSzures : public QObject
+class TestJogcimLista : public QObject
 {
     Q_OBJECT
 
@@ -27,7 +27,7 @@ private:
     QSqlDatabase m_db;
 };
 
-void TestJogcimekSzures::initTestCase()
+void TestJogcimLista::initTestCase()
 {
     m_company = std::make_unique<CheckedCompany>();
     m_db = m_company->db();
@@ -40,13 +40,13 @@ void TestJogcimekSzures::initTestCase()
                  "(101, 'rej', 'Rejtett tétel', 'K', 5, 7, 'T'), (102, 'nincs', 'Oszlop nélkül', 'K', 99, 0, null)"_s);
 }
 
-void TestJogcimekSzures::cleanupTestCase()
+void TestJogcimLista::cleanupTestCase()
 {
     m_db = QSqlDatabase();
     m_company.reset();
 }
 
-QStringList TestJogcimekSzures::codes(const JogcimSzuresFeltetelek& c, const QString& order)
+QStringList TestJogcimLista::codes(const JogcimSzuresFeltetelek& c, const QString& order)
 {
     const common::FilterConditions f = postings::JogcimSzures(c);
     QStringList out;
@@ -57,7 +57,7 @@ QStringList TestJogcimekSzures::codes(const JogcimSzuresFeltetelek& c, const QSt
     return out;
 }
 
-void TestJogcimekSzures::criteria_data()
+void TestJogcimLista::criteria_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("listed");
@@ -79,7 +79,7 @@ void TestJogcimekSzures::criteria_data()
                                             u"érintett stelvarodnik oszlop \"Egyéb, adóalapot érintő bevétel\"."_s};
 }
 
-void TestJogcimekSzures::criteria()
+void TestJogcimLista::criteria()
 {
     QFETCH(int, kind);
     QFETCH(QStringList, listed);
@@ -131,7 +131,7 @@ void TestJogcimekSzures::criteria()
     QCOMPARE(l, leiras);
 }
 
-void TestJogcimekSzures::resetAndOrder()
+void TestJogcimLista::resetAndOrder()
 {
     JogcimSzuresFeltetelek c;
     c.OszlopokCsop = postings::JogcimOszlopCsoport(m_db);
@@ -151,5 +151,5 @@ void TestJogcimekSzures::resetAndOrder()
     QCOMPARE(postings::JogcimListaRendezes(u"'; drop table x"_s, u"x"_s), u" order by j.megnevezes ASC, j.id ASC"_s);
 }
 
-QTEST_GUILESS_MAIN(TestJogcimekSzures)
-#include "tst_jogcimekszures.moc"
+QTEST_GUILESS_MAIN(TestJogcimLista)
+#include "tst_jogcimlista.moc"

@@ -47,6 +47,33 @@ common::TSzuresCsopArray JogcimAfakulcsCsoport(const QSqlDatabase& db);
 // two decimals, so 27 finds every key of 27 %.
 common::FilterConditions JogcimSzures(const JogcimSzuresFeltetelek& c);
 
+// One listed title.
+struct JogcimListaSor
+{
+    int ID = 0;
+    QString GYORSKOD;
+    QString MEGNEVEZES;
+    QString BVAGYK;
+    int OSZLOPID = 0;
+    int AFAKOD = 0;
+    QString OSZLOPNEV;
+    bool REJTETT = false;
+    QString CALCBVAGYK;
+    QString CALCAFAKULCSNEV;
+};
+
+struct JogcimLista
+{
+    QList<JogcimListaSor> sorok;
+    QStringList leiras; // closed; empty when the list is not filtered
+};
+
+// The titles the criteria let through, in the order of the sort field. Throws db::DbError.
+JogcimLista JogcimListaOlvasas(const QSqlDatabase& db,
+                               const JogcimSzuresFeltetelek& c,
+                               const QString& rendezesMezo = QStringLiteral("MEGNEVEZES"),
+                               const QString& rendezesIrany = QStringLiteral("ASC"));
+
 // The register's base statement: every title joined to its column, with the direction
 // and VAT key names; the filter's lines follow it, then the order.
 const QString& JogcimListaAlap();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "partnernyilvrules.h"
+#include "partnerszerkrules.h"
+#include "registerdialog.h"
+
+#include <memory>
+
+class QMenu;
+
+namespace Ui {
+class TPartnernyilvForm;
+}
+
+// The partner register, and the picker of one partner for the entry windows.
+class TPartnernyilvForm : public RegisterDialog, public invoices::PartnerLepteto
+{
+    Q_OBJECT
+public:
+    explicit TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* parent = nullptr);
+    ~TPartnernyilvForm() override;
+
+    // -1: the register; 0 or more: the picker, positioned on that partner when above 0.
+    int KivalasztandoID = -1;
+    QString KeresoSzoveg;
+    QString KeresettNev;
+    // The picker's answer.
+    int UgyfelQID = 0;
+    QString UgyfelQSZLANEV;
+
+    TypedRowModel<invoices::PartnerSor>* const UgyfelQ;
+
+    void GenerateQuery(int positionId);
+    void Frissites();
+    void UjAction();
+    void ModositAct();
+    void MasolasAct();
+    void TorlesAct();
+    void ToroltAct();
+    void TomegesTorles();
+    void ToroltVisszaAct();
+    void TomegesVissza();
+    void SzuresAct();
+    void SzuresKiAct();
+    void EgyebAct();
+
+    std::optional<int> elozo() override;
+    std::optional<int> kovetkezo() override;
+
+protected:
+    void FormShow() override;
+
+private:
+    bool pickerMode() const { return KivalasztandoID >= 0; }
+    void openEditor(int modify, int copy);
+    void updateHiddenActions();
+
+    invoices::PartnerSzures& m_szures;
+    std::unique_ptr<Ui::TPartnernyilvForm> m_ui;
+    QMenu* m_torlesMenu;
+    QMenu* m_egyebMenu;
+};
+
+// Registers the register under "Partnerek" and as the partner picker.
+void registerPartnerRegister();

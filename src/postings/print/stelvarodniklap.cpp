@@ -1,0 +1,498 @@
+// The page layout of the two sides of the cash book.
+
+#include "common/amounts.h"
+#include "report/document.h"
+#include "stelvarodniknyomtatas.h"
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using common::Money;
+
+namespace postings {
+
+namespace {
+
+constexpr double pageWidth = 196.0; // A4 less the design margins of 7 mm
+constexpr double inset = 0.4;       // text inside its column
+constexpr double padTop = 0.5;
+constexpr double headerBoxTop = 16.5;
+constexpr double headerBoxHeight = 26.0;
+constexpr double carryHeight = 5.0;
+constexpr double footerHeight = 11.5;
+
+struct Column
+{
+    double left;
+    double width;
+    double right() const { return left + width; }
+};
+
+const Column sorszamCol{0.3, 4.8};
+const Column datumCol{5.0, 16.9};
+const Column bizonylatCol{22.2, 24.1};
+const Column esemenyCol{46.8, 64.6};
+
+struct MoneyCol
+{
+    MoneyColumn column;
+    Column at;
+    QStringList heading;
+};
+
+const std::vector<MoneyCol>& aMoney()
+{
+    static const std::vector<MoneyCol> cols = {
+        {Bevert, {112.2, 16.1}, {u"Adóalapot"_s, u"érintő"_s, u"értékesítés"_s}},
+        {Bevegyeb1, {129.1, 16.1}, {u"Adóalapot"_s, u"érintő"_s, u"egyéb bev."_s}},
+        {Bevegyeb2, {146.1, 16.1}, {u"Adóalapot"_s, u"nem érintő"_s, u"bevételek"_s}},
+        {Bevafa, {163.0, 16.1}, {u"Fizetendő"_s, u"ÁFA"_s}},
+        {Bevetel, {179.9, 16.1}, {u"Összesen"_s}},
+    };
+    return cols;
+}
+
+const std::vector<MoneyCol>& bMoney()
+{
+    static const std::vector<MoneyCol> cols = {
+        {Kiaanyag, {5.3, 20.9}, {u"anyag-,"_s, u"áru"_s}},
+        {Kiaszolg, {26.5, 20.9}, {u"közv. szolg."_s, u"értéke"_s}},
+        {Kiaber, {47.6, 20.9}, {u"bérek és"_s, u"közterhei"_s}},
+        {Kiavallkiv, {68.8, 20.9}, {u"vállalkozói"_s, u"kivét"_s}},
+        {Kiaegyeb1, {90.0, 20.9}, {u"egyéb"_s, u"kiadások"_s}},
+        {Kiaberuh, {111.1, 20.9}, {u"beruházási"_s, u"költség"_s}},
+        {Kiaegyeb2, {132.3, 20.9}, {u"egyéb"_s, u"kiadások"_s}},
+        {Kiaafa, {153.5, 20.9}, {u"levonható"_s, u"ÁFA"_s}},
+        {Kiadas, {174.6, 20.9}, {u"Összesen"_s}},
+    };
+    return cols;
+}
+
+QFont listFont(double pt, bool bold = false)
+{
+    QFont f(u"Palatino Linotype"_s);
+    f.setPointSizeF(pt);
+    f.setBold(bold);
+    return f;
+}
+
+QString varName(MoneyColumn c)
+{
+    return u"m%1"_s.arg(int(c));
+}
+
+QString amount(qint64 units)
+{
+    return common::OsszegFormazas(0, Money::fromUnits(units));
+}
+
+using Rows = std::shared_ptr<const QList<NyomtatottSor>>;
+
+class PrintedRows final : public report::RowSource
+{
+public:
+    explicit PrintedRows(Rows rows)
+        : m_rows(std::move(rows))
+    {}
+    int rowCount() const override { return int(m_rows->size()); }
+
+private:
+    Rows m_rows;
+};
+
+bool kiemelt(const NyomtatottSor& s)
+{
+    return s.fajta == NyomtatottSorFajta::Honap || s.fajta == NyomtatottSorFajta::Zaro;
+}
+
+// The two text cells of side A that may wrap: the voucher number (with the filing number
+// under it) and the event (with the partner's name under it).
+QString bizonylatSzoveg(const NyomtatottSor& s, const StelvarodnikBeallitas& b)
+{
+    if (kiemelt(s)) {
+        return {};
+    }
+    if (b.iktatoszam && s.fajta == NyomtatottSorFajta::Tetel) {
+        return s.bizonylatszam + u'\n' + QString::number(s.id);
+    }
+    return s.bizonylatszam;
+}
+
+QString esemenySzoveg(const NyomtatottSor& s, const StelvarodnikBeallitas& b)
+{
+    if (b.partner && s.fajta == NyomtatottSorFajta::Tetel && !s.ugyfelnev.isEmpty()) {
+        return s.megnevezes + u'\n' + s.ugyfelnev;
+    }
+    return s.megnevezes;
+}
+
+// One row height for both sides: the taller of the two wrapping cells, at least one line.
+double rowHeight(const report::Context& ctx, const NyomtatottSor& s, const StelvarodnikBeallitas& b)
+{
+    const QFont base = ctx.font(listFont(9));
+    const QFont event = ctx.font(listFont(9, kiemelt(s)));
+    const double one = report::textHeightMm(u"X"_s, base, 100);
+    const double voucher = report::textHeightMm(bizonylatSzoveg(s, b), base, bizonylatCol.width - 2 * inset);
+    const double text = report::textHeightMm(esemenySzoveg(s, b), event, esemenyCol.width - 2 * inset);
+    return std::max({one, voucher, text}) + 2 * padTop;
+}
+
+report::Text text(const QRectF& r, report::TextFn fn, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
+{
+    report::Text t;
+    t.rect = r;
+    t.text = std::move(fn);
+    t.font = f;
+    t.alignment = a;
+    return t;
+}
+
+QRectF cell(const Column& c, double top, double height)
+{
+    return QRectF(c.left + inset, top, c.width - 2 * inset, height);
+}
+
+report::Rule vrule(double x, double top, double bottom, bool stretch = false, report::BoolFn visible = {})
+{
+    report::Rule r;
+    r.from = QPointF(x, top);
+    r.to = QPointF(x, bottom);
+    r.widthMm = 0.15;
+    r.stretchToBand = stretch;
+    r.visible = std::move(visible);
+    return r;
+}
+
+report::Rule hrule(double y, double left = 0, double right = pageWidth, report::BoolFn visible = {})
+{
+    report::Rule r;
+    r.from = QPointF(left, y);
+    r.to = QPointF(right, y);
+    r.widthMm = 0.15;
+    r.visible = std::move(visible);
+    return r;
+}
+
+report::Shade shade(double height, const QColor& c, bool stretch = false)
+{
+    report::Shade s;
+    s.rect = QRectF(0, 0, pageWidth, height);
+    s.fill = [c](const report::Context&) { return c; };
+    s.stretchToBand = stretch;
+    return s;
+}
+
+// The rules between columns: halfway in the gaps.
+std::vector<double> edges(const std::vector<Column>& cols)
+{
+    std::vector<double> xs{0};
+    for (size_t i = 1; i < cols.size(); ++i) {
+        xs.push_back((cols[i - 1].right() + cols[i].left) / 2);
+    }
+    xs.push_back(pageWidth);
+    return xs;
+}
+
+struct Side
+{
+    bool a = true;
+    std::vector<MoneyCol> money;
+    std::vector<Column> columns; // every column left to right
+    int textColumns = 0;         // columns before the money, the line number included
+};
+
+Side sideA()
+{
+    Side s;
+    s.a = true;
+    s.money = aMoney();
+    s.columns = {sorszamCol, datumCol, bizonylatCol, esemenyCol};
+    s.textColumns = 4;
+    for (const auto& m : s.money) {
+        s.columns.push_back(m.at);
+    }
+    return s;
+}
+
+Side sideB()
+{
+    Side s;
+    s.a = false;
+    s.money = bMoney();
+    s.columns = {sorszamCol};
+    s.textColumns = 1;
+    for (const auto& m : s.money) {
+        s.columns.push_back(m.at);
+    }
+    return s;
+}
+
+// A line of totals (carry-in, carry-out, summary): the caption bold, the amounts right.
+void totalsLine(report::Band& band,
+                const Side& side,
+                double top,
+                const QColor& kiemeles,
+                report::TextFn caption,
+                std::function<qint64(const report::Context&, const QString&)> value,
+                report::BoolFn visible)
+{
+    report::Shade sh = shade(carryHeight, kiemeles);
+    sh.rect.moveTop(top);
+    sh.visible = visible;
+    band.shades.push_back(sh);
+    const Column captionAt = side.a ? esemenyCol : Column{sorszamCol.left, 20};
+    report::Text c = text(cell(captionAt, top + padTop, carryHeight), std::move(caption), listFont(9, true));
+    c.visible = visible;
+    band.texts.push_back(c);
+    for (const MoneyCol& m : side.money) {
+        const QString name = varName(m.column);
+        report::Text t = text(
+            cell(m.at, top + padTop, carryHeight),
+            [value, name](const report::Context& ctx) { return amount(value(ctx, name)); },
+            listFont(9),
+            Qt::AlignRight | Qt::AlignTop);
+        t.visible = visible;
+        band.texts.push_back(t);
+    }
+    const std::vector<double> xs = edges(side.columns);
+    for (size_t i = 0; i < xs.size(); ++i) {
+        // The caption runs over the text columns, so their rules stay out.
+        if (i > 0 && i < size_t(side.textColumns)) {
+            continue;
+        }
+        band.rules.push_back(vrule(xs[i], top, top + carryHeight, false, visible));
+    }
+    band.rules.push_back(hrule(top, 0, pageWidth, visible));
+    band.rules.push_back(hrule(top + carryHeight, 0, pageWidth, visible));
+}
+
+report::Report build(const StelvarodnikNyomtatas& n,
+                     const StelvarodnikBeallitas& b,
+                     const QColor& kiemeles,
+                     const QString& lablec,
+                     const Side& side)
+{
+    using namespace report;
+    auto rows = std::make_shared<const QList<NyomtatottSor>>(n.sorok);
+    auto at = [rows](const Context& ctx) -> const NyomtatottSor& { return (*rows)[ctx.row()]; };
+
+    Report r;
+    r.documentName = side.a ? u"Stelvarodnik A oldal"_s : u"Stelvarodnik B oldal"_s;
+    r.page.orientation = QPageLayout::Portrait;
+    r.page.marginsMm = QMarginsF(7, 8, 7, 8);
+    for (const MoneyCol& m : side.money) {
+        const MoneyColumn c = m.column;
+        r.variables.push_back({varName(c), Reset::Report, 0, n.athozat[c].units(), [at, c](const Context& ctx) {
+                                   const NyomtatottSor& s = at(ctx);
+                                   return s.osszeadando() ? s.money[c].units() : qint64(0);
+                               }});
+    }
+    r.variables.push_back({u"sorszam"_s, Reset::Page, 0, 0, [at](const Context& ctx) {
+                               return at(ctx).fajta == NyomtatottSorFajta::Honap ? qint64(0) : qint64(1);
+                           }});
+
+    Section sec;
+    sec.source = std::make_shared<PrintedRows>(rows);
+    const bool evElejetol = n.evElejetol;
+    auto carryInShown = [evElejetol](const Context& ctx) { return !(ctx.firstPageOfSection() && evElejetol); };
+
+    // Page header: title, period, company and page, the column headings, the carry-in.
+    Band& h = sec.pageHeader;
+    h.height = [carryInShown](const Context& ctx) {
+        return headerBoxTop + headerBoxHeight + (carryInShown(ctx) ? carryHeight : 0);
+    };
+    h.texts.push_back(text({0, 0, pageWidth, 7}, Text::fixed(u"STELVARODNIK"_s), listFont(16, true), Qt::AlignHCenter));
+    const QString idoszak =
+        u"( "_s + n.datumtol.toString(u"yyyy.MM.dd."_s) + u" - "_s + n.datumig.toString(u"yyyy.MM.dd."_s) + u" )"_s;
+    h.texts.push_back(text({0, 7, pageWidth, 4.5}, Text::fixed(idoszak), listFont(9), Qt::AlignHCenter));
+    h.texts.push_back(text({0.3, 11.5, 140, 4.5}, Text::fixed(n.cegnev), listFont(9)));
+    const QString pageSuffix = side.a ? u"/A. oldal"_s : u"/B. oldal"_s;
+    h.texts.push_back(text({140, 11.5, pageWidth - 140.3, 4.5},
+                           Text::fixed(pageNumberMarker() + pageSuffix),
+                           listFont(9),
+                           Qt::AlignRight));
+
+    const double boxTop = headerBoxTop;
+    const double boxBottom = headerBoxTop + headerBoxHeight;
+    h.rules.push_back(hrule(boxTop));
+    h.rules.push_back(hrule(boxBottom));
+    const std::vector<double> xs = edges(side.columns);
+    const double moneyLeft = xs[side.textColumns];
+    for (size_t i = 0; i < xs.size(); ++i) {
+        double top = boxTop;
+        if (i > size_t(side.textColumns) && i + 1 < xs.size()) {
+            // Under the spanning heading; on side B the rules inside the two groups of cost
+            // columns start under the group captions.
+            const bool groupEdge = i == 6 || i == 9;
+            top = side.a || groupEdge ? boxTop + 6 : boxTop + 10.5;
+        }
+        h.rules.push_back(vrule(xs[i], top, boxBottom));
+    }
+    h.texts.push_back(text({sorszamCol.left, boxTop + 1, sorszamCol.width, headerBoxHeight - 2},
+                           Text::fixed(u"S\no\nr\ns\nz\ná\nm"_s),
+                           listFont(7),
+                           Qt::AlignHCenter | Qt::AlignVCenter));
+    h.texts.push_back(text({moneyLeft, boxTop + 0.5, pageWidth - moneyLeft, 5},
+                           Text::fixed(side.a ? u"B E V É T E L E K"_s : u"K I A D Á S O K"_s),
+                           listFont(11),
+                           Qt::AlignHCenter));
+    h.rules.push_back(hrule(boxTop + 6, moneyLeft, pageWidth));
+    const double ftTop = boxBottom - 4;
+    h.rules.push_back(hrule(ftTop, moneyLeft, pageWidth));
+    if (side.a) {
+        h.texts.push_back(text(cell(datumCol, boxTop, headerBoxHeight),
+                               Text::fixed(u"Dátum"_s),
+                               listFont(9),
+                               Qt::AlignHCenter | Qt::AlignVCenter));
+        h.texts.push_back(text(cell(bizonylatCol, boxTop, headerBoxHeight),
+                               Text::fixed(b.iktatoszam ? u"Bizonylatszám\nés iktatószám"_s : u"Bizonylatszám"_s),
+                               listFont(9),
+                               Qt::AlignHCenter | Qt::AlignVCenter));
+        h.texts.push_back(
+            text(cell(esemenyCol, boxTop, headerBoxHeight),
+                 Text::fixed(b.partner ? u"Gazdasági esemény\nés partner neve"_s : u"Gazdasági esemény"_s),
+                 listFont(9),
+                 Qt::AlignHCenter | Qt::AlignVCenter));
+    } else {
+        const double groupTop = boxTop + 6.3;
+        h.texts.push_back(text({5.3, groupTop, 110.8 - 5.3, 4},
+                               Text::fixed(u"Költségnek minősülő kiadások"_s),
+                               listFont(8),
+                               Qt::AlignHCenter));
+        h.texts.push_back(text({111.1, groupTop, 174.4 - 111.1, 4},
+                               Text::fixed(u"Költségként el nem számolható kiadások"_s),
+                               listFont(8),
+                               Qt::AlignHCenter));
+        h.rules.push_back(hrule(boxTop + 10.5, moneyLeft, xs[xs.size() - 2]));
+    }
+    for (const MoneyCol& m : side.money) {
+        const bool spanning = !side.a && m.column != Kiadas;
+        const double top = spanning ? boxTop + 10.5 : boxTop + 6;
+        h.texts.push_back(text(cell(m.at, top, ftTop - top),
+                               Text::fixed(m.heading.join(u'\n')),
+                               listFont(8),
+                               Qt::AlignHCenter | Qt::AlignVCenter));
+        h.texts.push_back(text(cell(m.at, ftTop + 0.2, 3.8), Text::fixed(u"Ft"_s), listFont(8), Qt::AlignHCenter));
+    }
+    totalsLine(
+        h,
+        side,
+        boxBottom,
+        kiemeles,
+        [a = side.a](const Context& ctx) {
+            if (!a) {
+                return u"Át."_s;
+            }
+            return ctx.firstPageOfSection() ? u"Áthozat előző időszakról:"_s : u"Áthozat az előző oldalról:"_s;
+        },
+        [](const Context& ctx, const QString& name) { return ctx.pageStart(name); },
+        carryInShown);
+
+    // Detail rows.
+    Band& d = sec.detail;
+    d.height = [at, b](const Context& ctx) { return rowHeight(ctx, at(ctx), b); };
+    report::Shade rowShade;
+    rowShade.rect = QRectF(0, 0, pageWidth, 1);
+    rowShade.stretchToBand = true;
+    rowShade.fill = [at, kiemeles](const Context& ctx) { return kiemelt(at(ctx)) ? kiemeles : QColor(); };
+    d.shades.push_back(rowShade);
+    d.texts.push_back(text(
+        cell(sorszamCol, padTop, 4),
+        [at](const Context& ctx) { return at(ctx).szamozott() ? QString::number(ctx.value(u"sorszam"_s)) : QString(); },
+        listFont(9),
+        Qt::AlignRight | Qt::AlignTop));
+    if (side.a) {
+        d.texts.push_back(text(
+            cell(datumCol, padTop, 4),
+            [at](const Context& ctx) {
+                const NyomtatottSor& s = at(ctx);
+                return kiemelt(s) ? QString() : s.datum.toString(u"yyyy.MM.dd."_s);
+            },
+            listFont(9),
+            Qt::AlignHCenter | Qt::AlignTop));
+        Text voucher = text(
+            cell(bizonylatCol, padTop, 4),
+            [at, b](const Context& ctx) { return bizonylatSzoveg(at(ctx), b); },
+            listFont(9));
+        voucher.wordWrap = true;
+        d.texts.push_back(voucher);
+        for (const bool bold : {false, true}) {
+            Text event = text(
+                cell(esemenyCol, padTop, 4),
+                [at, b](const Context& ctx) { return esemenySzoveg(at(ctx), b); },
+                listFont(9, bold));
+            event.wordWrap = true;
+            event.visible = [at, bold](const Context& ctx) { return kiemelt(at(ctx)) == bold; };
+            d.texts.push_back(event);
+        }
+    }
+    for (const MoneyCol& m : side.money) {
+        const MoneyColumn c = m.column;
+        d.texts.push_back(text(
+            cell(m.at, padTop, 4),
+            [at, c](const Context& ctx) { return common::OsszegFormazas(0, at(ctx).money[c]); },
+            listFont(9),
+            Qt::AlignRight | Qt::AlignTop));
+    }
+    for (size_t i = 0; i < xs.size(); ++i) {
+        BoolFn visible;
+        if (i > 0 && i < size_t(side.textColumns)) {
+            // Month and closing rows run their text across the text columns.
+            visible = [at](const Context& ctx) { return !kiemelt(at(ctx)); };
+        }
+        d.rules.push_back(vrule(xs[i], 0, 0, true, visible));
+    }
+    d.rules.push_back(hrule(0));
+
+    // Page footer: the carry-out on every page but the last, the program's footer text.
+    Band& f = sec.pageFooter;
+    f.heightMm = footerHeight;
+    totalsLine(
+        f,
+        side,
+        0,
+        kiemeles,
+        [a = side.a](const Context&) { return a ? u"Átvitel a következő oldalra:"_s : u"Át."_s; },
+        [](const Context& ctx, const QString& name) { return ctx.pageEnd(name); },
+        [](const Context& ctx) { return !ctx.lastPage(); });
+    f.rules.push_back(hrule(carryHeight + 1.5, 0, pageWidth, [](const Context& ctx) { return ctx.lastPage(); }));
+    f.texts.push_back(text({0, carryHeight + 2, pageWidth, 4},
+                           Text::fixed(lablec),
+                           listFont(8),
+                           lablec.size() < 130 ? Qt::AlignHCenter : Qt::AlignLeft));
+
+    // After the last row: the totals of the period from the start of the year.
+    Band& s = sec.summary;
+    s.heightMm = carryHeight;
+    totalsLine(
+        s,
+        side,
+        0,
+        kiemeles,
+        [a = side.a](const Context&) { return a ? u"Összesen:"_s : u"Ö:"_s; },
+        [](const Context& ctx, const QString& name) { return ctx.value(name); },
+        {});
+
+    r.sections.push_back(std::move(sec));
+    return r;
+}
+
+} // namespace
+
+report::Report StelvarodnikAOldal(const StelvarodnikNyomtatas& n,
+                                  const StelvarodnikBeallitas& b,
+                                  const QColor& kiemeles,
+                                  const QString& lablec)
+{
+    return build(n, b, kiemeles, lablec, sideA());
+}
+
+report::Report StelvarodnikBOldal(const StelvarodnikNyomtatas& n,
+                                  const StelvarodnikBeallitas& b,
+                                  const QColor& kiemeles,
+                                  const QString& lablec)
+{
+    return build(n, b, kiemeles, lablec, sideB());
+}
+
+} // namespace postings

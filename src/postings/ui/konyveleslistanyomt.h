@@ -1,0 +1,30 @@
+#pragma once
+
+#include "editordialog.h"
+#include "konyveleslista.h"
+
+#include <memory>
+
+namespace Ui {
+class TKonyveleslistanyomtForm;
+}
+
+// "Stelvarodnik tételek listája": the options of the printed list of the register's rows;
+// it closes once the list was printed.
+class TKonyveleslistanyomtForm : public EditorDialog
+{
+    Q_OBJECT
+public:
+    TKonyveleslistanyomtForm(postings::KonyvelesListaBemenet input, QWidget* parent = nullptr);
+    ~TKonyveleslistanyomtForm() override;
+
+    postings::KonyvelesListaBeallitas beallitas() const;
+
+protected:
+    void FormShow() override;
+    bool Adatmentes() override;
+
+private:
+    std::unique_ptr<Ui::TKonyveleslistanyomtForm> m_ui;
+    postings::KonyvelesListaBemenet m_input;
+};

@@ -1,0 +1,250 @@
+#include "../core/companyfixture.h"
+#include "../core/modaldriver.h"
+#include "../core/windowfixture.h"
+#include "launchers.h"
+#include "partnernyilv.h"
+#include "partnerszures.h"
+#include "scriptedmessages.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class TestPartnerNyilv : public QObject
+{
+    Q_OBJECT
+
+private:
+    WindowFixture* m_f = nullptr;
+    std::unique_ptr<TestDatabase> m_company;
+
+    QSqlDatabase company() { return m_f->dm().MainConnection(); }
+    int addPartner(const QString& name, const QVariant& tipus = QVariant(), const QVariant& rejtett = QVariant())
+    {
+        return db::scalar(company(),
+                          u"insert into ugyfel (szlanev, tipus, rejtett) values (?, ?, ?) returning id"_s,
+                          {name, tipus, rejtett})
+            .toInt();
+    }
+    void invoiceFor(int partner)
+    {
+        db::exec(company(),
+                 u"insert into szamla (tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, fizmodkod) "
+                 "values ('K', ?, 'SZ-' || ?::text, now(), now(), now(), 2)"_s,
+                 {partner, partner});
+    }
+    int count(const QString& where = u"true"_s)
+    {
+        return db::scalar(company(), u"select count(*) from ugyfel where "_s + where).toInt();
+    }
+    static QStringList listed(TPartnernyilvForm* w)
+    {
+        QStringList out;
+        for (const auto& p : w->UgyfelQ->rowsInOrder()) {
+            out.append(p.szlanev);
+        }
+        return out;
+    }
+    static QString header(TPartnernyilvForm* w) { return child<QLabel>(w, u"AblakFejFelirat"_s)->text(); }
+    static QTableView* grid(TPartnernyilvForm* w) { return child<QTableView>(w, u"PartnerGrid"_s); }
+    static QAction* action(TPartnernyilvForm* w, const QString& name) { return child<QAction>(w, name); }
+
+    // Opens the register from the main window's entry and runs the test inside it.
+    void inRegister(const std::function<void(TPartnernyilvForm*)>& body)
+    {
+        bool ran = false;
+        whenModal<TPartnernyilvForm>([&](TPartnernyilvForm* w) {
+            body(w);
+            ran = true;
+            QTest::keyClick(grid(w), Qt::Key_Escape);
+        });
+        QVERIFY(launchers::run(launchers::Partnerek, nullptr));
+        QVERIFY(ran);
+    }
+
+private slots:
+    void init()
+    {
+        m_f = new WindowFixture;
+        QVERIFY(m_f->openSystem());
+        m_company = std::make_unique<TestDatabase>(u"ceg"_s);
+        QVERIFY(db::openConnection(m_f->dm().mainName(), m_company->params()));
+        ScriptedMessages msgs;
+        QVERIFY(companyfixture::check(company()));
+        m_f->session().CegID = 3;
+        registerPartnerRegister();
+    }
+    void cleanup()
+    {
+        launchers::remove(launchers::Partnerek);
+        launchers::setPartnerValaszto({});
+        delete m_f;
+        m_f = nullptr;
+        m_company.reset();
+    }
+
+    // "Partnerek" lists the active partners by name.
+    void registerFromMainWindow()
+    {
+        addPartner(u"Zöld Bt."_s, u"S"_s);
+        addPartner(u"Alma Kft."_s, u"V"_s);
+        addPartner(u"Rejtett Zrt."_s, {}, u"T"_s);
+        inRegister([&](TPartnernyilvForm* w) {
+            QCOMPARE(listed(w), (QStringList{u"Alma Kft."_s, u"Zöld Bt."_s}));
+            QCOMPARE(header(w), u"Partnernyilvántartás (2 partner)"_s);
+            QVERIFY(child<QLabel>(w, u"KeresesInfoLabel"_s)->isVisible());
+        });
+    }
+
+    // The picker of an outgoing invoice lists customers and general partners, on "kov".
+    void pickerForOutgoingInvoice()
+    {
+        addPartner(u"Ács Bt."_s, u"V"_s);
+        const int kovacs = addPartner(u"Kovács és Fia"_s);
+        addPartner(u"Kovászos Szállító"_s, u"S"_s);
+        addPartner(u"Lakatos"_s, u"V"_s);
+        whenModal<TPartnernyilvForm>([&](TPartnernyilvForm* w) {
+            QCOMPARE(listed(w), (QStringList{u"Ács Bt."_s, u"Kovács és Fia"_s, u"Lakatos"_s}));
+            QCOMPARE(w->browse()->currentId(), kovacs);
+            QTest::keyClick(grid(w), Qt::Key_Return);
+        });
+        launchers::PartnerValasztoMezok m;
+        m.KeresettNev = u"kov"_s;
+        m.szallito = false;
+        QVERIFY(launchers::partnerValaszto());
+        QCOMPARE(launchers::partnerValaszto()(m, nullptr), kovacs);
+    }
+
+    // A partner nothing names is deleted; one named by an invoice is hidden and leaves the list.
+    void deleteAndHide()
+    {
+        const int free = addPartner(u"Szabad"_s);
+        const int invoiced = addPartner(u"Számlázott"_s);
+        invoiceFor(invoiced);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            w->browse()->setCurrentId(free);
+            msgs.answerYes();
+            QTest::keyClick(grid(w), Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(count(u"id = %1"_s.arg(free)), 0);
+            QCOMPARE(listed(w), QStringList{u"Számlázott"_s});
+
+            w->browse()->setCurrentId(invoiced);
+            msgs.answerYes();
+            QTest::keyClick(grid(w), Qt::Key_Delete, Qt::ControlModifier);
+            QCOMPARE(count(u"id = %1 and rejtett = 'T'"_s.arg(invoiced)), 1);
+            QVERIFY(listed(w).isEmpty());
+        });
+        QVERIFY(msgs.texts().join(u'\n').contains(u"Ez a partner véglegesen nem törölhető"_s));
+        QCOMPARE(msgs.shown().first().caption, u"Törlés (Szabad)"_s);
+    }
+
+    // Ten listed, three referenced: seven deleted, three hidden, and all partners shown.
+    void massDelete()
+    {
+        QList<int> ids;
+        for (int i = 0; i < 10; ++i) {
+            ids.append(addPartner(u"Partner %1"_s.arg(i, 2, 10, QChar(u'0'))));
+        }
+        invoiceFor(ids[1]);
+        invoiceFor(ids[4]);
+        invoiceFor(ids[8]);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            msgs.answerYes();
+            msgs.answerYes();
+            msgs.answerYes();
+            action(w, u"TomegesTorlesAct"_s)->trigger();
+            QCOMPARE(listed(w), (QStringList{u"Partner 01"_s, u"Partner 04"_s, u"Partner 08"_s}));
+            QCOMPARE(header(w), u"Partnernyilvántartás (3 partner)"_s);
+        });
+        QCOMPARE(count(), 3);
+        QCOMPARE(count(u"rejtett = 'T'"_s), 3);
+        QVERIFY(msgs.texts().contains(u"A tömeges törlés művelet sikeresen befejeződött!"_s));
+        QVERIFY(msgs.shown().first().text.contains(u"10 partnert"_s));
+    }
+
+    // Not the administrator: refused, even with the delete right, and nothing changes.
+    void massDeleteRefusedForOtherUser()
+    {
+        for (int i = 0; i < 3; ++i) {
+            addPartner(u"Marad %1"_s.arg(i));
+        }
+        m_f->session().FelhasznaloID = m_f->addUser(u"konyvelo"_s, u"jelszo"_s, u"Könyvelő"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) { action(w, u"TomegesTorlesAct"_s)->trigger(); });
+        QCOMPARE(count(), 3);
+        QVERIFY(msgs.texts().value(0).startsWith(u"Ez a művelet csak Rendszergazda jogosultsággal érhető el!"_s));
+    }
+
+    // F4: with no type ticked no way of closing passes; the criteria then filter the list and
+    // their description shows on the filter mark.
+    void filterWindow()
+    {
+        addPartner(u"Kovács Vevő"_s, u"V"_s);
+        addPartner(u"Kovács Általános"_s);
+        addPartner(u"Nagy Általános"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            bool filtered = false;
+            whenModal<TPartnerSzuresForm>([&](TPartnerSzuresForm* f) {
+                for (const char* box : {"CBVevo", "CBSzallito", "CBAltalanos"}) {
+                    QTest::keyClick(child<QCheckBox>(f, QString::fromLatin1(box)), Qt::Key_Space);
+                }
+                QTest::keyClick(f, Qt::Key_F10);
+                QVERIFY(f->isVisible());
+                QTest::keyClick(f, Qt::Key_Escape);
+                QVERIFY(f->isVisible());
+                QCOMPARE(msgs.texts(), (QStringList{invoices::PartnerTipusHiany, invoices::PartnerTipusHiany}));
+                QVERIFY(child<QCheckBox>(f, u"CBVevo"_s)->hasFocus());
+                QTest::keyClick(child<QCheckBox>(f, u"CBAltalanos"_s), Qt::Key_Space);
+                auto* kod = child<QLineEdit>(f, u"kodtol"_s);
+                QTest::keyClicks(kod, u"a1b"_s);
+                QCOMPARE(kod->text(), u"1"_s);
+                QVERIFY(kod->contextMenuPolicy() == Qt::NoContextMenu);
+                QTest::keyClicks(child<QLineEdit>(f, u"nev"_s), u"kov"_s);
+                QTest::keyClick(f, Qt::Key_F10);
+                filtered = !f->isVisible();
+            });
+            QTest::keyClick(grid(w), Qt::Key_F4);
+            QVERIFY(filtered);
+            QCOMPARE(listed(w), QStringList{u"Kovács Általános"_s});
+            QCOMPARE(invoices::PartnerSzuresFeltetel(invoices::PartnerSzures{}).leiras, QStringList());
+            auto* mark = child<QLabel>(w, u"SzurtListaFelirat"_s);
+            QVERIFY(mark->isVisible());
+            QVERIFY2(mark->toolTip().contains(u"partner típusa szerint: általános,"_s), qPrintable(mark->toolTip()));
+            QVERIFY(mark->toolTip().contains(u"a név \"kov\" részlettel kezdődik,"_s));
+        });
+    }
+
+    // Unhiding is offered only on a hidden row.
+    void unhideOnlyOnHiddenRow()
+    {
+        const int active = addPartner(u"Aktív"_s);
+        const int hidden = addPartner(u"Rejtett"_s, {}, u"T"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            action(w, u"SzuresKiAct"_s)->trigger(); // every partner, the hidden one too
+            QCOMPARE(listed(w).size(), 2);
+            w->browse()->setCurrentId(active);
+            QTest::keyClick(grid(w), Qt::Key_F12);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QVERIFY(!action(w, u"ToroltVisszaAct"_s)->isVisible());
+            w->browse()->setCurrentId(hidden);
+            QTest::keyClick(grid(w), Qt::Key_F12);
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+            QVERIFY(action(w, u"ToroltVisszaAct"_s)->isVisible());
+            action(w, u"ToroltVisszaAct"_s)->trigger();
+        });
+        QCOMPARE(count(u"rejtett is null"_s), 2);
+    }
+};
+
+QTEST_MAIN(TestPartnerNyilv)
+#include "tst_partnernyilv.moc"
