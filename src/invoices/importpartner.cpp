@@ -3,6 +3,8 @@
 #include "common/settings.h"
 #include "db/db.h"
 
+#include <QSet>
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,6 +64,14 @@ PartnerBeolvasas PartnerTablazatBeolvasasa(const QSqlDatabase& db,
 {
     PartnerBeolvasas out;
     const int n = last >= first ? last - first + 1 : 0;
+    // The names there are, compared as the database's case-insensitive text does.
+    QSet<QString> nevek;
+    if (mod == PartnerBeemelesMod::Uj && o.szlanev > 0) {
+        QSqlQuery q = db::exec(db, u"select szlanev from ugyfel"_s);
+        while (q.next()) {
+            nevek.insert(q.value(0).toString().toLower());
+        }
+    }
     for (int r = first; r <= last && r > 0; ++r) {
         if (haladas) {
             haladas(r - first + 1, n);

@@ -438,35 +438,36 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
             if (s.penzforgalmi) {
                 afaesed = QVariant();
             }
-            const int id = db::scalar(db,
-                                      u"insert into szamla (buildno, tipus, ugyfelid, bizonylatszam, kelt, teljesites, "
-                                      "esedekesseg, afaesed, fizmodkod, netto, mnetto, afa, brutto, kiegyenlitve, "
-                                      "penzforgalmiafas) values (0, 'K', ?, ?, ?, ?, ?, ?, ?, ?::numeric, ?::numeric, "
-                                      "?::numeric, ?::numeric, 0, ?) returning id"_s,
-                                      {s.ugyfelid,
-                                       s.bizonylatszam,
-                                       s.kelt,
-                                       s.teljesites,
-                                       s.esedekesseg,
-                                       afaesed,
-                                       s.fizmodkod,
-                                       s.netto.toDecimalText(),
-                                       s.netto.toDecimalText(),
-                                       s.afa.toDecimalText(),
-                                       s.brutto.toDecimalText(),
-                                       s.penzforgalmi ? QVariant(u"T"_s) : QVariant()})
-                               .toInt();
+            // The invoice and its line in one statement: one round trip per row.
+            const int id =
+                db::scalar(
+                    db,
+                    u"with fej as (insert into szamla (buildno, tipus, ugyfelid, bizonylatszam, kelt, "
+                    "teljesites, esedekesseg, afaesed, fizmodkod, netto, mnetto, afa, brutto, kiegyenlitve, "
+                    "penzforgalmiafas) values (0, 'K', ?, ?, ?, ?, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, "
+                    "?::numeric, 0, ?) returning id) insert into szamlatetel (fejid, jogcimkod, oszlopid, afakod, "
+                    "netto, afa, brutto, csoport1) select fej.id, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, 0 "
+                    "from fej returning fejid"_s,
+                    {s.ugyfelid,
+                     s.bizonylatszam,
+                     s.kelt,
+                     s.teljesites,
+                     s.esedekesseg,
+                     afaesed,
+                     s.fizmodkod,
+                     s.netto.toDecimalText(),
+                     s.netto.toDecimalText(),
+                     s.afa.toDecimalText(),
+                     s.brutto.toDecimalText(),
+                     s.penzforgalmi ? QVariant(u"T"_s) : QVariant(),
+                     s.jogcimkod,
+                     s.oszlopid,
+                     s.afakod,
+                     s.netto.toDecimalText(),
+                     s.afa.toDecimalText(),
+                     s.brutto.toDecimalText()})
+                    .toInt();
             szamok.insert(fold(s.bizonylatszam));
-            db::exec(db,
-                     u"insert into szamlatetel (fejid, jogcimkod, oszlopid, afakod, netto, afa, brutto, csoport1) "
-                     "values (?, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, 0)"_s,
-                     {id,
-                      s.jogcimkod,
-                      s.oszlopid,
-                      s.afakod,
-                      s.netto.toDecimalText(),
-                      s.afa.toDecimalText(),
-                      s.brutto.toDecimalText()});
             if (kerekites && fizmod->kp) {
                 const Money kerekitett = common::KeszpenzKerekites(s.brutto);
                 if (kerekitett != s.brutto) {

@@ -2,9 +2,15 @@
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
 #include "launchers.h"
+#include "nyomtpreview.h"
 #include "partnernyilv.h"
+#include "partnernyomt.h"
 #include "partnerszures.h"
+#include "pdftext.h"
+#include "printing/standinprinter.h"
 #include "scriptedmessages.h"
+#include "spreadsheet/workbookreader.h"
+#include "widgets/desktop.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -12,9 +18,33 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+
+// Answers the save dialog with a prepared path.
+class SaveAs final : public platform::DesktopService
+{
+public:
+    explicit SaveAs(QString path)
+        : m_path(std::move(path))
+    {
+        m_previous = platform::setDesktopService(this);
+    }
+    ~SaveAs() override { platform::setDesktopService(m_previous); }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString&, const QString&) override
+    {
+        return m_path;
+    }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString existingDirectory(QWidget*, const QString&, const QString&) override { return {}; }
+    bool openUrl(const QUrl&) override { return true; }
+
+private:
+    QString m_path;
+    platform::DesktopService* m_previous;
+};
 
 class TestPartnerNyilv : public QObject
 {
@@ -221,6 +251,78 @@ private slots:
             QVERIFY2(mark->toolTip().contains(u"partner típusa szerint: általános,"_s), qPrintable(mark->toolTip()));
             QVERIFY(mark->toolTip().contains(u"a név \"kov\" részlettel kezdődik,"_s));
         });
+    }
+
+    // The export with and without notes, read back from the written workbook.
+    void exportWithAndWithoutNotes()
+    {
+        const int a = addPartner(u"Alfa"_s, u"V"_s);
+        addPartner(u"Béta"_s, {}, u"T"_s);
+        db::exec(company(), u"update ugyfel set megjegyzes = ? where id = ?"_s, {u"első\r\nmásodik"_s, a});
+        QTemporaryDir dir;
+        const QString plain = dir.filePath(u"sima.xlsx"_s);
+        const QString withNotes = dir.filePath(u"megjegyzessel.xlsx"_s);
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            action(w, u"SzuresKiAct"_s)->trigger();
+            {
+                SaveAs save(plain);
+                msgs.answerNo(); // do not open the file
+                action(w, u"ExcelOszlopokAct"_s)->trigger();
+            }
+            {
+                SaveAs save(withNotes);
+                msgs.answerNo();
+                action(w, u"ExcelMegjegyzesselAct"_s)->trigger();
+            }
+            // The notes are not kept in the list afterwards.
+            QVERIFY(w->UgyfelQ->rowAt(0).megjegyzes.isEmpty());
+        });
+        const auto p = spreadsheet::openWorkbook(plain);
+        QVERIFY(p.workbook);
+        QCOMPARE(p.workbook->cell(2, 1).text, u"Név"_s);
+        QCOMPARE(p.workbook->cell(10, 1).text, u"Rejtett"_s);
+        QCOMPARE(p.workbook->cell(11, 1).kind, spreadsheet::Cell::Kind::Empty);
+        QCOMPARE(p.workbook->cell(2, 2).text, u"Alfa"_s);
+        QCOMPARE(p.workbook->cell(10, 2).kind, spreadsheet::Cell::Kind::Empty);
+        QCOMPARE(p.workbook->cell(10, 3).text, u"Igen"_s);
+        const auto n = spreadsheet::openWorkbook(withNotes);
+        QVERIFY(n.workbook);
+        QCOMPARE(n.workbook->cell(11, 1).text, u"Megjegyzés"_s);
+        QCOMPARE(n.workbook->cell(11, 2).text, u"első\nmásodik"_s);
+    }
+
+    // F9 prints the listed partners through the preview; the PDF read back as text.
+    void printToPdf()
+    {
+        const int onlyZip = addPartner(u"Csak Irányítószám"_s, u"V"_s);
+        db::exec(company(), u"update ugyfel set szlairsz = '1111' where id = ?"_s, {onlyZip});
+        addPartner(u"Cím Nélküli"_s, u"S"_s);
+        ScriptedMessages msgs;
+        QTemporaryDir dir;
+        printing::StandInPrinters printers(dir.path());
+        inRegister([&](TPartnernyilvForm* w) {
+            whenModal<TPartnernyomtForm>([](TPartnernyomtForm* p) {
+                QCOMPARE(p->windowTitle(), u"Partnernyilvántartás nyomtatása"_s);
+                whenModal<TPreviewForm>([](TPreviewForm* v) { QTest::keyClick(v, Qt::Key_F9); });
+                QTest::keyClick(p, Qt::Key_F10);
+            });
+            QTest::keyClick(grid(w), Qt::Key_F9);
+            QTRY_COMPARE_WITH_TIMEOUT(printers.jobs().size(), 1, 10000);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        QVERIFY2(msgs.shown().isEmpty(), qPrintable(msgs.texts().join(u'|')));
+        QCOMPARE(printers.jobs().size(), 1);
+        const QString text = testsupport::pdfPageText(printers.jobs()[0].pdf, 1, false);
+        QVERIFY(text.contains(u"Partnernyilvántartás"_s));
+        QVERIFY(text.contains(u"( 2 partner )"_s));
+        QVERIFY(text.contains(u"csak aktív (nem rejtett) partnerek."_s));
+        QVERIFY2(text.contains(u"1111 ,"_s), qPrintable(text));
+        QVERIFY(text.contains(u"Cím Nélküli"_s));
+        QVERIFY(text.contains(u"Szállító"_s));
+        QVERIFY(text.contains(u"1/1 oldal"_s));
+        QCOMPARE(invoices::PartnerNyomtatottCim({}), QString());
     }
 
     // Unhiding is offered only on a hidden row.

@@ -333,6 +333,27 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         }
     }
 
+    // Streaming writers put texts inline in the sheet instead of the shared strings.
+    void xlsxInlineStrings()
+    {
+        const QString path = tempPath(u"inline.xlsx"_s);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook* book = workbook_new_opt(path.toUtf8().constData(), &options);
+        lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+        worksheet_write_string(sheet, 1, 0, "Szöveg & <jel>", nullptr);
+        worksheet_write_number(sheet, 1, 1, 7, nullptr);
+        worksheet_write_string(sheet, 4, 2, "később", nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        const auto opened = spreadsheet::openWorkbook(path, {1, 4});
+        QVERIFY(opened.workbook);
+        QCOMPARE(opened.workbook->cell(1, 2).text, u"Szöveg & <jel>"_s);
+        QCOMPARE(opened.workbook->cell(2, 2).number, 7.0);
+        // Outside the rows asked for.
+        QCOMPARE(opened.workbook->cell(3, 5).kind, Cell::Kind::Empty);
+        QCOMPARE(opened.workbook->lastRow(), 5);
+    }
+
     // A million-row sheet opens, and only the rows asked for are held.
     void millionRows()
     {

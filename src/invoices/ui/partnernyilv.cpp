@@ -1,10 +1,15 @@
 #include "partnernyilv.h"
 
+#include "common/printing.h"
+#include "common/settings.h"
 #include "db/db.h"
+#include "excelmentes.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "partnernyomt.h"
 #include "partnerszerk.h"
 #include "partnerszures.h"
+#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -13,6 +18,8 @@
 #include <QAction>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -99,6 +106,13 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     browse()->setSortCaption(sortCaption);
     browse()->setFilterMark(mark, offLink, m_ui->SzuresKiAct);
 
+    m_excelMenu = new QMenu(u"Excelbe menteni kívánt oszlopok:"_s, this);
+    m_excelMenu->addAction(m_ui->ExcelOszlopokAct);
+    m_excelMenu->addAction(m_ui->ExcelMegjegyzesselAct);
+    connect(m_ui->ExcelAct, &QAction::triggered, this, [this] { m_excelMenu->popup(QCursor::pos()); });
+    connect(m_ui->ExcelOszlopokAct, &QAction::triggered, this, [this] { ExcelExport(false); });
+    connect(m_ui->ExcelMegjegyzesselAct, &QAction::triggered, this, [this] { ExcelExport(true); });
+
     m_torlesMenu = new QMenu(this);
     m_torlesMenu->addAction(m_ui->ToroltAct);
     m_torlesMenu->addAction(m_ui->TomegesTorlesAct);
@@ -130,6 +144,7 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     connect(m_ui->SzuresAct, &QAction::triggered, this, &TPartnernyilvForm::SzuresAct);
     connect(m_ui->FrissitAct, &QAction::triggered, this, &TPartnernyilvForm::Frissites);
     connect(m_ui->EgyebAct, &QAction::triggered, this, &TPartnernyilvForm::EgyebAct);
+    connect(m_ui->NyomtatasAct, &QAction::triggered, this, &TPartnernyilvForm::NyomtatasAct);
     connect(m_ui->KivalasztasAct, &QAction::triggered, this, [this] {
         if (UgyfelQ->rowCount() == 0) {
             return;
@@ -150,6 +165,8 @@ void TPartnernyilvForm::FormShow()
                             m_ui->TorlesAct,
                             m_ui->SzuresAct,
                             m_ui->SzuresKiAct,
+                            m_ui->NyomtatasAct,
+                            m_ui->ExcelAct,
                             m_ui->FrissitAct,
                             m_ui->EgyebAct};
     if (pickerMode()) {
@@ -357,6 +374,72 @@ void TPartnernyilvForm::SzuresKiAct()
 {
     m_szures.SzuresTorlese();
     GenerateQuery(0);
+}
+
+void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
+{
+    if (UgyfelQ->rowCount() == 0) {
+        return;
+    }
+    // The notes are read for the export only and not kept in the list.
+    QHash<int, QString> notes;
+    if (megjegyzessel && !dbWork([&] {
+            for (const PartnerSor& p : invoices::PartnerNyilvantartas(database(Database::Company), m_szures, true)) {
+                notes.insert(p.id, QString(p.megjegyzes).replace(u"\r\n"_s, u"\n"_s));
+            }
+        })) {
+        return;
+    }
+    core::ExportTabla tabla = core::ExportTablaRacsbol(UgyfelQ, grid()->horizontalHeader());
+    const int shown = int(tabla.oszlopok.size());
+    tabla.oszlopok.append({u"Rejtett"_s});
+    if (megjegyzessel) {
+        tabla.oszlopok.append({u"Megjegyzés"_s});
+    }
+    const auto base = tabla.ertek;
+    tabla.ertek = [this, base, shown, notes](int sor, int oszlop) -> QVariant {
+        if (oszlop < shown) {
+            return base(sor, oszlop);
+        }
+        const PartnerSor& p = UgyfelQ->rowAt(sor);
+        if (oszlop == shown) {
+            return p.rejtett ? u"Igen"_s : QString();
+        }
+        return notes.value(p.id);
+    };
+    tabla.rejtettSor = [this](int sor) { return UgyfelQ->rowAt(sor).rejtett; };
+    tabla.rejtettSzin = session().RejtettSorSzin;
+    core::ExcelbeMentes(this, tabla, u"Partnerek"_s, u"PARTNERLISTA_NYOMTATAS"_s);
+}
+
+void TPartnernyilvForm::NyomtatasAct()
+{
+    if (UgyfelQ->rowCount() == 0 || !core::Jogosultsag(u"PARTNERLISTA_NYOMTATAS"_s)) {
+        return;
+    }
+    if (!printing::printers().hasPrinter()) {
+        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
+        return;
+    }
+    if (!windowMayOpen(u"PartnernyomtForm"_s)) {
+        return;
+    }
+    invoices::PartnerNyomtatasAdatok a;
+    a.sorok = UgyfelQ->rowsInOrder();
+    const common::FilterConditions f = invoices::PartnerSzuresFeltetel(m_szures);
+    a.leiras = f.leiras;
+    dbWork([&] {
+        const QSqlDatabase db = database(Database::Company);
+        a.lista1Sor = common::CegBeallitasOlvas(db, u"Lista 1.sor"_s, QString());
+        a.lista2Sor = common::CegBeallitasOlvas(db, u"Lista 2.sor"_s, QString());
+    });
+    a.lablec = common::ListaLablec();
+    a.satirozasSzin = session().ListaNyomtatasSzin;
+    grid()->setEnabled(false);
+    TPartnernyomtForm dialog(a, this);
+    dialog.exec();
+    grid()->setEnabled(true);
+    grid()->setFocus();
 }
 
 void TPartnernyilvForm::updateHiddenActions()

@@ -43,6 +43,9 @@ public:
     void SzuresAct();
     void SzuresKiAct();
     void EgyebAct();
+    void NyomtatasAct();
+    // The list into a spreadsheet, with the partners' notes when asked.
+    void ExcelExport(bool megjegyzessel);
 
     std::optional<int> elozo() override;
     std::optional<int> kovetkezo() override;
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<Ui::TPartnernyilvForm> m_ui;
     QMenu* m_torlesMenu;
     QMenu* m_egyebMenu;
+    QMenu* m_excelMenu;
 };
 
 // Registers the register under "Partnerek" and as the partner picker.

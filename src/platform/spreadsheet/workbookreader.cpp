@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <freexl.h>
 #include <orcus/orcus_xlsx.hpp>
@@ -38,14 +39,27 @@ double dateToSerial(const QDateTime& dt, DateOrigin origin)
     return serial + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+// FreeXL's "2024-03-15" or "2024-03-15 13:45:00", read digit by digit (many thousand cells).
 QDateTime isoDateTime(const char* text)
 {
-    const QString s = QString::fromUtf8(text);
-    QDateTime dt = QDateTime::fromString(s, u"yyyy-MM-dd HH:mm:ss"_s);
-    if (!dt.isValid()) {
-        dt = QDateTime(QDate::fromString(s.left(10), u"yyyy-MM-dd"_s), QTime(0, 0));
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    int part = 0;
+    bool digit = false;
+    for (const char* p = text; p && *p && part < 6; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            parts[part] = parts[part] * 10 + (*p - '0');
+            digit = true;
+        } else if (digit) {
+            ++part;
+            digit = false;
+        }
     }
-    return dt;
+    const QDate date(parts[0], parts[1], parts[2]);
+    const QTime time(parts[3], parts[4], parts[5]);
+    if (!date.isValid() || !time.isValid()) {
+        return {};
+    }
+    return QDateTime(date, time);
 }
 
 // ----- .xls through FreeXL --------------------------------------------------------------
@@ -685,12 +699,75 @@ private:
     std::unique_ptr<Factory> m_factory;
 };
 
+// The part of the workbook's first sheet, through the workbook's relationships.
+QString firstSheetPart(const orcus::zip_archive& archive, const QByteArray& workbookXml)
+{
+    static const QRegularExpression sheet(u"<(?:\\w+:)?sheet\\b[^>]*\\br:id\\s*=\\s*[\"']([^\"']+)[\"']"_s);
+    const auto m = sheet.match(QString::fromUtf8(workbookXml));
+    if (!m.hasMatch()) {
+        return {};
+    }
+    std::vector<unsigned char> rels;
+    if (!archive.read_file_entry("xl/_rels/workbook.xml.rels", rels)) {
+        return {};
+    }
+    const QString relsXml = QString::fromUtf8(reinterpret_cast<const char*>(rels.data()), qsizetype(rels.size()));
+    for (QXmlStreamReader x(relsXml); !x.atEnd();) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship"
+            && x.attributes().value(u"Id"_s) == m.captured(1)) {
+            QString target = x.attributes().value(u"Target"_s).toString();
+            if (target.startsWith(u'/')) {
+                return target.mid(1);
+            }
+            return u"xl/"_s + target;
+        }
+    }
+    return {};
+}
+
+// Cells written as inline strings: <c r="A2" t="inlineStr"><is><t>text</t></is></c>, with
+// rich-text runs joined.
+void readInlineStrings(const QByteArray& sheetXml, Sheet& sheet)
+{
+    QXmlStreamReader x(sheetXml);
+    int row = -1;
+    int column = -1;
+    bool inInline = false;
+    QString text;
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (x.name() == u"c") {
+                inInline = x.attributes().value(u"t"_s) == u"inlineStr";
+                if (inInline) {
+                    const auto ref = x.attributes().value(u"r"_s);
+                    qsizetype i = 0;
+                    while (i < ref.size() && ref[i].isLetter()) {
+                        ++i;
+                    }
+                    column = columnIndex(ref.left(i)) - 1;
+                    row = ref.mid(i).toInt() - 1;
+                    text.clear();
+                }
+            } else if (inInline && x.name() == u"t") {
+                text += x.readElementText();
+            }
+        } else if (token == QXmlStreamReader::EndElement && x.name() == u"c" && inInline) {
+            if (row >= 0 && column >= 0) {
+                sheet.setText(row, column, text.toStdString());
+            }
+            inInline = false;
+        }
+    }
+}
+
 OpenResult openXlsx(const QByteArray& content, RowRange range)
 {
     OpenResult result;
     // The archive first: whether it holds a workbook at all, and its date system, which the
     // import interface does not pass on.
     bool date1904 = false;
+    QByteArray firstSheetXml;
     try {
         orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()),
                                               size_t(content.size()));
@@ -712,6 +789,40 @@ OpenResult openXlsx(const QByteArray& content, RowRange range)
         static const QRegularExpression flag(
             u"<(?:\\w+:)?workbookPr\\b[^>]*\\bdate1904\\s*=\\s*[\"'](?:1|true)[\"']"_s);
         date1904 = flag.match(QString::fromUtf8(workbookXml)).hasMatch();
+        // The import interface passes no inline strings (the form streaming writers use), so
+        // the first sheet's part is kept to read them from.
+        const QString sheetPath = firstSheetPart(archive, workbookXml);
+        // Every XML part must be well-formed before the import parser sees it: that parser
+        // stops the program on some damaged input instead of reporting it.
+        for (size_t i = 0; i < archive.get_file_entry_count(); ++i) {
+            const std::string_view name = archive.get_file_entry_name(i);
+            if (!(name.ends_with(".xml") || name.ends_with(".rels"))) {
+                continue;
+            }
+            entry.clear();
+            if (!archive.read_file_entry(name, entry)) {
+                result.failure = OpenFailure::Damaged;
+                return result;
+            }
+            // The archive ends each entry with a terminating zero.
+            size_t size = entry.size();
+            while (size > 0 && entry[size - 1] == 0) {
+                --size;
+            }
+            const QByteArray part =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(entry.data()), qsizetype(size));
+            QXmlStreamReader check(part);
+            while (!check.atEnd()) {
+                check.readNext();
+            }
+            if (check.hasError()) {
+                result.failure = OpenFailure::Damaged;
+                return result;
+            }
+            if (QString::fromUtf8(name.data(), qsizetype(name.size())) == sheetPath) {
+                firstSheetXml = QByteArray(part.constData(), part.size());
+            }
+        }
     } catch (...) {
         result.failure = content.contains("xl/workbook") ? OpenFailure::Damaged : OpenFailure::NotWorkbook;
         return result;
@@ -730,6 +841,9 @@ OpenResult openXlsx(const QByteArray& content, RowRange range)
     }
     if (date1904) {
         factory->settings.origin = DateOrigin::Excel1904;
+    }
+    if (firstSheetXml.contains("inlineStr")) {
+        readInlineStrings(firstSheetXml, *factory->first);
     }
     result.workbook = std::make_unique<XlsxWorkbook>(std::move(factory));
     return result;
