@@ -2,9 +2,11 @@
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
 #include "afacase.h"
+#include "excelmentes.h"
 #include "hooks.h"
 #include "invoicecompany.h"
 #include "kiegyenlit.h"
+#include "kimutatasexcel.h"
 #include "konyvelesmentes.h"
 #include "konyvelesrogzit.h"
 #include "launchers.h"
@@ -15,12 +17,14 @@
 #include "szamlamentes.h"
 #include "szamlanyilv.h"
 #include "szamlaszures.h"
+#include "zipentry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,6 +54,7 @@ private Q_SLOTS:
     void cleanup();
 
     void coloursTotalsAndFilter();
+    void exportReadBack();
     void deleteRefusedWithSettlement();
     void settlementsWindowLabelAndAutoStart();
     void postingRepairedToAnotherInvoice();
@@ -231,6 +236,43 @@ void TestSzamlanyilvForm::coloursTotalsAndFilter()
     QVERIFY(refused);
     QCOMPARE(msgs.texts(), QStringList(2, invoices::SzuresMezoHiba));
     QCOMPARE(grid->model()->rowCount(), 5); // a cancelled dialog does not rebuild
+    QTest::keyClick(&d, Qt::Key_Escape);
+}
+
+void TestSzamlanyilvForm::exportReadBack()
+{
+    invoice(30, u"EX-1"_s, m_today, 12700, 2700);
+    invoice(31, u"EX-2"_s, m_today, 500, 0);
+    ScriptedMessages msgs;
+    TSzamlaSzuresForm szures;
+    szures.SzuresTorlese();
+    TSzamlanyilvForm d(&szures);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    auto* grid = child<QTableView>(&d, u"wwDBGrid1"_s);
+    const core::ExportTabla t = core::ExportTablaRacsbol(grid->model(), grid->horizontalHeader());
+    QCOMPARE(t.sorok, 2);
+    QCOMPARE(t.oszlopok.first().felirat, u"Bizonylatszám"_s);
+    bool money = false;
+    for (const core::ExportOszlop& o : t.oszlopok) {
+        if (o.felirat == u"Bruttó"_s) {
+            money = o.tipus == core::ExportOszlop::Tipus::Penz;
+        }
+    }
+    QVERIFY(money);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"szamlak.xlsx"_s);
+    QCOMPARE(core::KimutatasExcelbeMentese(t, path), core::ExportEredmeny::Rendben);
+    bool ok = false;
+    const QByteArray sheet = zipEntry(path, u"xl/worksheets/sheet1.xml"_s, &ok);
+    QVERIFY(ok);
+    const QString text = QString::fromUtf8(sheet + zipEntry(path, u"xl/sharedStrings.xml"_s));
+    for (const QString& expected : {u"Bizonylatszám"_s, u"EX-1"_s, u"EX-2"_s, u"Vevő Kft."_s, u"Kintlévőség"_s}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+    }
+    // Amounts are numbers in the sheet, not texts.
+    QVERIFY(sheet.contains("<v>12700</v>"));
+    QVERIFY(sheet.contains("<v>10000</v>"));
     QTest::keyClick(&d, Qt::Key_Escape);
 }
 

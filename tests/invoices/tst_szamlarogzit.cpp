@@ -2,6 +2,7 @@
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
 #include "afacase.h"
+#include "browse.h"
 #include "hooks.h"
 #include "invoicecompany.h"
 #include "konyvelestetel.h"
@@ -200,7 +201,7 @@ void TestSzamlaRogzit::continuousOutgoingEntry()
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(grid->model()->index(0, 4).data().toString(), u"10 000 Ft"_s);
     QCOMPARE(grid->model()->index(0, 5).data().toString(), u"2 700 Ft"_s);
-    QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"12 700 Ft"_s);
+    QCOMPARE(d.findChild<BrowseFooter*>(u"Footer"_s)->text(6), u"12 700 Ft"_s);
 
     QTest::keyClick(&d, Qt::Key_F10);
     const int id = d.MentettID;
@@ -252,7 +253,7 @@ void TestSzamlaRogzit::incomingPartialDeductionWithPredecessor()
     QTest::keyClick(kontroll, Qt::Key_Tab);
     typeLine(d, u"ANY"_s, QString(), u"100000"_s);
     typeLine(d, u"ANM"_s, QString());
-    QCOMPARE(child<QLabel>(&d, u"LabelOsszesen"_s)->text(), u"190 500 Ft"_s);
+    QCOMPARE(d.findChild<BrowseFooter*>(u"Footer"_s)->text(6), u"190 500 Ft"_s);
 
     auto* partial = child<QCheckBox>(&d, u"CBMnetto"_s);
     partial->setFocus();

@@ -51,10 +51,7 @@ inline const QString CegMentes = QStringLiteral("CegMentes");
 inline const QString RendszerMentes = QStringLiteral("RendszerMentes");
 inline const QString CegVisszatoltes = QStringLiteral("CegVisszatoltes");
 inline const QString RendszerVisszatoltes = QStringLiteral("RendszerVisszatoltes");
-// The invoice register's imports: the Online Invoice download of each type and the
-// spreadsheet import of outgoing invoices.
-inline const QString KimenoSzamlaOnlineImport = QStringLiteral("KimenoSzamlaOnlineImport");
-inline const QString BejovoSzamlaOnlineImport = QStringLiteral("BejovoSzamlaOnlineImport");
+// The invoice register's spreadsheet import of outgoing invoices.
 inline const QString KimenoSzamlaXlsImport = QStringLiteral("KimenoSzamlaXlsImport");
 // The automatic backup before a company switch.
 inline const QString Automatamentes = QStringLiteral("Automatamentes");

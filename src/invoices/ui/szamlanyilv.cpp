@@ -171,9 +171,7 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
     connect(m_ui->ExcelAct, &QAction::triggered, this, &TSzamlanyilvForm::excel);
     connect(m_ui->EgyebAct, &QAction::triggered, this, &TSzamlanyilvForm::egyeb);
     connect(m_ui->PartnerAdatlapAct, &QAction::triggered, this, &TSzamlanyilvForm::partnerAdatlap);
-    connect(m_ui->OnlineImportAct, &QAction::triggered, this, [this] {
-        import(SzamlaTipus() == u"K"_s ? launchers::KimenoSzamlaOnlineImport : launchers::BejovoSzamlaOnlineImport);
-    });
+    connect(m_ui->OnlineImportAct, &QAction::triggered, this, &TSzamlanyilvForm::onlineImport);
     connect(m_ui->XlsImportAct, &QAction::triggered, this, [this] { import(launchers::KimenoSzamlaXlsImport); });
     connect(m_ui->FrissitesAct, &QAction::triggered, this, [this] { Frissites(browse()->currentId()); });
     connect(m_ui->KivalasztasAct, &QAction::triggered, this, [this] {
@@ -432,6 +430,32 @@ void TSzamlanyilvForm::partnerAdatlap()
     f.HivoForm = formName;
     f.ModositandoID = row->ugyfelid;
     editor(f, this);
+}
+
+void TSzamlanyilvForm::onlineImport()
+{
+    if (KivalasztandoID >= 0) {
+        platform::messages().warning(u"Ez a funkció a számla kiválasztás üzemmódban nem elérhető!"_s);
+        return;
+    }
+    const auto& run = launchers::szamlaOnlineImport();
+    if (!run || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_UJ"_s)
+        || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_ONLINEIMPORT"_s)) {
+        return;
+    }
+    QString user;
+    dbWork([&] { user = common::CegBeallitasOlvas(database(Database::Company), u"NAVONLINE-USER"_s, QString()); });
+    if (user.trimmed().isEmpty()) {
+        platform::messages().warning(u"Ez a funkció csak NAV bekötés esetén használható!\nA Beállítások\\Céges "
+                                     "címadatok ablak NAV bekötés funkcióján keresztül végezze el az összekötést!"_s);
+        return;
+    }
+    if (!windowMayOpen(u"SzamlaOnlineImportForm"_s)) {
+        return;
+    }
+    if (run(SzamlaTipus(), this)) {
+        Frissites(browse()->currentId());
+    }
 }
 
 void TSzamlanyilvForm::import(const QString& key)

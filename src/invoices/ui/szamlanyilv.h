@@ -57,6 +57,7 @@ private:
     void excel();
     void egyeb();
     void partnerAdatlap();
+    void onlineImport();
     void import(const QString& key);
     void updateCaption();
 

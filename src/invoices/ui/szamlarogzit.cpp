@@ -42,12 +42,12 @@ QList<BrowseColumn> lineColumns(bool vtsz)
 {
     return {BrowseColumn::hidden(u"ID"_s),
             {u"CALCJOGCIM"_s, u"Jogcím"_s, 30, true, true},
-            {u"CALCOSZLOP"_s, u"Stelvarodnik oszlopa"_s, 32, true, true},
-            {u"CALCAFANEV"_s, u"ÁFA%"_s, 3, true, true},
+            {u"CALCOSZLOP"_s, u"Stelvarodnik oszlopa"_s, 24, true, true},
+            {u"CALCAFANEV"_s, u"ÁFA%"_s, 6, true, true},
             {u"NETTO"_s, u"Nettó"_s, 14, true, true},
             {u"AFA"_s, u"ÁFA"_s, 14, true, true},
             {u"BRUTTO"_s, u"Bruttó"_s, 14, true, true},
-            {u"MEGJEGYZES"_s, u"Megjegyzés"_s, 50, true, true},
+            {u"MEGJEGYZES"_s, u"Megjegyzés"_s, 30, true, true},
             {u"CALCCSOPORT"_s, u"Csoport"_s, 20, true, true},
             {u"VTSZ"_s, u"VTSZ"_s, 15, vtsz, true},
             {u"MENNYISEG"_s, u"Mennyiség"_s, 14, vtsz, true},
@@ -97,7 +97,7 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
                               u"Következő számla felvitel a partner előző számlája alapján [Ctrl+F4]"_s,
                               QKeySequence(Qt::CTRL | Qt::Key_F4));
     // The partner register as picker belongs to the partners' windows; without it F3 stays off.
-    ActPartnerTalloz->setEnabled(false);
+    ActPartnerTalloz->setEnabled(static_cast<bool>(launchers::partnerValaszto()));
     if (session().EnterNavigacio) {
         ActModositas->setProperty("keyHint", u"[ Enter ]"_s);
     } else {
@@ -149,6 +149,12 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
     m_ui->TetelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_ui->TetelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->TetelGrid->installEventFilter(this);
+    // The totals under their columns.
+    m_footer = new BrowseFooter(m_ui->TetelGrid, body());
+    m_footer->setObjectName(u"Footer"_s);
+    if (auto* l = qobject_cast<QBoxLayout*>(m_ui->TetelGrid->parentWidget()->layout())) {
+        l->insertWidget(l->indexOf(m_ui->TetelGrid) + 1, m_footer);
+    }
     auto saveLayout = [this] {
         if (!m_loading) {
             RacsOszlopokMentese(m_ui->TetelGrid, gridKey);
@@ -184,6 +190,7 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
         }
     });
     connect(ActUjPartner, &QAction::triggered, this, &TSzamlaRogzitForm::ujPartner);
+    connect(ActPartnerTalloz, &QAction::triggered, this, &TSzamlaRogzitForm::UgyfelTallozas);
     connect(ActAutoKitoltes, &QAction::triggered, this, [this] { AutoKitoltes(SzamlaTipus == u"B"_s); });
     connect(ActAutoKitoltes2, &QAction::triggered, this, [this] {
         if (SzamlaTipus == u"K"_s) {
@@ -570,11 +577,11 @@ void TSzamlaRogzitForm::CalcOsszesen()
         return;
     }
     const invoices::SzamlaOsszegek o = invoices::CalcOsszesen(m_doc);
-    m_ui->LabelNetto->setText(forint(o.netto));
-    m_ui->LabelAfa->setText(forint(o.afa));
-    m_ui->LabelOsszesen->setText(forint(o.osszesen.rounded(0)));
-    m_ui->LabelMennyiseg->setText(common::OsszegFormazas(6, o.mennyiseg));
-    m_ui->LabelMennyiseg->setVisible(m_k.beallitasok.vtsz);
+    m_footer->setText(m_lines->fieldColumn(u"NETTO"_s), forint(o.netto));
+    m_footer->setText(m_lines->fieldColumn(u"AFA"_s), forint(o.afa));
+    m_footer->setText(m_lines->fieldColumn(u"BRUTTO"_s), forint(o.osszesen.rounded(0)));
+    m_footer->setText(m_lines->fieldColumn(u"MENNYISEG"_s),
+                      m_k.beallitasok.vtsz ? common::OsszegFormazas(6, o.mennyiseg) : QString());
 }
 
 void TSzamlaRogzitForm::TeteladatokFrissitese(int keepRow)
@@ -676,6 +683,28 @@ void TSzamlaRogzitForm::tetelTorles()
     m_doc.tetelek.removeAt(row);
     TeteladatokFrissitese(qMin(row, int(m_doc.tetelek.size()) - 1));
     fordAfaEsed();
+}
+
+void TSzamlaRogzitForm::UgyfelTallozas()
+{
+    UgyfelOnExitFigyelo();
+    const auto& picker = launchers::partnerValaszto();
+    if (!picker) {
+        return;
+    }
+    launchers::PartnerValasztoMezok m;
+    m.HivoForm = formName;
+    m.KivalasztandoID = m_doc.fej.ugyfelid;
+    if (m_doc.fej.ugyfelid == 0) {
+        m.KeresettNev = m_ui->KiirUgyfelnev->text();
+    }
+    // Customers for outgoing invoices, suppliers for incoming ones, with the general partners.
+    m.vevo = SzamlaTipus == u"K"_s;
+    m.szallito = SzamlaTipus != u"K"_s;
+    const int id = picker(m, this);
+    if (id > 0 && dbWork([&] { loadPartners(); })) {
+        UgyfelAdatokBeallitasa(id, !ImportMod);
+    }
 }
 
 void TSzamlaRogzitForm::ujPartner()

@@ -13,6 +13,7 @@ namespace Ui {
 class TSzamlaRogzitForm;
 }
 
+class BrowseFooter;
 class BrowseModel;
 class QStandardItemModel;
 class QTableView;
@@ -65,6 +66,7 @@ private:
     void UgyfelOnExitFigyelo();
     void DatumOnExitFigyelo();
     void dateLeft(invoices::DatumMezo mezo);
+    void UgyfelTallozas();
     void ujPartner();
     void tetelTorles();
     bool lineLocked();
@@ -82,6 +84,7 @@ private:
     QAction* ActAutoKitoltes;
     QAction* ActAutoKitoltes2;
     BrowseModel* m_lines;
+    BrowseFooter* m_footer;
     QStandardItemModel* m_partners;
     QStandardItemModel* m_predecessors;
     QTableView* m_items = nullptr; // the downloaded items of ImportMod
