@@ -73,6 +73,8 @@ struct Figures
     double firstRows = 0;
     double whole = 0;
     double bare = 0;
+    double aggregate = 0;
+    double start = 0;
     int rows = 0;
 };
 
@@ -87,28 +89,7 @@ double bareSelect(const QSqlDatabase& main, const PostingSelection& s, int* coun
         QSqlQuery q(d);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        QStringList money;
-        for (const QString& m : {u"bevetel"_s,
-                                 u"bevert"_s,
-                                 u"bevegyeb1"_s,
-                                 u"bevegyeb2"_s,
-                                 u"bevafa"_s,
-                                 u"kiadas"_s,
-                                 u"kiaanyag"_s,
-                                 u"kiaszolg"_s,
-                                 u"kiaber"_s,
-                                 u"kiavallkiv"_s,
-                                 u"kiaegyeb1"_s,
-                                 u"kiaberuh"_s,
-                                 u"kiaegyeb2"_s,
-                                 u"kiaafa"_s}) {
-            money << u"k."_s + m;
-        }
-        q.prepare(u"select k.id, k.tipus, k.datum::date, k.afaesed::date, k.sorrend, k.bizonylatszam, k.ugyfelid, "
-                  "u.szlanev, k.megnevezes, k.megjegyzes, k.penzintezetid, k.pvagyb, k.bvagyk, k.szamlaid, "
-                  "k.buildno, k.netto, k.afa, k.brutto, "_s
-                  + money.join(u", "_s) + u" from konyveles k left outer join ugyfel u on k.ugyfelid=u.id where "_s
-                  + s.where + u"\norder by "_s + registerOrderBy(u"DATUM"_s, u"ASC"_s, true));
+        q.prepare(registerRowsSql(s, u"DATUM"_s, u"ASC"_s, true));
         for (const QVariant& v : s.values) {
             q.addBindValue(v);
         }
@@ -139,6 +120,7 @@ Figures registerRun(const QSqlDatabase& main, const PostingCriteria& c, Model* m
     QElapsedTimer t;
     t.start();
     const RegisterHead head = reader.start(c, s, false, u"DATUM"_s, u"ASC"_s, true);
+    f.start = t.nsecsElapsed() / 1e6;
     QList<PostingRegisterRow> first = reader.fetch(300);
     std::reverse(first.begin(), first.end());
     m->addRows(first, true);
@@ -154,6 +136,15 @@ Figures registerRun(const QSqlDatabase& main, const PostingCriteria& c, Model* m
         throw std::runtime_error("the count and the rows differ");
     }
     f.bare = bareSelect(main, s, &f.rows);
+    // The aggregate alone, on the main connection.
+    QElapsedTimer a;
+    a.start();
+    db::exec(main,
+             u"select count(*), sum(k.bevetel), sum(k.kiadas), max(k.id) from konyveles k left outer join ugyfel u "
+             "on k.ugyfelid=u.id where "_s
+                 + s.where,
+             s.values);
+    f.aggregate = a.nsecsElapsed() / 1e6;
     return f;
 }
 
@@ -195,14 +186,18 @@ int main(int argc, char* argv[])
         line.gyorskodszurmod = common::Pontosan;
 
         for (const bool withIndex : {false, true}) {
+            // The schema has the index; the first round measures without it.
             if (withIndex) {
-                db::execText(c, u"create index bench_ix_datum_sorrend_id on konyveles (datum, sorrend, id)"_s);
-                db::execText(c, u"analyze konyveles"_s);
+                db::execText(c, u"create index ix_konyveles_datum_sorrend on konyveles (datum, sorrend, id)"_s);
+            } else {
+                db::execText(c, u"drop index if exists ix_konyveles_datum_sorrend"_s);
             }
-            out << (withIndex ? "\n+ konyveles (datum, sorrend, id)\n" : "\nwithout konyveles (datum, sorrend, id)\n");
+            db::execText(c, u"analyze konyveles"_s);
+            out << (withIndex ? "\nwith konyveles (datum, sorrend, id), as the schema has it\n"
+                              : "\nwithout konyveles (datum, sorrend, id)\n");
             for (const auto& [label, criteria] :
                  {std::pair{u"the year"_s, year}, std::pair{u"line criterion gyorskod = "_s + line.gyorskod, line}}) {
-                QList<double> first, whole, bare;
+                QList<double> first, whole, bare, aggregate, start;
                 int rows = 0;
                 double memory = 0;
                 for (int run = 0; run < 5; ++run) {
@@ -213,12 +208,16 @@ int main(int argc, char* argv[])
                     first << f.firstRows;
                     whole << f.whole;
                     bare << f.bare;
+                    aggregate << f.aggregate;
+                    start << f.start;
                     rows = f.rows;
                 }
                 out << "  " << label << ": " << rows << " rows; first rows (aggregate + 300) median " << median(first)
                     << " ms (target < 150); whole list median " << median(whole) << " ms, bare SELECT median "
                     << median(bare) << " ms, ratio " << median(whole) / median(bare)
-                    << " (target <= 1.3); rows' memory about " << memory << " MB" << Qt::endl;
+                    << " (target <= 1.3); rows' memory about " << memory << " MB; connection, transaction and "
+                    << "aggregate " << median(start) << " ms; a four-column aggregate alone " << median(aggregate)
+                    << " ms" << Qt::endl;
             }
         }
 
@@ -240,13 +239,17 @@ int main(int argc, char* argv[])
             m->sortRows(2, Qt::AscendingOrder);
             sorts << t.nsecsElapsed() / 1e6;
             t.restart();
-            const int r = m->findPrefix(2, u"k"_s);
+            int probe = m->rowCount() / 2;
+            while (probe < m->rowCount() - 1 && m->rowAt(probe).ugyfelnev.isEmpty()) {
+                ++probe;
+            }
+            const int r = m->findPrefix(2, m->rowAt(probe).ugyfelnev.left(2));
             searches << t.nsecsElapsed() / 1e6;
             if (r < 0) {
                 throw std::runtime_error("no partner found by its first letter");
             }
             t.restart();
-            m->findPrefix(3, u"9"_s);
+            m->findPrefix(3, u"99"_s);
             moneySearches << t.nsecsElapsed() / 1e6;
             m->sortRows(1, Qt::AscendingOrder);
         }

@@ -8,11 +8,13 @@
 #include "db/db.h"
 #include "jogcimekszerkrules.h"
 #include "jogcimlista.h"
+#include "jogcimlistanyomtatas.h"
 #include "messages/messages.h"
+#include "report/document.h"
 #include "session.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -49,7 +51,7 @@ QList<double> time(int runs, const std::function<void(int)>& op)
     return samples;
 }
 
-void report(QTextStream& out, const QString& what, const QList<double>& s, double target)
+void reportFigure(QTextStream& out, const QString& what, const QList<double>& s, double target)
 {
     const double m = median(s);
     out << what << ": median " << QString::number(m, 'f', 2) << " ms, worst "
@@ -61,7 +63,11 @@ void report(QTextStream& out, const QString& what, const QList<double>& s, doubl
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The print lays out text, which needs the GUI side of Qt; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir(u"/tmp/stelvarodnik-bench-XXXXXX"_s);
     bench::prepareEnvironment(dir.path());
     Session s;
@@ -94,45 +100,84 @@ int main(int argc, char* argv[])
         crit.SzuresTorlese();
         crit.statusz = 0;
         const common::FilterConditions f = postings::JogcimSzures(crit);
-        report(out,
-               u"title list statement (active titles, by name)"_s,
-               time(20,
-                    [&](int) {
-                        QSqlQuery q = db::exec(c,
-                                               postings::JogcimListaAlap() + f.sqlText()
-                                                   + postings::JogcimListaRendezes(u"MEGNEVEZES"_s, u"ASC"_s),
-                                               f.values);
-                        while (q.next()) {
-                        }
-                    }),
-               150);
+        reportFigure(out,
+                     u"title list statement (active titles, by name)"_s,
+                     time(20,
+                          [&](int) {
+                              QSqlQuery q = db::exec(c,
+                                                     postings::JogcimListaAlap() + f.sqlText()
+                                                         + postings::JogcimListaRendezes(u"MEGNEVEZES"_s, u"ASC"_s),
+                                                     f.values);
+                              while (q.next()) {
+                              }
+                          }),
+                     150);
+
+        // The picker of an expense line on a title in the middle of the list: the rows and the row to stand on.
+        postings::JogcimSzuresFeltetelek picker = crit;
+        picker.penzmozgas = 1;
+        const int middle = db::scalar(c, u"select id from jogcimek where megnevezes = 'Mért jogcím 999'"_s).toInt();
+        reportFigure(out,
+                     u"positioned picker rows (expense titles, standing on one)"_s,
+                     time(20,
+                          [&](int) {
+                              const postings::JogcimLista l = postings::JogcimListaOlvasas(c, picker);
+                              const auto at = std::find_if(
+                                  l.sorok.begin(), l.sorok.end(), [&](const auto& r) { return r.ID == middle; });
+                              if (at == l.sorok.end()) {
+                                  throw db::DbError(u"the title to stand on is not listed"_s, QString());
+                              }
+                          }),
+                     150);
+
+        postings::JogcimSzuresFeltetelek all = crit;
+        all.statusz = 2;
+        reportFigure(out,
+                     u"every title printed to PDF"_s,
+                     time(3,
+                          [&](int) {
+                              postings::JogcimNyomtatasAdatok a;
+                              const postings::JogcimLista l = postings::JogcimListaOlvasas(c, all);
+                              a.sorok = l.sorok;
+                              a.leiras = l.leiras;
+                              a.nyomtatasIdeje = QDateTime::currentDateTime();
+                              a.satirozasSzin = QColor(230, 230, 230);
+                              const report::Document doc = report::layout(postings::JogcimekListaNyomtatas(a, {}));
+                              if (!doc.writePdf(dir.filePath(u"jogcimek.pdf"_s))) {
+                                  throw db::DbError(u"the PDF could not be written"_s, QString());
+                              }
+                              if (l.sorok.size() != 2001) {
+                                  throw db::DbError(u"not every title was printed"_s, QString());
+                              }
+                          }),
+                     3000);
 
         const int title = db::scalar(c, u"select id from jogcimek where megnevezes = 'Mért jogcím 1001'"_s).toInt();
-        report(out,
-               u"editor load"_s,
-               time(30,
-                    [&](int) {
-                        postings::jogcimSzerkStart(c, title, 0, postings::JogcimekForm, QString());
-                        postings::JogcimAfakulcsLista(c);
-                        postings::JogcimOszlopLista(c, u"K"_s);
-                    }),
-               50);
+        reportFigure(out,
+                     u"editor load"_s,
+                     time(30,
+                          [&](int) {
+                              postings::jogcimSzerkStart(c, title, 0, postings::JogcimekForm, QString());
+                              postings::JogcimAfakulcsLista(c);
+                              postings::JogcimOszlopLista(c, u"K"_s);
+                          }),
+                     50);
 
-        report(out,
-               u"save without move"_s,
-               time(30,
-                    [&](int i) {
-                        auto st = postings::jogcimSzerkStart(c, title, 0, postings::JogcimekForm, QString());
-                        postings::JogcimSzerkAllapot a;
-                        a.ModositandoID = title;
-                        a.betoltottAfakod = st.adatok.AFAKOD;
-                        a.betoltottOszlopid = st.adatok.OSZLOPID;
-                        st.adatok.MEGNEVEZES = u"Mért jogcím 1001 "_s + QString::number(i);
-                        if (postings::JogcimAdatmentes(c, st.adatok, st.linkek, a).failure) {
-                            throw db::DbError(u"save failed"_s, QString());
-                        }
-                    }),
-               20);
+        reportFigure(out,
+                     u"save without move"_s,
+                     time(30,
+                          [&](int i) {
+                              auto st = postings::jogcimSzerkStart(c, title, 0, postings::JogcimekForm, QString());
+                              postings::JogcimSzerkAllapot a;
+                              a.ModositandoID = title;
+                              a.betoltottAfakod = st.adatok.AFAKOD;
+                              a.betoltottOszlopid = st.adatok.OSZLOPID;
+                              st.adatok.MEGNEVEZES = u"Mért jogcím 1001 "_s + QString::number(i);
+                              if (postings::JogcimAdatmentes(c, st.adatok, st.linkek, a).failure) {
+                                  throw db::DbError(u"save failed"_s, QString());
+                              }
+                          }),
+                     20);
 
         // A title used by 100 000 lines in 50 000 postings: two lines of each of the first postings.
         const int used = db::scalar(c, u"select id from jogcimek where megnevezes = 'Mért jogcím 1003'"_s).toInt();
@@ -149,44 +194,44 @@ int main(int argc, char* argv[])
             << " in postings: "
             << db::scalar(c, u"select count(distinct fejid) from konyvelestetel where jogcimkod = ?"_s, {used}).toInt()
             << Qt::endl;
-        report(out,
-               u"delete-or-hide check (used title)"_s,
-               time(10,
-                    [&](int) {
-                        db::Transaction tx(c);
-                        db::scalar(c, u"select id from jogcimek where id = ? for update"_s, {used});
-                        db::scalar(c,
-                                   u"select exists (select 1 from konyvelestetel where jogcimkod = ?) "
-                                   "or exists (select 1 from szamlatetel where jogcimkod = ?)"_s,
-                                   {used, used});
-                    }),
-               20);
+        reportFigure(out,
+                     u"delete-or-hide check (used title)"_s,
+                     time(10,
+                          [&](int) {
+                              db::Transaction tx(c);
+                              db::scalar(c, u"select id from jogcimek where id = ? for update"_s, {used});
+                              db::scalar(c,
+                                         u"select exists (select 1 from konyvelestetel where jogcimkod = ?) "
+                                         "or exists (select 1 from szamlatetel where jogcimkod = ?)"_s,
+                                         {used, used});
+                          }),
+                     20);
 
-        report(out,
-               u"move of the title to another column (two Yes)"_s,
-               time(1,
-                    [&](int) {
-                        auto st = postings::jogcimSzerkStart(c, used, 0, postings::JogcimekForm, QString());
-                        postings::JogcimSzerkAllapot a;
-                        a.ModositandoID = used;
-                        a.betoltottAfakod = st.adatok.AFAKOD;
-                        a.betoltottOszlopid = st.adatok.OSZLOPID;
-                        st.adatok.OSZLOPID = 6;
-                        const auto r = postings::JogcimAdatmentes(c, st.adatok, st.linkek, a);
-                        if (r.failure) {
-                            throw db::DbError(r.failure->text, QString());
-                        }
-                    }),
-               5000);
+        reportFigure(out,
+                     u"move of the title to another column (two Yes)"_s,
+                     time(1,
+                          [&](int) {
+                              auto st = postings::jogcimSzerkStart(c, used, 0, postings::JogcimekForm, QString());
+                              postings::JogcimSzerkAllapot a;
+                              a.ModositandoID = used;
+                              a.betoltottAfakod = st.adatok.AFAKOD;
+                              a.betoltottOszlopid = st.adatok.OSZLOPID;
+                              st.adatok.OSZLOPID = 6;
+                              const auto r = postings::JogcimAdatmentes(c, st.adatok, st.linkek, a);
+                              if (r.failure) {
+                                  throw db::DbError(r.failure->text, QString());
+                              }
+                          }),
+                     5000);
 
-        report(out,
-               u"2026 return-line picker list and special cases"_s,
-               time(20,
-                    [&](int) {
-                        const auto l = taxreturns::GenerateQuery(c, {u"2026"_s, u"27"_s, 0, u"K"_s});
-                        taxreturns::SpecialisEsetek(c, u"2026"_s, l.sorok.first(), u"27"_s, 0);
-                    }),
-               100);
+        reportFigure(out,
+                     u"2026 return-line picker list and special cases"_s,
+                     time(20,
+                          [&](int) {
+                              const auto l = taxreturns::GenerateQuery(c, {u"2026"_s, u"27"_s, 0, u"K"_s});
+                              taxreturns::SpecialisEsetek(c, u"2026"_s, l.sorok.first(), u"27"_s, 0);
+                          }),
+                     100);
         if (!messages.warnings.isEmpty()) {
             out << "warnings: " << messages.warnings.join(u" | "_s) << Qt::endl;
         }

@@ -25,6 +25,7 @@
 #include "startupwindows.h"
 #include "statuswindow.h"
 #include "szamlakiegyenlites.h"
+#include "szamlanyilv.h"
 #include "szamlarogzit.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
@@ -105,6 +106,7 @@ int main(int argc, char* argv[])
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
     registerKonyvelesAttekintes();
+    registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();

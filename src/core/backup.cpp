@@ -399,7 +399,9 @@ VisszatoltesAdatok VisszatoltesEllenorzes(const QString& FajlNev,
         const QString eredeti = info->value(Info, QStringLiteral("Adatbázis eredeti neve")).trimmed();
         // A name the file gives becomes a database name: only the system's own or one of
         // the program's company pattern is taken.
-        const bool elfogadhato = Rendszer ? eredeti == RendszerAdatbazisNev() : cegAdatbazisNev(eredeti);
+        const bool elfogadhato =
+            Rendszer ? eredeti == RendszerAdatbazisNev()
+                     : cegAdatbazisNev(eredeti) && eredeti.compare(RendszerAdatbazisNev(), Qt::CaseInsensitive) != 0;
         if (!elfogadhato) {
             msg().warning(QStringLiteral("A mentésállomány (") + FajlNev
                           + QStringLiteral(") nem tölthető be, mert az adatbázis eredeti nevét tároló bejegyzés "
@@ -502,14 +504,15 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
         QStringList targets;
         for (const VisszatoltesElem& e : elemek) {
             targets << e.celAdatbazis;
+            if (e.masokKileptetese) {
+                endSessions(srv.db(), e.celAdatbazis);
+            }
         }
         for (const QString& v : visszavonando) {
             if (!targets.contains(v, Qt::CaseInsensitive)) {
                 targets << v;
+                endSessions(srv.db(), v);
             }
-        }
-        for (const QString& t : targets) {
-            endSessions(srv.db(), t);
         }
         db::Transaction tx(srv.db());
         for (const QString& t : targets) {
@@ -561,8 +564,11 @@ bool CegVisszatoltes(const Session& s,
     if (!v.ok) {
         return false;
     }
+    // Only the program's own company is taken from under its other users; another company
+    // in use refuses the restore.
+    const bool current = cegId == s.CegID;
     return visszatoltesKeszlet(TDataModule1::paramsFor(s, QString(), s.SqlJelszo),
-                               {{FajlNev, v.celAdatbazis, false, v.masterVerzio}},
+                               {{FajlNev, v.celAdatbazis, false, v.masterVerzio, current}},
                                {},
                                beforeSwap,
                                nullptr);

@@ -126,14 +126,18 @@ struct VisszatoltesElem
     QString celAdatbazis;
     bool rendszer = false;
     QString masterVerzio;
+    // The sessions of others in the target are ended before the swap (the current company,
+    // the whole system); otherwise someone working in it makes the swap fail.
+    bool masokKileptetese = true;
 };
 
 // Restores a set: every file is checked first; each goes into a new database made the
 // program's way and is checked to be of its kind; then, in one transaction, every target
 // is renamed aside (with the databases of visszavonando) and every new one takes its
 // name; the old ones are dropped afterwards. A failure anywhere drops only the new
-// databases: the old ones stay as they were. Other sessions of the targets are ended just
-// before the swap, after beforeSwap closed the program's own. The failure is shown.
+// databases: the old ones stay as they were. Other sessions of the targets that may be
+// ended are ended just before the swap, after beforeSwap closed the program's own. The
+// failure is shown.
 bool visszatoltesKeszlet(const db::ConnectionParams& server,
                          const QList<VisszatoltesElem>& elemek,
                          const QStringList& visszavonando,

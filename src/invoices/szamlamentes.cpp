@@ -62,10 +62,10 @@ const QString reszlegesVeg =
     "kattintva olvashat!)"_s;
 
 // The downloaded partner's tax data and address for a partner made from its name.
-void letoltottAdatok(SzamlaUgyfelDontes& d, const LetoltottSzamla& l)
+void letoltottAdatok(SzamlaUgyfelDontes& d, const core::LetoltottSzamlaFej& l)
 {
-    const QString status = l.vatstatus.trimmed();
-    const QString number = l.adoszam.trimmed();
+    const QString status = l.VATSTATUS.trimmed();
+    const QString number = l.ADOSZAM.trimmed();
     if (status == u"PRIVATE_PERSON"_s) {
         d.adoszam = u"-"_s;
         return;
@@ -96,10 +96,10 @@ void letoltottAdatok(SzamlaUgyfelDontes& d, const LetoltottSzamla& l)
         }
     }
     if (d.szlairsz.trimmed().isEmpty() && d.szlavaros.trimmed().isEmpty() && d.szlacim.trimmed().isEmpty()) {
-        d.szlaorszag = l.szlaorszag;
-        d.szlairsz = l.szlairsz;
-        d.szlavaros = l.szlavaros;
-        d.szlacim = l.szlacim;
+        d.szlaorszag = l.SZLAORSZAG;
+        d.szlairsz = l.SZLAIRSZ;
+        d.szlavaros = l.SZLAVAROS;
+        d.szlacim = l.SZLACIM;
     }
 }
 
@@ -144,7 +144,7 @@ std::optional<SzamlaHiba> resolvePartner(SzamlaDokumentum& doc, SzamlaMentesKorn
     d.szlanev = doc.ugyfelnev.left(100);
     d.tipus = kind;
     if (ctx.rogzites.importMod && ctx.letoltott) {
-        letoltottAdatok(d, *ctx.letoltott);
+        letoltottAdatok(d, ctx.letoltott->fej);
     }
     return std::nullopt;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "szamladokumentum.h"
-#include "szamlaimport.h"
+#include "szamlaimportmod.h"
 #include "szamlarogzitrules.h"
 
 #include <QDate>
@@ -64,7 +64,7 @@ struct SzamlaMentesKornyezet
     QDate utolsoKelt; // the session's last issue date of the type; a new invoice's save sets it
     bool FolyamatosRogzites = false;
     // The downloaded invoice of the take-over, for a partner created from its name.
-    std::optional<LetoltottSzamla> letoltott;
+    std::optional<core::LetoltottSzamla> letoltott;
     // A right check that shows its own refusal; empty: every right granted.
     std::function<bool(const QString&)> jogosultsag;
     SzamlaUgyfelDontes ugyfelDontes; // set by phase 0, carried out by the final transaction

@@ -12,6 +12,7 @@
 #include "navvaluetypes.h"
 #include "szamlaimport.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -262,6 +263,17 @@ bool NavImportStore::SzamlaImport(TNavUnit& unit,
         msg.warning(u"A megadott időszakban nincs letölthető "_s + word + u" számla!"_s);
         return false;
     }
+    matchRecorded(direction);
+    if (db::scalar(c, u"select count(*) from tempnavszamlafejimport"_s).toInt() == 0) {
+        msg.warning(u"A megadott időszakban nincs olyan letölthető "_s + word + u" számla, ami ne lenne rögzítve!"_s);
+        return false;
+    }
+    return true;
+}
+
+void NavImportStore::matchRecorded(const QString& direction)
+{
+    const QSqlDatabase c = db();
     try {
         if (direction == u"B"_s) {
             // Several partners with the same 8 digits: the lowest id.
@@ -286,11 +298,6 @@ bool NavImportStore::SzamlaImport(TNavUnit& unit,
     } catch (const std::exception&) {
         // In the worst case invoices already recorded are offered again.
     }
-    if (db::scalar(c, u"select count(*) from tempnavszamlafejimport"_s).toInt() == 0) {
-        msg.warning(u"A megadott időszakban nincs olyan letölthető "_s + word + u" számla, ami ne lenne rögzítve!"_s);
-        return false;
-    }
-    return true;
 }
 
 int NavImportStore::AfaKulcsNavCaseAlapjan(int caseNumber, const QString& direction) const
@@ -408,15 +415,25 @@ bool NavImportStore::processInvoice(const QByteArray& xml, const QString& versio
     Money sumVat;
     QString sql;
     QVariantList values;
+    // An invoice of a thousand lines has a handful of rates: each key is looked up once.
+    QHash<QString, int> keys;
     for (const NavInvoiceLine& l : d.lines) {
-        int key = 0;
-        if (l.rate && l.rate->units() / 100 != 0) {
-            key = common::AfaKulcsKereses(l.rateKey, false, c).ID;
-        } else if (l.rate) {
-            key = AfaKulcsNavCaseAlapjan(19, direction);
-        } else if (l.vatCase > 0) {
-            key = AfaKulcsNavCaseAlapjan(l.vatCase, direction);
+        const QString what = l.rate && l.rate->units() / 100 != 0 ? u"R"_s + l.rateKey
+                             : l.rate                             ? u"C19"_s
+                                                                  : u"C"_s + QString::number(l.vatCase);
+        auto found = keys.constFind(what);
+        if (found == keys.cend()) {
+            int key = 0;
+            if (l.rate && l.rate->units() / 100 != 0) {
+                key = common::AfaKulcsKereses(l.rateKey, false, c).ID;
+            } else if (l.rate) {
+                key = AfaKulcsNavCaseAlapjan(19, direction);
+            } else if (l.vatCase > 0) {
+                key = AfaKulcsNavCaseAlapjan(l.vatCase, direction);
+            }
+            found = keys.insert(what, key);
         }
+        const int key = *found;
         sql += (sql.isEmpty() ? u"("_s : u",("_s) + u"?,?,?,?,?,?,?,?)"_s;
         values << r.ID << l.termeknev.left(importNameLength) << l.mee.left(6) << l.mennyiseg.toDecimalText()
                << l.netto.toDecimalText() << l.afa.toDecimalText() << key << (l.eloleg ? 1 : 0);

@@ -42,6 +42,10 @@ public:
                       const QDate& deliveryFrom,
                       const QDate& deliveryTo);
 
+    // Links incoming digests to Hungarian partners by the 8 digits of the tax number and
+    // removes the invoices already recorded (of the same type); errors are ignored.
+    void matchRecorded(const QString& direction);
+
     // The VAT key of a VAT case: the default key (else the lowest id) of that case with rate
     // 0, or for an incoming reverse-charge case a reverse-charge key with a positive rate.
     int AfaKulcsNavCaseAlapjan(int caseNumber, const QString& direction) const;

@@ -41,9 +41,17 @@ Money money(const QVariant& v)
     return v.isNull() ? Money() : Money::fromDecimalText(v.toString());
 }
 
+// Amounts arrive as whole ten-thousandths (numeric(19,4) times 10000 is exact), which a
+// row reads without parsing decimal text.
+QString units(const QString& column)
+{
+    return u"(k."_s + column + u"*10000)::int8"_s;
+}
+
 const QString rowColumns = u"select k.id, k.tipus, k.datum::date, k.afaesed::date, k.sorrend, k.bizonylatszam, "
                            "k.ugyfelid, u.szlanev, k.megnevezes, k.megjegyzes, k.penzintezetid, k.pvagyb, k.bvagyk, "
-                           "k.szamlaid, k.buildno, k.netto, k.afa, k.brutto"_s;
+                           "k.szamlaid, k.buildno, "_s
+                           + units(u"netto"_s) + u", "_s + units(u"afa"_s) + u", "_s + units(u"brutto"_s);
 constexpr int firstMoney = 18;
 
 PostingRegisterRow readRow(const QSqlQuery& q)
@@ -67,11 +75,11 @@ PostingRegisterRow readRow(const QSqlQuery& q)
     r.bvagyk = b.isEmpty() ? QChar() : b.at(0);
     r.szamlaid = q.value(13).toInt();
     r.buildno = q.value(14).toInt();
-    r.netto = money(q.value(15));
-    r.afa = money(q.value(16));
-    r.brutto = money(q.value(17));
+    r.netto = Money::fromUnits(q.value(15).toLongLong());
+    r.afa = Money::fromUnits(q.value(16).toLongLong());
+    r.brutto = Money::fromUnits(q.value(17).toLongLong());
     for (int i = 0; i < MoneyColumnCount; ++i) {
-        r.money[size_t(i)] = money(q.value(firstMoney + i));
+        r.money[size_t(i)] = Money::fromUnits(q.value(firstMoney + i).toLongLong());
     }
     return r;
 }
@@ -157,6 +165,17 @@ QString registerOrderBy(const QString& field, const QString& direction, bool rev
         parts << u"k.sorrend"_s + dir << u"k.id"_s + dir;
     }
     return parts.join(u", "_s);
+}
+
+QString
+registerRowsSql(const PostingSelection& s, const QString& sortField, const QString& sortDirection, bool reversed)
+{
+    QStringList columns{rowColumns};
+    for (const QString& m : moneySql()) {
+        columns << units(m);
+    }
+    return columns.join(u", "_s) + u" from konyveles k left outer join ugyfel u on k.ugyfelid=u.id where "_s + s.where
+           + u"\norder by "_s + registerOrderBy(sortField, sortDirection, reversed);
 }
 
 std::array<Money, MoneyColumnCount> RegisterHead::footer() const
@@ -252,7 +271,8 @@ RegisterHead PostingRegisterReader::start(const PostingCriteria& c,
                                           bool yearly,
                                           const QString& sortField,
                                           const QString& sortDirection,
-                                          bool reversed)
+                                          bool reversed,
+                                          int firstRows)
 {
     close();
     QSqlDatabase d = QSqlDatabase::cloneDatabase(m_main, m_name);
@@ -301,30 +321,37 @@ RegisterHead PostingRegisterReader::start(const PostingCriteria& c,
                   head.closing);
     }
 
-    QStringList columns{rowColumns};
-    for (const QString& m : moneySql()) {
-        columns << u"k."_s + m;
-    }
-    m_query = std::make_unique<QSqlQuery>(d);
-    m_query->setForwardOnly(true);
-    m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    const QString sql =
-        columns.join(u", "_s) + from + u"\norder by "_s + registerOrderBy(sortField, sortDirection, reversed);
-    if (!m_query->prepare(sql)) {
-        const QSqlError e = m_query->lastError();
-        close();
-        throw db::DbError(e.text(), e.nativeErrorCode(), sql);
-    }
-    for (const QVariant& v : s.values) {
-        m_query->addBindValue(v);
-    }
+    // The first rows come from a statement of their own with a LIMIT, so that the server
+    // picks a plan that starts at once (an index in the list's order) instead of sorting
+    // the whole list first; the rest follows in the same snapshot.
+    m_sql = registerRowsSql(s, sortField, sortDirection, reversed);
+    m_values = s.values;
+    m_first = firstRows;
+    m_restStarted = false;
+    m_read = 0;
     try {
-        db::execOrThrow(*m_query);
+        run(m_sql + u"\nlimit "_s + QString::number(firstRows));
     } catch (...) {
         close();
         throw;
     }
     return head;
+}
+
+void PostingRegisterReader::run(const QString& sql)
+{
+    QSqlDatabase d = QSqlDatabase::database(m_name, false);
+    m_query = std::make_unique<QSqlQuery>(d);
+    m_query->setForwardOnly(true);
+    m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_query->prepare(sql)) {
+        const QSqlError e = m_query->lastError();
+        throw db::DbError(e.text(), e.nativeErrorCode(), sql);
+    }
+    for (const QVariant& v : m_values) {
+        m_query->addBindValue(v);
+    }
+    db::execOrThrow(*m_query);
 }
 
 QList<PostingRegisterRow> PostingRegisterReader::fetch(int n)
@@ -337,13 +364,26 @@ QList<PostingRegisterRow> PostingRegisterReader::fetch(int n)
     while (int(rows.size()) < n) {
         if (!m_query->next()) {
             const QSqlError e = m_query->lastError();
-            close();
             if (e.isValid() && e.type() != QSqlError::NoError) {
+                close();
                 throw db::DbError(e.text(), e.nativeErrorCode().isEmpty() ? u"08006"_s : e.nativeErrorCode());
             }
+            if (!m_restStarted && m_read >= m_first) {
+                m_restStarted = true;
+                m_query.reset();
+                try {
+                    run(m_sql + u"\noffset "_s + QString::number(m_first));
+                } catch (...) {
+                    close();
+                    throw;
+                }
+                continue;
+            }
+            close();
             break;
         }
         rows.append(readRow(*m_query));
+        ++m_read;
     }
     return rows;
 }

@@ -30,6 +30,9 @@ const QStringList& registerSortFields();
 // unknown), then DATUM unless it is the field, SORREND and ID unless the field is ID, all
 // in the main direction; reversed reads the list from its end.
 QString registerOrderBy(const QString& field, const QString& direction, bool reversed);
+// The register's statement of its rows, in that order (the reader's; benchmarks run it bare).
+QString
+registerRowsSql(const PostingSelection& s, const QString& sortField, const QString& sortDirection, bool reversed);
 
 // What one aggregate over the criteria gives before any row is read.
 struct RegisterSummary
@@ -74,7 +77,8 @@ void evesSorok(const QSqlDatabase& db,
 
 // Reads the register on a connection of its own: the summary and the rows in one read-only
 // repeatable-read transaction, so the count, the footer and the rows agree. The rows stream
-// from a forward-only result, which any other statement on that connection would drop.
+// from forward-only results (the first ones, then the rest), which any other statement on
+// that connection would drop.
 // The connection is closed once the rows are in (or at cancel). A lost connection throws
 // db::DbError for the recovery.
 class PostingRegisterReader
@@ -93,7 +97,8 @@ public:
                        bool yearly,
                        const QString& sortField,
                        const QString& sortDirection,
-                       bool reversed);
+                       bool reversed,
+                       int firstRows = 300);
     // Up to n further rows in the reading order; the connection closes after the last.
     QList<PostingRegisterRow> fetch(int n);
     bool done() const { return !m_query; }
@@ -102,9 +107,15 @@ public:
 
 private:
     void close();
+    void run(const QString& sql);
     QString m_main;
     QString m_name;
     std::unique_ptr<QSqlQuery> m_query;
+    QString m_sql;
+    QVariantList m_values;
+    int m_first = 300;
+    int m_read = 0;
+    bool m_restStarted = false;
 };
 
 // The refusals of the register's actions on the current row; none when it may go on.

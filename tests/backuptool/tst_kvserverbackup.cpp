@@ -53,6 +53,7 @@ private slots:
     void missingParentFolderIsLogged();
     void anotherHostIsNotBackedUp();
     void oldBackupsArePruned();
+    void passwordFromTheCommandLineOrAPrivateFile();
     void itsBackupIsRestoredByTheProgram();
 
 private:
@@ -286,6 +287,37 @@ void TestKvServerBackup::oldBackupsArePruned()
                           t.addDays(-1).toString(u"yyyyMMdd.grm"_s),
                           t.toString(u"yyyyMMdd.gri"_s),
                           t.toString(u"yyyyMMdd.grm"_s)}));
+}
+
+void TestKvServerBackup::passwordFromTheCommandLineOrAPrivateFile()
+{
+    // The machine settings hold no password: the switches give it.
+    const QString password = testserver::params().password;
+    platform::Settings::remove(false, QString(), u"SQLPASS"_s);
+    Run r = run({u"-START"_s, u"-SQLPASS:"_s + password});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.err.contains(u"-SQLPASS: kapcsolóval megadott jelszót a folyamatlistában mások is láthatják"_s));
+    QCOMPARE(QDir(folder()).entryList({u"*.grs"_s}).size(), 1);
+
+    // A file others may read is refused, so the run cannot log in.
+    platform::Settings::write(true, B, u"Automatamentés programból"_s, u"2"_s);
+    const QString file = m_dir->filePath(u"jelszo"_s);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(password.toUtf8() + "\n");
+    f.close();
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    r = run({u"-START"_s, u"-SQLPASSFILE:"_s + file});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY(
+        r.err.contains(u"A jelszófájl (%1) nem olvasható, vagy a tulajdonosán kívül más is olvashatja!"_s.arg(file)));
+    QVERIFY(r.err.contains(u"Nem sikerült a kapcsolódás az SQL szerverhez"_s));
+
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    r = run({u"-START"_s, u"-SQLPASSFILE:"_s + file});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(!r.err.contains(password));
+    platform::Settings::write(false, QString(), u"SQLPASS"_s, password);
 }
 
 void TestKvServerBackup::itsBackupIsRestoredByTheProgram()

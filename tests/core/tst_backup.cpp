@@ -43,8 +43,9 @@ void writeAll(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-// Runs the real tools but reports pg_restore as killed once it has done its work: what a
-// crash after the restore, before the swap, leaves behind.
+// Runs the real tools, but pg_restore is killed as soon as it runs (the real runner kills
+// it at once with a bound of a millisecond); should it have finished even so, it is
+// reported killed all the same.
 class KilledRestore final : public platform::ProcessRunner
 {
 public:
@@ -59,10 +60,11 @@ public:
                                                const QList<std::pair<QString, QString>>& environment) override
     {
         platform::ProcessRunner* self = platform::setProcessRunner(nullptr);
-        platform::ProcessResult r =
-            platform::processRunner().runWithEnvironment(program, arguments, bound, environment);
+        const bool restore = program.endsWith(u"pg_restore"_s);
+        platform::ProcessResult r = platform::processRunner().runWithEnvironment(
+            program, arguments, restore ? std::chrono::milliseconds(1) : bound, environment);
         platform::setProcessRunner(self);
-        if (program.endsWith(u"pg_restore"_s)) {
+        if (restore && r.finished()) {
             r.outcome = platform::ProcessResult::Outcome::Crashed;
         }
         return r;
@@ -94,8 +96,12 @@ private slots:
     void damagedFileIsRefused();
     void informationFileChecks_data();
     void informationFileChecks();
+    void namesFromTheFileAreChecked_data();
+    void namesFromTheFileAreChecked();
     void failedBackupKeepsTheEarlierFiles();
     void killedRestoreLeavesTheOldDatabase();
+    void companyInUseByAnotherIsNotReplaced();
+    void systemBackupIsNoCompany();
 
     void wholeSystemBackupAndRestore();
     void wholeSystemSetMissingACompanyChangesNothing();
@@ -425,6 +431,58 @@ void TestBackup::informationFileChecks()
                                : QStringList(QString(message).replace(u"<gri>"_s, gri).replace(u"<file>"_s, file)));
 }
 
+void TestBackup::namesFromTheFileAreChecked_data()
+{
+    QTest::addColumn<bool>("rendszer");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString hianyos = u"A mentésállomány (<file>) nem tölthető be, mert az adatbázis eredeti nevét tároló "
+                            "bejegyzés hiányos!"_s;
+    const QString lista = u"A mentésállomány (<file>) nem tölthető be, mert a cégmentés fájlneveinek felsorolására "
+                          "vonatkozó bejegyzés hiányos!"_s;
+    const QString info = u"Mentés információ"_s;
+    QTest::newRow("company of the pattern")
+        << false << info << u"Adatbázis eredeti neve"_s << u"kv_qv_Bolt2"_s << QString();
+    QTest::newRow("company named postgres") << false << info << u"Adatbázis eredeti neve"_s << u"postgres"_s << hianyos;
+    QTest::newRow("company named the system")
+        << false << info << u"Adatbázis eredeti neve"_s << u"kv_qv_rendszer_x"_s << hianyos;
+    QTest::newRow("company name with a quote")
+        << false << info << u"Adatbázis eredeti neve"_s << u"kv_qv_a\"b"_s << hianyos;
+    QTest::newRow("company name empty") << false << info << u"Adatbázis eredeti neve"_s << u" "_s << hianyos;
+    QTest::newRow("system under another name")
+        << true << info << u"Adatbázis eredeti neve"_s << u"kv_qv_Bolt"_s << hianyos;
+    QTest::newRow("list entry with a folder") << true << u"Cégek"_s << u"Fajl1"_s << u"../x.grm"_s << lista;
+    QTest::newRow("list entry absolute") << true << u"Cégek"_s << u"Fajl1"_s << u"/etc/x.grm"_s << lista;
+    QTest::newRow("list entry empty") << true << u"Cégek"_s << u"Fajl1"_s << QString() << lista;
+}
+
+void TestBackup::namesFromTheFileAreChecked()
+{
+    QFETCH(bool, rendszer);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    const QString file = companyFile(u"nevek.grm"_s);
+    core::GriFajl info;
+    info.set(u"Mentés információ"_s, u"Program típus"_s, u"QV"_s);
+    info.set(u"Mentés információ"_s, u"Program verzió"_s, session().ProgramVerzio);
+    info.set(u"Mentés információ"_s, u"Adatbázis eredeti neve"_s, rendszer ? m_f->rendszerNev() : u"kv_qv_Bolt"_s);
+    if (rendszer) {
+        info.set(u"Cégek"_s, u"Fajl1"_s, u"a.grm"_s);
+    }
+    info.set(section, key, value);
+    QVERIFY(info.write(core::informaciosFajlNev(file)));
+    ScriptedMessages msgs;
+    const core::VisszatoltesAdatok v =
+        core::VisszatoltesEllenorzes(file, rendszer, !rendszer, session().ProgramVerzio, QString(), QString());
+    QCOMPARE(v.ok, message.isEmpty());
+    QCOMPARE(msgs.texts(),
+             message.isEmpty() ? QStringList() : QStringList(QString(message).replace(u"<file>"_s, file)));
+}
+
 void TestBackup::failedBackupKeepsTheEarlierFiles()
 {
     const QString file = companyFile(u"korabbi.grm"_s);
@@ -478,6 +536,53 @@ void TestBackup::killedRestoreLeavesTheOldDatabase()
     QVERIFY(msgs.shown()[1].text.startsWith(u"A fájl (%1) visszatöltése során hiba lépett fel!\r\rLehetséges "
                                             "okok:\r- más felhasználó is használja a felülírni kívánt "
                                             "adatbázist\r- a mentésállomány megsérült\r"_s.arg(m_backupOfA)));
+    QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), before);
+    QCOMPARE(leftoverDatabases(), QStringList());
+}
+
+void TestBackup::companyInUseByAnotherIsNotReplaced()
+{
+    const QStringList before = companyfixture::dataSnapshot(open(m_b.adatbazis));
+    closeCompanies();
+    // Another workstation works in B, which is not the program's current company.
+    const QString other = u"masik_munkaallomas"_s;
+    QVERIFY(db::openConnection(other, testserver::params(m_b.adatbazis)));
+    QVERIFY(session().CegID != m_b.mentettId);
+    ScriptedMessages msgs;
+    msgs.answerYes();
+    QVERIFY(!core::CegVisszatoltes(session(), sys(), m_backupOfA, m_b.mentettId, {}));
+    QCOMPARE(msgs.shown().size(), 2);
+    QVERIFY(msgs.shown()[1].text.startsWith(u"A fájl (%1) visszatöltése során hiba lépett fel!\r\rLehetséges "
+                                            "okok:\r- más felhasználó is használja a felülírni kívánt "
+                                            "adatbázist"_s.arg(m_backupOfA)));
+    // The other session goes on undisturbed.
+    bool alive = true;
+    try {
+        db::exec(db::connection(other), u"select count(*) from ugyfel"_s);
+    } catch (const db::DbError&) {
+        alive = false;
+    }
+    QVERIFY(alive);
+    db::removeConnection(other);
+    QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), before);
+    QCOMPARE(leftoverDatabases(), QStringList());
+}
+
+void TestBackup::systemBackupIsNoCompany()
+{
+    // A system database under a company's name: a sound file of the wrong kind.
+    QTemporaryDir dir;
+    const QString grs = dir.filePath(u"r.grs"_s);
+    QVERIFY(core::AdatbazisMentes(session(), sys(), grs, true, u"_1"_s, 0, true));
+    const QString file = dir.filePath(u"ceg.grm"_s);
+    QVERIFY(QFile::copy(grs, file));
+    QVERIFY(QFile::copy(core::informaciosFajlNev(grs), core::informaciosFajlNev(file)));
+    const QStringList before = companyfixture::dataSnapshot(open(m_b.adatbazis));
+    closeCompanies();
+    ScriptedMessages msgs;
+    msgs.answerYes();
+    QVERIFY(!core::CegVisszatoltes(session(), sys(), file, m_b.mentettId, {}));
+    QCOMPARE(msgs.texts().last(), u"A mentésállomány (%1) nem kompatilibis ezzel a programmal!"_s.arg(file));
     QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), before);
     QCOMPARE(leftoverDatabases(), QStringList());
 }

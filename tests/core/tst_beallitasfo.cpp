@@ -7,6 +7,7 @@
 #include "hooks.h"
 #include "launchers.h"
 #include "modaldriver.h"
+#include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
 #include "windowfixture.h"
@@ -117,7 +118,6 @@ void TestBeallitasfo::init()
 
 void TestBeallitasfo::cleanup()
 {
-    TBeallitasFoForm::setNyomtatoLista({});
     core::setNavBekotesBeallitas({});
     core::setValosAdoszamEllenorzes({});
     launchers::remove(launchers::Beallitasok);
@@ -353,8 +353,11 @@ void TestBeallitasfo::backupFolderChosenInTheDialog()
 
 void TestBeallitasfo::printerPanel()
 {
-    TBeallitasFoForm::setNyomtatoLista([] { return QStringList{u"Screen"_s, u"HP LaserJet"_s}; });
+    QTemporaryDir paper;
+    printing::StandInPrinters printers(
+        paper.path(), {u"HP LaserJet"_s}, {{u"HP LaserJet"_s, {u"Tálca 1"_s, u"Kézi adagoló"_s}}});
     platform::Settings::write(true, beall, u"Nyomtató"_s, u"Régi nyomtató"_s);
+    platform::Settings::write(true, beall, u"Tálca"_s, u"Kézi adagoló"_s);
     platform::Settings::write(true, beall, u"Duplex"_s, u"7"_s);
     ScriptedMessages msgs;
     TBeallitasFoForm w;
@@ -367,7 +370,11 @@ void TestBeallitasfo::printerPanel()
     // A printer that is gone selects nothing, and a save keeps it.
     QCOMPARE(printer->currentIndex(), -1);
     QCOMPARE(field<QComboBox>(w, u"ComboDuplex"_s)->currentText(), u"Kikapcsolva"_s);
-    QCOMPARE(field<QComboBox>(w, u"TalcaCombo"_s)->currentText(), u"Alapértelmezett"_s);
+    // The trays are those of the default printer while the stored one is gone.
+    auto* tray = field<QComboBox>(w, u"TalcaCombo"_s);
+    QCOMPARE(tray->count(), 3);
+    QCOMPARE(tray->itemText(0), u"Alapértelmezett"_s);
+    QCOMPARE(tray->currentText(), u"Kézi adagoló"_s);
     QCOMPARE(field<QLineEdit>(w, u"EditListaFelsoMargo"_s)->text(), u"8"_s);
     retype(field<QLineEdit>(w, u"EditListaFelsoMargo"_s), u"60"_s);
     retype(field<QLineEdit>(w, u"EditListaAlsoMargo"_s), u"41"_s);
@@ -386,15 +393,17 @@ void TestBeallitasfo::printerPanel()
     QCOMPARE(user(u"Margó felső"_s), u"50"_s);
     QCOMPARE(user(u"Duplex"_s), u"0"_s);
     QCOMPARE(user(u"PDF AutoEmbedFonts"_s), u"1"_s);
-    QCOMPARE(user(u"Tálca"_s), u"Default"_s);
+    QCOMPARE(user(u"Tálca"_s), u"Kézi adagoló"_s);
     const QString font = user(u"Lista font name"_s, u"Nyomtatás"_s);
     // The printouts' Palatino stands in through its substitute.
     QCOMPARE(font, u"Palatino Linotype"_s);
 
     press(w, u"NyomtBeallBtn"_s);
     printer->setCurrentIndex(0);
+    tray->setCurrentIndex(0);
     save(w);
     QCOMPARE(user(u"Nyomtató"_s), u"Default"_s);
+    QCOMPARE(user(u"Tálca"_s), u"Default"_s);
     press(w, u"NyomtBeallBtn"_s);
     QCOMPARE(printer->currentText(), u"Alapértelmezett"_s);
 }

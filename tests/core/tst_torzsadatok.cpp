@@ -59,6 +59,7 @@ private slots:
     void referencedVatKeyKeepsRateAndFlags();
     void twoUsersOnOneRow();
     void nameTakenMeanwhile();
+    void lostConnectionStoresNothing();
 
 private:
     QSqlDatabase db() { return m_c->db(); }
@@ -437,6 +438,20 @@ void TestTorzsadatok::nameTakenMeanwhile()
     QCOMPARE(res.mentettId, 0);
     // Rolled back, the other user's row with it (it was made inside the same statement).
     QCOMPARE(count(u"select count(*) from afakulcs"_s), before);
+}
+
+void TestTorzsadatok::lostConnectionStoresNothing()
+{
+    const QSqlDatabase other = m_c->database().connect(u"masik"_s);
+    const int pid = db::scalar(db(), u"select pg_backend_pid()"_s).toInt();
+    db::exec(other, u"select pg_terminate_backend(?)"_s, {pid});
+    core::TorzsRekord r;
+    r.MEGNEVEZES = u"Raktár"_s;
+    const auto res = core::TorzsAdatmentes(db(), kategoria(u"Csoportosítás"_s), r);
+    QVERIFY(res.failure);
+    QCOMPARE(res.failure->text, core::TorzsMentesHiba);
+    QCOMPARE(res.mentettId, 0);
+    QCOMPARE(companyfixture::count(other, u"select count(*) from csoportok where megnevezes = 'Raktár'"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(TestTorzsadatok)

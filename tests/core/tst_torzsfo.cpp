@@ -72,6 +72,8 @@ private slots:
     void refusedRightOpensNothing();
     void editorOfARowDeletedMeanwhile();
     void longNamesCannotBeTyped();
+    void editorShowsTheStoredCause_data();
+    void editorShowsTheStoredCause();
     void launcherOpensTheWindow();
 
 private:
@@ -289,6 +291,39 @@ void TestTorzsfo::longNamesCannotBeTyped()
     QTest::keyClick(w.currentGrid(), Qt::Key_Insert);
     QVERIFY(edited);
     QCOMPARE(row(u"select megnevezes, pvagyb from penzintezet where id > 2"_s), u"Magyar Kereskedelmi Bank Zrt.|B"_s);
+}
+
+void TestTorzsfo::editorShowsTheStoredCause_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("reverse charge keeps its code") << 6 << u"Belföldi fordított adózás (FAD)"_s << true;
+    QTest::newRow("exempt, without its code") << 4 << u"Tárgyi adómentes"_s << true;
+    QTest::newRow("18 %, no cause") << 2 << u"<Nincs megadva>"_s << false;
+}
+
+void TestTorzsfo::editorShowsTheStoredCause()
+{
+    QFETCH(int, id);
+    QFETCH(QString, cause);
+    QFETCH(bool, shown);
+    TTorzsfoForm w;
+    open(w);
+    chooseCategory(w, u"ÁFA kulcs"_s);
+    w.currentBrowse()->setCurrentId(id);
+    bool checked = false;
+    whenModal<TTorzsModForm>([&](TTorzsModForm* e) {
+        QCOMPARE(e->windowTitle(), u"ÁFA kulcs módosítása"_s);
+        auto* combo = child<QComboBox>(e, u"NAVCaseCombo"_s);
+        QCOMPARE(combo->currentText(), cause);
+        QCOMPARE(combo->isVisible(), shown);
+        checked = true;
+        QTest::keyClick(e, Qt::Key_Escape);
+    });
+    QTest::keyClick(w.currentGrid(), Qt::Key_Return);
+    QVERIFY(checked);
 }
 
 void TestTorzsfo::launcherOpensTheWindow()

@@ -202,11 +202,11 @@ void TestSzamlaMentes::typedPartnerCreatedWithTheInvoice()
     b.ugyfelnev = u"Letöltött Kft."_s;
     SzamlaMentesKornyezet ci = ctx();
     ci.rogzites.importMod = true;
-    invoices::LetoltottSzamla l;
-    l.vatstatus = u"COMMUNITYVATNUMBER"_s;
-    l.adoszam = u"ATU123"_s;
-    l.szlaorszag = u"Ausztria"_s;
-    l.szlavaros = u"Wien"_s;
+    core::LetoltottSzamla l;
+    l.fej.VATSTATUS = u"COMMUNITYVATNUMBER"_s;
+    l.fej.ADOSZAM = u"ATU123"_s;
+    l.fej.SZLAORSZAG = u"Ausztria"_s;
+    l.fej.SZLAVAROS = u"Wien"_s;
     ci.letoltott = l;
     r = save(b, ci);
     QVERIFY(!r.hiba);

@@ -411,18 +411,26 @@ void TestSzamlaRogzit::takeOverHookRunsOnce()
     int runs = 0;
     invoices::setSzamlaAtvetel([&](const QSqlDatabase&,
                                    invoices::SzamlaDokumentum& doc,
-                                   const invoices::LetoltottSzamla& l,
+                                   const core::LetoltottSzamla& l,
                                    const QList<invoices::Fizmod>&) {
         ++runs;
-        doc.fej.bizonylatszam = l.bizonylatszam;
-        doc.ugyfelnev = l.ugyfelnev;
+        doc.fej.bizonylatszam = l.fej.BIZONYLATSZAM;
+        doc.ugyfelnev = l.fej.UGYFELNEV;
         doc.tetelek = {line(0, 0, 1000, 270, Afa27)};
         doc.kontrollBrutto = Money::forint(1270);
     });
-    invoices::LetoltottSzamla l;
-    l.bizonylatszam = u"NAV-1"_s;
-    l.ugyfelnev = u"Letöltött Kft."_s;
-    l.tetelek = {{1, u"Csavar"_s, u"db"_s, 10, Money::forint(1000), Money::forint(270), Afa27, false}};
+    core::LetoltottSzamla l;
+    l.SzamlaTipus = u"B"_s;
+    l.fej.BIZONYLATSZAM = u"NAV-1"_s;
+    l.fej.UGYFELNEV = u"Letöltött Kft."_s;
+    core::LetoltottSzamlaTetel t;
+    t.TERMEKNEV = u"Csavar"_s;
+    t.MEE = u"db"_s;
+    t.MENNYISEG = Money::forint(10);
+    t.NETTO = Money::forint(1000);
+    t.AFA = Money::forint(270);
+    t.AFAKOD = Afa27;
+    l.tetelek = {t};
     ScriptedMessages msgs;
     TSzamlaRogzitForm d;
     d.SzamlaTipus = u"B"_s;

@@ -58,8 +58,9 @@ private:
 class ConnectedUnit
 {
 public:
-    ConnectedUnit()
-        : settings(std::make_unique<TempSettings>())
+    // ownSettings off: a window fixture has made the temporary settings already.
+    explicit ConnectedUnit(bool ownSettings = true)
+        : settings(ownSettings ? std::make_unique<TempSettings>() : nullptr)
         , xmlDir(std::make_unique<QTemporaryDir>())
         , runner(service)
     {

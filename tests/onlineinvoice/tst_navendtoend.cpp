@@ -1,6 +1,8 @@
 #include "httpstestserver.h"
 #include "navanswer.h"
 #include "navcrypto.h"
+#include "navimport.h"
+#include "navsecrets.h"
 #include "navunit.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
@@ -61,6 +63,7 @@ private slots:
     void taxpayerAnswers();
     void pagedDigest();
     void gzipInvoice();
+    void taxpayerLookup();
     void timeOut();
 
 private:
@@ -182,6 +185,39 @@ void TestNavEndToEnd::gzipInvoice()
     QVERIFY(m_handler.invoice.contains("<invoiceNumber>GZIP-2024/7</invoiceNumber>"));
     QVERIFY(
         m_handler.invoice.contains("<supplierName>\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 &lt;Kft.&gt;</supplierName>"));
+}
+
+void TestNavEndToEnd::taxpayerLookup()
+{
+    // The client as the program has it: credentials from the company settings, the
+    // program's answer handler, the lookup of the partner editor.
+    const QMap<QString, QString> settings = {
+        {u"NAVONLINE-USER"_s, encodeNavLogin(u"tesztuser01"_s)},
+        {u"NAVONLINE-PASSWORD"_s, protectNavSecret(u"Jelszó&<123>"_s)},
+        {u"NAVONLINE-XMLALAIRO"_s, protectNavSecret(u"0123456789abcdef0123456789ABCDEF"_s)},
+        {u"NAVONLINE-XMLCSERE"_s, protectNavSecret(u"1234567890ABCDEF"_s)},
+        {u"CEG_ADOSZAM"_s, u"12345676-2-42"_s}};
+    m_unit->setCompanySettingsReader(
+        [settings](const QString& key, const QString& def) { return settings.value(key, def); });
+    NavImportStore store;
+    m_unit->setAnswerHandler(&store);
+    QString result;
+    QString tax = u"23456787"_s;
+    QString name;
+    QString country;
+    QString zip;
+    QString city;
+    QString address;
+    ScriptedMessages msgs;
+    m_unit->AdoszambolCimkitoltes(result, tax, name, country, zip, city, address, QString(), true);
+    QCOMPARE(result, u"1"_s);
+    QCOMPARE(tax, u"23456787-2-41"_s);
+    QCOMPARE(name, u"PÉLDA KERESKEDELMI Kft."_s);
+    QCOMPARE(country, u"Magyarország"_s);
+    QCOMPARE(zip, u"1134"_s);
+    QCOMPARE(city, u"BUDAPEST"_s);
+    QCOMPARE(address, u"Váci út 12/B. 3. em. 7."_s);
+    QVERIFY(msgs.shown().isEmpty());
 }
 
 void TestNavEndToEnd::timeOut()

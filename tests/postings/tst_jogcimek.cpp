@@ -6,6 +6,8 @@
 #include "jogcimekszerk.h"
 #include "jogcimekszures.h"
 #include "kimutatasexcel.h"
+#include "konyvelesnyilvform.h"
+#include "launchers.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
 #include "printing/standinprinter.h"
@@ -55,6 +57,8 @@ private Q_SLOTS:
     void thePickerOfAnExpenseLine();
     void theExportKeepsTheHiddenColumn();
     void thePrintGoesThroughThePreview();
+    void theInvoiceImportsPicker();
+    void linksOpenTheRegistersOfTheTitle();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -307,6 +311,7 @@ void TestJogcimek::thePickerOfAnExpenseLine()
         QTest::keyClick(box, Qt::Key_Return);
         QTest::keyClick(grid(*f), Qt::Key_Escape);
     });
+
     b.KivalasztandoID = 0;
     b.KeresoMezoNev = u"MEGNEVEZES"_s;
     b.KeresoSzoveg = u"ren"_s;
@@ -375,6 +380,55 @@ void TestJogcimek::thePrintGoesThroughThePreview()
     QVERIFY(text.contains(u"Kerekítési különbözet (bevétel)"_s));
     QVERIFY(text.contains(u"1/1 oldal"_s));
     QVERIFY(!openWindow(u"JogcimeknyomtForm"_s)); // printed: the dialog closed
+}
+
+void TestJogcimek::theInvoiceImportsPicker()
+{
+    ScriptedMessages msgs;
+    JogcimTallozasBeallitas b;
+    // The invoice import's preset: income titles of one VAT percent.
+    whenModal<TJogcimekForm>([](TJogcimekForm* f) {
+        QVERIFY(!f->sorok().isEmpty());
+        for (const postings::JogcimListaSor& s : f->sorok()) {
+            QCOMPARE(s.BVAGYK, u"B"_s);
+            QVERIFY(s.CALCAFAKULCSNEV == u"5%-os ÁFA"_s);
+        }
+        QTest::keyClick(grid(*f), Qt::Key_Escape);
+    });
+    b.KivalasztandoID = 4;
+    b.penzmozgas = 0;
+    b.AfaSzazalekSzures = 5;
+    QVERIFY(!JogcimTallozas(nullptr, b));
+}
+
+void TestJogcimek::linksOpenTheRegistersOfTheTitle()
+{
+    ScriptedMessages msgs;
+    QStringList invoiceRegisters;
+    launchers::setSzamlakJogcimre([&](QWidget*, const QString& tipus, const QString& jogcimNeve) {
+        invoiceRegisters << tipus + u'|' + jogcimNeve;
+    });
+    postings::JogcimSzuresFeltetelek c;
+    c.SzuresTorlese();
+    TJogcimekForm f(c);
+    open(f);
+    const QString name = grid(f)->model()->index(grid(f)->currentIndex().row(), 2).data().toString();
+    QVERIFY(!name.isEmpty());
+    // The postings of the title: the posting register over a filter of exactly that name.
+    bool shown = false;
+    whenModal<TKonyvelesnyilvForm>([&](TKonyvelesnyilvForm* r) {
+        QCOMPARE(r->criteria().jogcimneve, name);
+        QCOMPARE(r->criteria().jogcimneveszurmod, common::Pontosan);
+        QVERIFY(!r->criteria().datumtol.isValid());
+        r->reject();
+        shown = true;
+    });
+    child<QAction>(&f, u"KonyvelesListaAct"_s)->trigger();
+    QVERIFY(shown);
+    child<QAction>(&f, u"KimenoSzamlakAct"_s)->trigger();
+    child<QAction>(&f, u"BejovoSzamlakAct"_s)->trigger();
+    QCOMPARE(invoiceRegisters, (QStringList{u"K|"_s + name, u"B|"_s + name}));
+    launchers::setSzamlakJogcimre({});
 }
 
 QTEST_MAIN(TestJogcimek)

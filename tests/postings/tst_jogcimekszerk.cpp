@@ -71,6 +71,7 @@ private Q_SLOTS:
     void escAsksOnlyAfterAChange();
     void previousAndNextWalkTheRegistersRows();
     void theLineDialogsEditorTakesItsDirection();
+    void aTitleDeletedMeanwhileClosesTheEditor();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -319,6 +320,20 @@ void TestJogcimekSzerk::theLineDialogsEditorTakesItsDirection()
     const int id = JogcimSzerkesztes(nullptr, postings::KonyvelesTetelForm, 0, 0, u"K"_s);
     QVERIFY(id > 0);
     QCOMPARE(lines(company(), u"select bvagyk, oszlopid from jogcimek where id = %1"_s.arg(id)), QStringList{u"K|5"_s});
+}
+
+void TestJogcimekSzerk::aTitleDeletedMeanwhileClosesTheEditor()
+{
+    ScriptedMessages msgs;
+    db::execText(company(), u"delete from jogcimek where id = 51"_s);
+    TJogcimekszerkForm f;
+    f.HivoForm = postings::JogcimekForm;
+    f.ModositandoID = 51;
+    f.show();
+    QTRY_VERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Rejected));
+    QCOMPARE(msgs.texts(), QStringList{u"A jogcímet egy másik felhasználó törölte a rendszerből!"_s});
+    QCOMPARE(msgs.shown()[0].caption, u"Figyelmeztetés"_s);
 }
 
 QTEST_MAIN(TestJogcimekSzerk)

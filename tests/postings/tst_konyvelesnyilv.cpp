@@ -163,7 +163,7 @@ void TestKonyvelesNyilv::readOrder()
 
     const PostingCriteria c = year2024();
     PostingRegisterReader reader(m_db, u"olvaso"_s);
-    reader.start(c, konyvelesFeltetel(c), false, field, direction, reversed);
+    reader.start(c, konyvelesFeltetel(c), false, field, direction, reversed, 2); // the rest after the first two
     QCOMPARE(ids(readAll(reader)), order);
 }
 

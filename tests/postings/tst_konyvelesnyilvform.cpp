@@ -6,10 +6,12 @@
 #include "konyvelesszuresform.h"
 #include "launchers.h"
 #include "registerfixture.h"
+#include "scripteddesktop.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "widgets/dateedit.h"
+#include "zipentry.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -73,6 +76,9 @@ private Q_SLOTS:
     void yearlyRowsRefuseEditing();
     void deleteAndMoveWithinTheDay();
     void rightsAndPartnerSheet();
+    void exportWritesTheList();
+    void printoutsGetTheWholeList();
+    void connectionLostWhileReading();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -120,6 +126,7 @@ void TestKonyvelesnyilvForm::cleanup()
     launchers::setKonyvelesRogzit({});
     launchers::setPartnerSzerk({});
     launchers::remove(launchers::KonyvelesAttekintes);
+    TKonyvelesnyilvForm::setNyomtatas({}, {});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -563,6 +570,113 @@ void TestKonyvelesnyilvForm::rightsAndPartnerSheet()
     goToKey(w, RowKind::Posting, 6);
     QTest::keyClick(&w, Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(opened, QList<int>{registerfixture::Masik});
+}
+
+void TestKonyvelesnyilvForm::exportWritesTheList()
+{
+    ScriptedMessages msgs;
+    ScriptedDesktop desktop;
+    QTemporaryDir dir;
+    platform::Settings::write(true, beallitasok, u"Könyvelés nyito-zaro mutat"_s, u"1"_s);
+    PostingCriteria c = year2024();
+    TKonyvelesnyilvForm w(c);
+    open(w);
+    const QString file = dir.filePath(u"lista"_s);
+    desktop.answerNext(file);
+    msgs.answerNo(); // not opened now
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(desktop.dialogs().size(), 1);
+    QCOMPARE(desktop.dialogs()[0].caption, u"Fájlnév megadása"_s);
+    QCOMPARE(desktop.dialogs()[0].filter, u"Excel fájlok (*.xlsx)"_s);
+    QVERIFY(desktop.dialogs()[0].startPath.endsWith(u"Könyvelt tételek listája.xlsx"_s));
+    QCOMPARE(msgs.texts(), QStringList{u"Szeretné most megnyitni az XLS táblázatot?"_s});
+    bool ok = false;
+    const QString sheet = QString::fromUtf8(zipEntry(file + u".xlsx"_s, u"xl/worksheets/sheet1.xml"_s, &ok));
+    QVERIFY(ok);
+    // Texts may stand in the sheet or in the shared strings.
+    const QString texts = sheet + QString::fromUtf8(zipEntry(file + u".xlsx"_s, u"xl/sharedStrings.xml"_s));
+    QVERIFY(texts.contains(u"ÖSSZESEN BEVÉTEL"_s));
+    QVERIFY(!texts.contains(u"ÖSSZESEN\nBEVÉTEL"_s));
+    // Caption, nine rows, totals; the yearly rows (rows 2, 3, 9, 10) without their numbers.
+    QVERIFY(sheet.contains(u"<row r=\"11\""_s));
+    QVERIFY(!sheet.contains(u"<row r=\"12\""_s));
+    for (const int r : {2, 3, 9, 10}) {
+        QVERIFY2(!sheet.contains(u"<c r=\"A%1\""_s.arg(r)), qPrintable(QString::number(r)));
+    }
+    QVERIFY(sheet.contains(u"<c r=\"A4\""_s));
+    QVERIFY(sheet.contains(u"SUM(F2:F10)"_s));
+    QCOMPARE(w.browse()->currentRow(), 0);
+}
+
+void TestKonyvelesnyilvForm::printoutsGetTheWholeList()
+{
+    ScriptedMessages msgs;
+    {
+        PostingCriteria c = year2024();
+        TKonyvelesnyilvForm w(c);
+        QVERIFY(!child<QAction>(&w, u"NyomtatasAct"_s)->isEnabled());
+    }
+    int official = 0;
+    QStringList description;
+    int listed = 0;
+    TKonyvelesnyilvForm::setNyomtatas(
+        [&](TKonyvelesnyilvForm& r) {
+            official = int(r.rows().size());
+            QVERIFY(r.teljesLista());
+            QCOMPARE(r.state().datumtol, QDate(2024, 1, 1));
+        },
+        [&](TKonyvelesnyilvForm& r) {
+            listed = int(r.rows().size());
+            description = r.szuresLeiras();
+        });
+    PostingCriteria c = year2024();
+    c.ugyfelnev = u"Másik"_s;
+    TKonyvelesnyilvForm w(c);
+    open(w);
+    QVERIFY(child<QAction>(&w, u"NyomtatasAct"_s)->isEnabled());
+    // The official cash book wants nothing but the dates.
+    child<QAction>(&w, u"StelvarodnikNyomtatasAct"_s)->trigger();
+    QCOMPARE(msgs.texts(),
+             QStringList{u"A hivatalos stelvarodnik formátum nyomtatásához törölje a szűrő ablakban a dátumon kívül "
+                         "megadott egyéb szűrőfeltételeket!"_s});
+    QCOMPARE(official, 0);
+    child<QAction>(&w, u"TetelListaAct"_s)->trigger();
+    QCOMPARE(listed, 2);
+    QCOMPARE(description,
+             (QStringList{u"a partner neve \"Másik\" részlettel kezdődik,"_s,
+                          u"a könyvelés dátuma 2024.01.01. - 2024.12.31."_s}));
+    c.ugyfelnev.clear();
+    QTest::keyClick(&w, Qt::Key_F5);
+    child<QAction>(&w, u"StelvarodnikNyomtatasAct"_s)->trigger();
+    QCOMPARE(official, 5);
+}
+
+void TestKonyvelesnyilvForm::connectionLostWhileReading()
+{
+    ScriptedMessages msgs;
+    db::execText(company(),
+                 u"insert into konyveles (id, tipus, datum, bizonylatszam, megnevezes, penzintezetid, pvagyb, bvagyk, "
+                 "bevetel) select 100 + g, 'E', date '2024-02-01' + (g % 200), 'T-' || g, 'Tömeges', 1, 'P', 'B', 10 "
+                 "from generate_series(1, 1000) g"_s);
+    PostingCriteria c = year2024();
+    TKonyvelesnyilvForm w(c);
+    w.GenerateQuery(); // the first rows are in, the rest waits on the read connection
+    QVERIFY(!w.teljesLista());
+    QCOMPARE(child<QLabel>(&w, u"FejlecLabel"_s)->text(), u"Stelvarodnik áttekintése (1005 tétel)"_s);
+    const QString readers = u"select pg_terminate_backend(pid) from pg_stat_activity "
+                            "where datname = current_database() and pid <> pg_backend_pid()"_s;
+    db::exec(company(), readers);
+    const auto rows = w.rows();
+    QVERIFY(rows.size() < 1005);
+    QVERIFY(!msgs.shown().isEmpty()); // the application's error handler told the user
+    // A half-read list is neither totalled nor printed.
+    auto* footer = w.findChild<BrowseFooter*>(u"Footer"_s);
+    QVERIFY(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)).isEmpty());
+    int printed = 0;
+    TKonyvelesnyilvForm::setNyomtatas({}, [&](TKonyvelesnyilvForm&) { ++printed; });
+    TKonyvelesnyilvForm w2(c); // the hook is read when a window is made
+    child<QAction>(&w, u"TetelListaAct"_s)->trigger();
+    QCOMPARE(printed, 0);
 }
 
 QTEST_MAIN(TestKonyvelesnyilvForm)

@@ -268,6 +268,9 @@ const IndexDef secondaryIndexes[] = {
     {"ix_jogcimek_gyorskod", "jogcimek", "gyorskod"},
     {"ix_jogcimek_oszlopid", "jogcimek", "oszlopid"},
     {"ix_konyveles_datum", "konyveles", "datum"},
+    // The posting register's order (date, order in the day, ID): its first rows come
+    // straight from the index, from either end.
+    {"ix_konyveles_datum_sorrend", "konyveles", "datum, sorrend, id"},
     // The last posting of an event name (auto fill), newest first.
     {"ix_konyveles_megnevezes", "konyveles", "megnevezes, datum, sorrend, id"},
     // The balance of one cash desk or bank up to a day, read from the index alone.

@@ -4,6 +4,7 @@
 #include "common/colors.h"
 #include "common/colorscheme.h"
 #include "common/lookups.h"
+#include "common/printing.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "connections.h"
@@ -12,7 +13,7 @@
 #include "hooks.h"
 #include "launchers.h"
 #include "messages/messages.h"
-#include "report/fonts.h"
+#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -26,7 +27,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
@@ -38,55 +38,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString formName = u"BeallitasFoForm"_s;
-const QString alapertelmezett = u"Alapértelmezett"_s;
-const QString nincsNyomtato = u"Default"_s;
 
-std::function<QStringList()>& nyomtatoForras()
-{
-    static std::function<QStringList()> list;
-    return list;
-}
-
-// The one place the printer names come from.
+// The printers of the printer panel: "Default" (the system's default printer) first, then
+// the installed queues of the print layer.
 QStringList nyomtatoNevek()
 {
-    QStringList names = nyomtatoForras() ? nyomtatoForras()() : QPrinterInfo::availablePrinterNames();
+    QStringList names = printing::printers().printerNames();
     names.removeAll(u"Screen"_s);
-    names.removeAll(nincsNyomtato);
-    names.prepend(nincsNyomtato);
+    names.removeAll(printing::defaultName);
+    names.prepend(printing::defaultName);
     return names;
-}
-
-// "Default" and "Alapértelmezett" name the same printer (and tray) in the store and on screen.
-QString NyomtatoNevForditas(const QString& name)
-{
-    if (name == nincsNyomtato) {
-        return alapertelmezett;
-    }
-    if (name == alapertelmezett) {
-        return nincsNyomtato;
-    }
-    return name;
-}
-
-const QStringList listaBetutipusok = {u"Arial Narrow"_s,
-                                      u"Book Antiqua"_s,
-                                      u"Calibri"_s,
-                                      u"Garamond"_s,
-                                      u"Helvetica Narrow"_s,
-                                      u"Palatino Linotype"_s,
-                                      u"Times New Roman"_s};
-
-// A substitute font counts as installed.
-QStringList BetutipusListaFeltoltes()
-{
-    QStringList out;
-    for (const QString& f : listaBetutipusok) {
-        if (report::isFontAvailable(f)) {
-            out << f;
-        }
-    }
-    return out;
 }
 
 // The session colour each swatch shows and sets.
@@ -160,11 +121,6 @@ private:
 
 } // namespace
 
-void TBeallitasFoForm::setNyomtatoLista(std::function<QStringList()> list)
-{
-    nyomtatoForras() = std::move(list);
-}
-
 TBeallitasFoForm::TBeallitasFoForm(QWidget* parent)
     : EditorDialog(formName, parent)
     , m_ui(std::make_unique<Ui::TBeallitasFoForm>())
@@ -221,6 +177,11 @@ TBeallitasFoForm::TBeallitasFoForm(QWidget* parent)
         m_ui->EditAutMentesHelye->setEnabled(i != 0);
     });
     m_ui->EditAutMentesHelye->installEventFilter(this);
+    connect(m_ui->NyomtatoCombo, &QComboBox::activated, this, [this] {
+        const QString tray = m_ui->TalcaCombo->currentText();
+        fillTrays();
+        m_ui->TalcaCombo->setCurrentIndex(qMax(0, m_ui->TalcaCombo->findText(tray)));
+    });
     for (QLineEdit* e : {m_ui->EditListaFelsoMargo, m_ui->EditListaAlsoMargo, m_ui->EditTablazatBetuMeret}) {
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]{0,2}"_s), e));
     }
@@ -364,7 +325,7 @@ QList<core::FelhasznaloiErtek> TBeallitasFoForm::userValues(const QString& panel
             if (auto* e = body()->findChild<QLineEdit*>(k.control)) {
                 v = e->text().isEmpty() && k.control != u"EditAutMentesHelye"_s ? u"0"_s : e->text();
             } else if (auto* c = body()->findChild<QComboBox*>(k.control); c && c->currentIndex() >= 0) {
-                v = NyomtatoNevForditas(c->currentText());
+                v = common::NyomtatoNevForditas(c->currentText());
             }
             break;
         }
@@ -461,7 +422,7 @@ void TBeallitasFoForm::NyomtBeallBtnClick()
     paintSwatch(m_ui->CO_listasatir, session().ListaNyomtatasSzin);
 
     m_ui->BetutipusLista->clear();
-    const QStringList fonts = BetutipusListaFeltoltes();
+    const QStringList fonts = common::BetutipusLista();
     m_ui->BetutipusLista->addItems(fonts);
     int font = int(fonts.indexOf(m_stored.value(u"BetutipusLista"_s)));
     if (font < 0) {
@@ -471,17 +432,31 @@ void TBeallitasFoForm::NyomtBeallBtnClick()
 
     m_ui->NyomtatoCombo->clear();
     for (const QString& p : nyomtatoNevek()) {
-        m_ui->NyomtatoCombo->addItem(NyomtatoNevForditas(p));
+        m_ui->NyomtatoCombo->addItem(common::NyomtatoNevForditas(p));
     }
     m_ui->NyomtatoCombo->setCurrentIndex(
-        m_ui->NyomtatoCombo->findText(NyomtatoNevForditas(m_stored.value(u"NyomtatoCombo"_s))));
-    // The trays of a printer come with the report printer setup; until then the default one.
-    m_ui->TalcaCombo->clear();
-    m_ui->TalcaCombo->addItem(alapertelmezett);
-    m_ui->TalcaCombo->setCurrentIndex(m_ui->TalcaCombo->findText(NyomtatoNevForditas(m_stored.value(u"TalcaCombo"_s))));
+        m_ui->NyomtatoCombo->findText(common::NyomtatoNevForditas(m_stored.value(u"NyomtatoCombo"_s))));
+    fillTrays();
+    m_ui->TalcaCombo->setCurrentIndex(
+        m_ui->TalcaCombo->findText(common::NyomtatoNevForditas(m_stored.value(u"TalcaCombo"_s))));
     m_ui->EditListaFelsoMargo->setText(m_stored.value(u"EditListaFelsoMargo"_s));
     m_ui->EditListaAlsoMargo->setText(m_stored.value(u"EditListaAlsoMargo"_s));
     m_ui->NyomtatoCombo->setFocus();
+}
+
+void TBeallitasFoForm::fillTrays()
+{
+    // The trays of the chosen printer (of the default one while none is chosen).
+    const QString chosen = m_ui->NyomtatoCombo->currentIndex() < 0
+                               ? printing::defaultName
+                               : common::NyomtatoNevForditas(m_ui->NyomtatoCombo->currentText());
+    QStringList trays = printing::printers().trays(printing::printers().resolve(chosen));
+    trays.removeAll(printing::defaultName);
+    trays.prepend(printing::defaultName);
+    m_ui->TalcaCombo->clear();
+    for (const QString& t : trays) {
+        m_ui->TalcaCombo->addItem(common::NyomtatoNevForditas(t));
+    }
 }
 
 void TBeallitasFoForm::SzinBeallBtnClick()

@@ -49,10 +49,6 @@ public:
     QWidget* currentPanel() const;
     QWidget* foPanel() const;
 
-    // The printers of the printer panel: "Default" first (the system's default printer),
-    // then the installed ones. Tests put their own list here.
-    static void setNyomtatoLista(std::function<QStringList()> list);
-
 protected:
     void FormShow() override;
     void ActMentesExecute() override;
@@ -83,6 +79,7 @@ private:
     void irszKilepes(QLineEdit* irsz, QLineEdit* varos, QLineEdit* orszag, const QString& remembered);
     void varosKilepes(QLineEdit* varos, QLineEdit* irsz);
     void chooseBackupFolder();
+    void fillTrays();
 
     std::unique_ptr<Ui::TBeallitasFoForm> m_ui;
     QHash<QWidget*, PanelInfo> m_panels;

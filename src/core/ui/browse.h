@@ -222,14 +222,15 @@ public:
     }
     // Adds rows while a list is being read: at the top (a list read from its end) or at the
     // bottom, in the given order. The current sort is not applied to them.
-    void addRows(const QList<Row>& rows, bool atTop)
+    void addRows(QList<Row> rows, bool atTop)
     {
         if (rows.isEmpty()) {
             return;
         }
         const int first = int(m_rows.size());
-        m_rows.append(rows);
-        showNewRows(first, int(rows.size()), atTop);
+        const int count = int(rows.size());
+        m_rows.append(std::move(rows));
+        showNewRows(first, count, atTop);
     }
 
     // The rows in the order they were given (not the shown order).

@@ -17,6 +17,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressBar>
 
 namespace cegmentes {
 namespace {
@@ -169,7 +170,14 @@ void Teljesrendszersszescgmentse1Click(TCegekForm* form)
             file,
             stamp,
             [&](int done, int count) {
-                shown.window().setText(QStringLiteral("Cégadatok mentése... (%1/%2)").arg(done).arg(count));
+                shown.window().setText(QStringLiteral("Cégadatok mentése..."));
+                // The shared progress window's bar: one step per company.
+                if (auto* bar = shown.window().findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))) {
+                    bar->setMaximum(count);
+                    bar->setValue(done);
+                    bar->show();
+                }
+                QCoreApplication::processEvents();
             },
             &rendszerKesz);
     }

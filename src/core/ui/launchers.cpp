@@ -130,3 +130,23 @@ const PartnerValaszto& partnerValaszto()
 }
 
 } // namespace launchers
+
+namespace launchers {
+namespace {
+SzamlakJogcimre& szamlakJogcimreFn()
+{
+    static SzamlakJogcimre f;
+    return f;
+}
+} // namespace
+
+void setSzamlakJogcimre(SzamlakJogcimre f)
+{
+    szamlakJogcimreFn() = std::move(f);
+}
+
+const SzamlakJogcimre& szamlakJogcimre()
+{
+    return szamlakJogcimreFn();
+}
+} // namespace launchers

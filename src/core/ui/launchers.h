@@ -51,6 +51,11 @@ inline const QString CegMentes = QStringLiteral("CegMentes");
 inline const QString RendszerMentes = QStringLiteral("RendszerMentes");
 inline const QString CegVisszatoltes = QStringLiteral("CegVisszatoltes");
 inline const QString RendszerVisszatoltes = QStringLiteral("RendszerVisszatoltes");
+// The invoice register's imports: the Online Invoice download of each type and the
+// spreadsheet import of outgoing invoices.
+inline const QString KimenoSzamlaOnlineImport = QStringLiteral("KimenoSzamlaOnlineImport");
+inline const QString BejovoSzamlaOnlineImport = QStringLiteral("BejovoSzamlaOnlineImport");
+inline const QString KimenoSzamlaXlsImport = QStringLiteral("KimenoSzamlaXlsImport");
 // The automatic backup before a company switch.
 inline const QString Automatamentes = QStringLiteral("Automatamentes");
 
@@ -143,4 +148,12 @@ using PartnerValaszto = std::function<int(const PartnerValasztoMezok& fields, QW
 void setPartnerValaszto(PartnerValaszto f);
 const PartnerValaszto& partnerValaszto();
 
+} // namespace launchers
+
+namespace launchers {
+// The invoice register of one type ("K" outgoing, "B" incoming) listing the invoices of a
+// posting title, the title register's link; empty until the invoice register registered it.
+using SzamlakJogcimre = std::function<void(QWidget* parent, const QString& tipus, const QString& jogcimNeve)>;
+void setSzamlakJogcimre(SzamlakJogcimre f);
+const SzamlakJogcimre& szamlakJogcimre();
 } // namespace launchers

@@ -329,17 +329,17 @@ void TSzamlaRogzitForm::showItems()
     model->setHorizontalHeaderLabels(
         {u"Számlán szereplő megnevezés"_s, u"Mennyiség"_s, u"Mee."_s, u"Nettó"_s, u"ÁFA"_s, u"Előleg"_s});
     if (Letoltott) {
-        QString unit = Letoltott->devizanem.trimmed().toUpper();
+        QString unit = Letoltott->fej.DEVIZANEM.trimmed().toUpper();
         if (unit.isEmpty() || unit == u"HUF"_s || unit == u"FT"_s) {
             unit = u"Ft"_s;
         }
-        for (const invoices::LetoltottTetel& t : Letoltott->tetelek) {
-            model->appendRow({new QStandardItem(t.termeknev),
-                              new QStandardItem(common::OsszegFormazas(4, t.mennyiseg)),
-                              new QStandardItem(t.mee),
-                              new QStandardItem(common::OsszegFormazas(2, t.netto) + u" "_s + unit),
-                              new QStandardItem(common::OsszegFormazas(2, t.afa) + u" "_s + unit),
-                              new QStandardItem(t.eloleg ? u"Igen"_s : QString())});
+        for (const core::LetoltottSzamlaTetel& t : Letoltott->tetelek) {
+            model->appendRow({new QStandardItem(t.TERMEKNEV),
+                              new QStandardItem(common::OsszegFormazas(4, t.MENNYISEG)),
+                              new QStandardItem(t.MEE),
+                              new QStandardItem(common::OsszegFormazas(2, t.NETTO) + u" "_s + unit),
+                              new QStandardItem(common::OsszegFormazas(2, t.AFA) + u" "_s + unit),
+                              new QStandardItem(t.ELOLEG == 1 ? u"Igen"_s : QString())});
         }
     }
     m_items->setModel(model);
@@ -351,19 +351,26 @@ void TSzamlaRogzitForm::atvetel()
         return;
     }
     m_atveve = true;
-    const auto& hook = invoices::szamlaAtvetel();
-    if (!hook) {
-        return;
-    }
+    QStringList warnings;
     m_loading = true;
     dbWork([&] {
-        hook(database(Database::Company), m_doc, *Letoltott, m_k.fizmodok);
-        invoices::FordAfaEsedOnOff(database(Database::Company), m_doc);
+        const QSqlDatabase db = database(Database::Company);
+        if (const auto& hook = invoices::szamlaAtvetel()) {
+            hook(db, m_doc, *Letoltott, m_k.fizmodok);
+        } else {
+            const invoices::SzamlaAtvetel a = invoices::SzamlaImportAtvetel(db, *Letoltott, QDate::currentDate());
+            invoices::AtvetelAlkalmazasa(m_doc, a, m_k);
+            warnings = a.figyelmeztetesek;
+        }
+        invoices::FordAfaEsedOnOff(db, m_doc);
         m_doc.evaLathato = invoices::evaLathato(m_doc);
     });
     m_loading = false;
     showDocument();
     TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+    for (const QString& w : warnings) {
+        platform::messages().warning(w);
+    }
 }
 
 void TSzamlaRogzitForm::loadPartners()
@@ -685,12 +692,12 @@ void TSzamlaRogzitForm::ujPartner()
         m.partnerSzoveg = m_ui->KiirUgyfelnev->text();
     }
     if (ImportMod && Letoltott) {
-        m.letoltottVatStatus = Letoltott->vatstatus;
-        m.letoltottAdoszam = Letoltott->adoszam;
-        m.letoltottOrszag = Letoltott->szlaorszag;
-        m.letoltottIrsz = Letoltott->szlairsz;
-        m.letoltottVaros = Letoltott->szlavaros;
-        m.letoltottCim = Letoltott->szlacim;
+        m.letoltottVatStatus = Letoltott->fej.VATSTATUS;
+        m.letoltottAdoszam = Letoltott->fej.ADOSZAM;
+        m.letoltottOrszag = Letoltott->fej.SZLAORSZAG;
+        m.letoltottIrsz = Letoltott->fej.SZLAIRSZ;
+        m.letoltottVaros = Letoltott->fej.SZLAVAROS;
+        m.letoltottCim = Letoltott->fej.SZLACIM;
     }
     const int id = editor(m, this);
     if (id > 0 && dbWork([&] { loadPartners(); })) {

@@ -2,7 +2,7 @@
 
 #include "editordialog.h"
 #include "szamladokumentum.h"
-#include "szamlaimport.h"
+#include "szamlaimportmod.h"
 #include "szamlamentes.h"
 #include "szamlarogzitrules.h"
 
@@ -34,7 +34,7 @@ public:
     bool ImportMod = false;
     bool FolyamatosRogzites = false;
     // The downloaded invoice of ImportMod.
-    std::optional<invoices::LetoltottSzamla> Letoltott;
+    std::optional<core::LetoltottSzamla> Letoltott;
 
     const invoices::SzamlaDokumentum& dokumentum() const { return m_doc; }
 

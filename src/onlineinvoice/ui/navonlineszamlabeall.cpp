@@ -8,6 +8,7 @@
 #include "navunit.h"
 #include "ui_navonlineszamlabeall.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QToolButton>
@@ -32,6 +33,10 @@ TNAVOnlineszamlaBeallForm::TNAVOnlineszamlaBeallForm(const QString& taxNumber, Q
     m_ui->setupUi(body());
     setWindowTitle(u"NAV Online Számla fiók beállítása"_s);
     setHelpTopic(u"navonlineszamlabeall.htm"_s);
+    if (auto* help = findChild<QAction*>(u"ActSugo"_s)) {
+        help->setText(u"Segítség"_s);
+        addPanelButton(help)->setObjectName(u"HelpBtn"_s);
+    }
     saveButton()->setObjectName(u"OKBtn"_s);
 }
 

@@ -58,6 +58,10 @@ TSzamlaOnlineImportForm::TSzamlaOnlineImportForm(QWidget* parent)
 {
     m_ui->setupUi(body());
     setHelpTopic(u"szamlaonlineimport.htm"_s);
+    if (auto* help = findChild<QAction*>(u"ActSugo"_s)) {
+        help->setText(u"Segítség"_s);
+        addPanelButton(help)->setObjectName(u"HelpBtn"_s);
+    }
     saveButton()->setObjectName(u"OKBtn"_s);
     m_menu->setObjectName(u"DatumMenu"_s);
     for (int m = 1; m <= 12; ++m) {

@@ -4,6 +4,7 @@
 #include "common/dates.h"
 #include "db/db.h"
 #include "konyveles.h"
+#include "konyvelesnyilv.h"
 #include "report/document.h"
 
 #include <QSqlQuery>
@@ -53,44 +54,6 @@ NyomtatottSor fromRegister(const PostingRegisterRow& r)
     s.ugyfelnev = r.ugyfelnev;
     s.pvagyb = r.pvagyb;
     s.money = r.money;
-    return s;
-}
-
-int placeCount(const QSqlDatabase& db, QChar kind)
-{
-    QSqlQuery q(db);
-    q.prepare(u"select count(*) from penzintezet where pvagyb = ?"_s);
-    q.addBindValue(QString(kind));
-    db::execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-// A yearly row as the register makes it: the opening balance as income "other, not taxed",
-// the closing balance as expense "other, not a cost".
-NyomtatottSor evesSor(const QSqlDatabase& db, QChar kind, Money amount, bool opening, int year, int id)
-{
-    const bool plural = placeCount(db, kind) >= 2;
-    const QString word = kind == u'P' ? (plural ? u"Pénztárak"_s : u"Pénztár"_s) : (plural ? u"Bankok"_s : u"Bank"_s);
-    NyomtatottSor s;
-    s.id = id;
-    s.pvagyb = kind;
-    if (opening) {
-        s.fajta = NyomtatottSorFajta::Nyito;
-        s.sorrend = -1;
-        s.datum = QDate(year, 1, 1);
-        s.bizonylatszam = u"Nyitás"_s;
-        s.megnevezes = u"Nyitó pénzkészlet ("_s + word + u')';
-        s.money[Bevegyeb2] = amount;
-        s.money[Bevetel] = amount;
-    } else {
-        s.fajta = NyomtatottSorFajta::Zaro;
-        s.sorrend = 100000000;
-        s.datum = QDate(year, 12, 31);
-        s.bizonylatszam = u"Zárás"_s;
-        s.megnevezes = u"Záró pénzkészlet ("_s + word + u')';
-        s.money[Kiaegyeb2] = amount;
-        s.money[Kiadas] = amount;
-    }
     return s;
 }
 
@@ -172,10 +135,33 @@ StelvarodnikNyomtatas StelvarodnikElokeszites(const QSqlDatabase& db,
         maxId = std::max(maxId, r.id);
     }
     if (!state.nyitoZaroMutat) {
-        // The opening balance of the year, whatever day the period starts.
+        // The yearly rows as the register makes them: the opening balance of the year
+        // whatever day the period starts; the closing balance from everything in the list
+        // (openings included) and, for a later start, the year's postings before it.
         const QDate jan1(year, 1, 1);
-        all.append(evesSor(db, u'P', PenzkeszletEgyenleg(db, u"P"_s, 0, 0, jan1, 0), true, year, ++maxId));
-        all.append(evesSor(db, u'B', PenzkeszletEgyenleg(db, u"B"_s, 0, 0, jan1, 0), true, year, ++maxId));
+        const Money nyitoP = PenzkeszletEgyenleg(db, u"P"_s, 0, 0, jan1, 0);
+        const Money nyitoB = PenzkeszletEgyenleg(db, u"B"_s, 0, 0, jan1, 0);
+        Money zaroP = nyitoP;
+        Money zaroB = nyitoB;
+        for (const NyomtatottSor& s : all) {
+            (s.pvagyb == u'P' ? zaroP : zaroB) += s.money[Bevetel] - s.money[Kiadas];
+        }
+        if (!n.evElejetol) {
+            const IdoszakElotti elotte = IdoszakElottiOsszegek(db, state.datumtol);
+            zaroP += elotte.penztar;
+            zaroB += elotte.bank;
+        }
+        QList<PostingRegisterRow> opening;
+        QList<PostingRegisterRow> closing;
+        evesSorok(db, year, nyitoP, nyitoB, zaroP, zaroB, maxId + 1, opening, closing);
+        for (const PostingRegisterRow& r : opening) {
+            all.append(fromRegister(r));
+        }
+        if (n.evVegeig) {
+            for (const PostingRegisterRow& r : closing) {
+                all.append(fromRegister(r));
+            }
+        }
     }
     PenzOszlopok nyito{};
     for (const NyomtatottSor& s : all) {
@@ -186,23 +172,6 @@ StelvarodnikNyomtatas StelvarodnikElokeszites(const QSqlDatabase& db,
         }
     }
     n.athozat = GenerateAthozat(db, state.datumtol, nyito);
-    if (!state.nyitoZaroMutat && n.evVegeig) {
-        // The closing balances: everything in the list (opening rows included) and, for a
-        // period starting later, the year's postings before it.
-        Money penztar;
-        Money bank;
-        for (const NyomtatottSor& s : all) {
-            const Money net = s.money[Bevetel] - s.money[Kiadas];
-            (s.pvagyb == u'P' ? penztar : bank) += net;
-        }
-        if (!n.evElejetol) {
-            const IdoszakElotti elotte = IdoszakElottiOsszegek(db, state.datumtol);
-            penztar += elotte.penztar;
-            bank += elotte.bank;
-        }
-        all.append(evesSor(db, u'P', penztar, false, year, ++maxId));
-        all.append(evesSor(db, u'B', bank, false, year, ++maxId));
-    }
     if (!n.evElejetol) {
         all.erase(std::remove_if(all.begin(),
                                  all.end(),

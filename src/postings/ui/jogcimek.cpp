@@ -8,6 +8,7 @@
 #include "jogcimekszerk.h"
 #include "jogcimekszerkrules.h"
 #include "jogcimekszures.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
 #include "messages/messages.h"
@@ -159,10 +160,26 @@ TJogcimekForm::TJogcimekForm(postings::JogcimSzuresFeltetelek& feltetelek, QWidg
     m_egyebMenu->addSection(u"Egyéb funkciók:"_s);
     m_egyebMenu->addMenu(hivatkozasok);
     m_egyebMenu->addAction(m_ui->ToroltVisszaAct);
-    // The postings and invoices of a title open their registers preset on it; until those
-    // registers take such a preset, the entries stay off.
-    for (QAction* a : {m_ui->KimenoSzamlakAct, m_ui->BejovoSzamlakAct, m_ui->KonyvelesListaAct}) {
-        a->setEnabled(false);
+    // The postings and invoices of a title open their registers preset on its name. The
+    // invoice register lives above the postings and is reached through its launcher.
+    connect(m_ui->KonyvelesListaAct, &QAction::triggered, this, [this] {
+        if (const auto sor = kivalasztott()) {
+            const QString name = sor->MEGNEVEZES;
+            KonyvelesnyilvMegnyitas(this, [name](postings::PostingCriteria& c) { postings::presetJogcim(c, name); });
+        }
+    });
+    for (const auto& [action, tipus] :
+         {std::pair{m_ui->KimenoSzamlakAct, u"K"_s}, std::pair{m_ui->BejovoSzamlakAct, u"B"_s}}) {
+        action->setEnabled(bool(launchers::szamlakJogcimre()));
+        connect(action, &QAction::triggered, this, [this, tipus] {
+            const auto sor = kivalasztott();
+            if (sor && launchers::szamlakJogcimre()) {
+                const QString jog = tipus + u"SZAMLA_BELEP"_s;
+                if (core::Jogosultsag(jog)) {
+                    launchers::szamlakJogcimre()(this, tipus, sor->MEGNEVEZES);
+                }
+            }
+        });
     }
 
     connect(m_ui->UjAction, &QAction::triggered, this, &TJogcimekForm::UjActionExecute);

@@ -3,6 +3,7 @@
 #include "common/amounts.h"
 #include "common/sql.h"
 #include "connections.h"
+#include "excelmentes.h"
 #include "hibakezeles.h"
 #include "konyveles.h"
 #include "konyvelesszuresform.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
@@ -213,8 +215,7 @@ TKonyvelesnyilvForm::TKonyvelesnyilvForm(postings::PostingCriteria& criteria, QW
     m_ui->NyomtatasAct->setEnabled(bool(stelvarodnikHook()) || bool(listaHook()));
     m_ui->StelvarodnikNyomtatasAct->setEnabled(bool(stelvarodnikHook()));
     m_ui->TetelListaAct->setEnabled(bool(listaHook()));
-    // The export waits for the shared spreadsheet writer.
-    m_ui->ExcelAct->setEnabled(false);
+    connect(m_ui->ExcelAct, &QAction::triggered, this, &TKonyvelesnyilvForm::ExcelbeMentes);
     m_ui->PartnerAct->setEnabled(bool(launchers::partnerSzerk()));
 
     auto* sorrend = new QMenu(u"Napon belüli sorrend állítása"_s, this);
@@ -368,7 +369,7 @@ void TKonyvelesnyilvForm::fetchMore()
     if (m_reversed) {
         std::reverse(rows.begin(), rows.end());
     }
-    m_rows->addRows(rows, m_reversed);
+    m_rows->addRows(std::move(rows), m_reversed);
     if (m_reversed && grid()->currentIndex().isValid()) {
         grid()->scrollTo(grid()->currentIndex()); // rows put above: the cursor's row stays in sight
     }
@@ -635,6 +636,57 @@ void TKonyvelesnyilvForm::NyomtatasMeghivas(bool hivatalos)
         return;
     }
     hook(*this);
+}
+
+core::ExportTabla TKonyvelesnyilvForm::exportTabla()
+{
+    completeRows();
+    core::ExportTabla t = core::ExportTablaRacsbol(m_rows, grid()->horizontalHeader());
+    // The grid's position of the ID among the written columns.
+    int idAt = -1;
+    const QHeaderView* h = grid()->horizontalHeader();
+    for (int visual = 0, written = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical < 0 || h->isSectionHidden(logical)) {
+            continue;
+        }
+        if (logical == m_rows->fieldColumn(u"ID"_s)) {
+            idAt = written;
+        }
+        ++written;
+    }
+    for (core::ExportOszlop& o : t.oszlopok) {
+        o.felirat.replace(u'\n', u' ');
+    }
+    // The yearly rows' numbers are not shown, so they are not written either.
+    const auto value = t.ertek;
+    t.ertek = [this, value, idAt](int sor, int oszlop) {
+        if (oszlop == idAt && m_rows->rowAt(sor).isYearly()) {
+            return QVariant();
+        }
+        return value(sor, oszlop);
+    };
+    t.osszesenSor = true;
+    t.hullamjelSzokozre = true;
+    return t;
+}
+
+void TKonyvelesnyilvForm::ExcelbeMentes()
+{
+    if (m_rows->rowCount() == 0) {
+        return;
+    }
+    const core::ExportTabla t = exportTabla();
+    if (m_failed) {
+        return;
+    }
+    grid()->setEnabled(false);
+    core::ExcelbeMentes(this, t, u"Könyvelt tételek listája"_s, u"KONYVELES_LISTANYOMTATAS"_s);
+    grid()->setEnabled(true);
+    if (m_rows->rowCount() > 0) {
+        grid()->setCurrentIndex(m_rows->index(0, qMax(0, grid()->currentIndex().column())));
+    }
+    grid()->setFocus();
 }
 
 void TKonyvelesnyilvForm::NyitoZaroClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browse.h"
+#include "kimutatasexcel.h"
 #include "konyvelesnyilv.h"
 #include "registerdialog.h"
 
@@ -55,6 +56,9 @@ public:
     std::array<common::Money, postings::MoneyColumnCount> osszesen() const { return m_head.footer(); }
     bool teljesLista() const { return !m_reader || m_reader->done(); }
     PostingRegisterModel* registerRows() const { return m_rows; }
+    // The list as Alt+X writes it: the visible columns in grid order, one-line titles, the
+    // yearly rows without their numbers, totals under the money columns.
+    core::ExportTabla exportTabla();
     // The current row, null on an empty list.
     const postings::PostingRegisterRow* currentRow() const;
 
@@ -86,6 +90,7 @@ private:
     void PartnerAdatlap();
     void NyomtatasMeghivas(bool hivatalos);
     void NyitoZaroClick();
+    void ExcelbeMentes();
 
     postings::PostingCriteria& m_criteria;
     std::unique_ptr<Ui::TKonyvelesnyilvForm> m_ui;

@@ -197,10 +197,11 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
     connect(ActAutoKitoltes, &QAction::triggered, this, [this] { AutoKitoltes(true); });
     connect(ActAutoKitoltesOsszegNelkul, &QAction::triggered, this, [this] { AutoKitoltes(false); });
     connect(ActSzamlaParositas, &QAction::triggered, this, [this] {
-        // Only the unpairing is here; the search needs the invoice register as picker.
         if (m_doc.fej.szamlaid > 0) {
             postings::unpairInvoice(m_doc);
             SzamlaParositasEsemenyei();
+        } else {
+            szamlaKereses();
         }
     });
 
@@ -257,6 +258,7 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
         }
     });
     m_ui->KiirUgyfelnev->installEventFilter(this);
+    m_ui->DBAFAesed->installEventFilter(this);
 }
 
 TKonyvelesRogzitForm::~TKonyvelesRogzitForm() = default;
@@ -386,6 +388,7 @@ void TKonyvelesRogzitForm::BizonylatAdatokBetoltese()
     TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
     m_ui->LabelEgyenleg->setText(r.egyenlegFelirat);
     m_loaded = true;
+    m_parositasUzenet = true;
     if (!r.figyelmeztetes.isEmpty()) {
         platform::messages().warning(r.figyelmeztetes);
     }
@@ -500,7 +503,7 @@ void TKonyvelesRogzitForm::SzamlaParositasEsemenyei()
     ActSzamlaParositas->setText(s.buttonCaption);
     ActSzamlaParositas->setShortcut(s.f6Shortcut ? QKeySequence(Qt::Key_F6) : QKeySequence());
     ActSzamlaParositas->setVisible(s.buttonVisible);
-    ActSzamlaParositas->setEnabled(s.paired);
+    ActSzamlaParositas->setEnabled(s.paired || (s.buttonVisible && szamlaTallozo()));
     ActAutoKitoltes->setVisible(s.autoFillEnabled);
     ActAutoKitoltes->setEnabled(s.autoFillEnabled);
     ActAutoKitoltesOsszegNelkul->setEnabled(s.autoFillEnabled);
@@ -848,8 +851,74 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
         UgyfelOnExitFigyelo();
+    } else if (watched == m_ui->DBAFAesed && event->type() == QEvent::FocusIn && !m_loading && m_parositasUzenet
+               && tipus() != u"E"_s && m_doc.fej.szamlaid == 0 && m_ui->DBSzamlaszam->text().trimmed().isEmpty()
+               && szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s) && !openWindow(u"SzamlaSzuresForm"_s)) {
+        // Once per load: a settlement without voucher number is best started from its invoice.
+        m_parositasUzenet = false;
+        QTimer::singleShot(0, this, &TKonyvelesRogzitForm::szamlaParositasUzenet);
     }
     return EditorDialog::eventFilter(watched, event);
+}
+
+namespace {
+SzamlaTallozo& tallozo()
+{
+    static SzamlaTallozo t;
+    return t;
+}
+} // namespace
+
+void setSzamlaTallozo(SzamlaTallozo t)
+{
+    tallozo() = std::move(t);
+}
+
+const SzamlaTallozo& szamlaTallozo()
+{
+    return tallozo();
+}
+
+void TKonyvelesRogzitForm::szamlaKereses()
+{
+    leaveFocusedField();
+    readHeader();
+    const QString t = tipus();
+    if (m_doc.fej.szamlaid > 0 || t == u"E"_s || !szamlaTallozo()) {
+        return;
+    }
+    m_ui->BtnSzamlaKereses->setFocus();
+    const int id = szamlaTallozo()(this, {t, m_doc.fej.bizonylatszam, m_ui->KiirUgyfelnev->text(), 0});
+    if (id <= 0) {
+        return;
+    }
+    bool paired = false;
+    if (!dbWork([&] {
+            const QSqlDatabase db = database(Database::Company);
+            if (const auto row = postings::loadInvoiceRow(db, id)) {
+                postings::SzamlaAdatokBetoltese(db, m_doc, *row);
+                paired = true;
+            }
+        })
+        || !paired) {
+        return;
+    }
+    showDocument();
+    TeteladatokFrissitese(0);
+    TipusValtozas(true);
+    EgyenlegKijelzes(false);
+    m_ui->KontrollBrutto->setFocus();
+}
+
+void TKonyvelesRogzitForm::szamlaParositasUzenet()
+{
+    const QString key = u"Kiegyenlítés számla párosítás üzenet"_s;
+    if (common::RegBeallitasOlvas(true, u"Beállítások"_s, key, u"1"_s) == u"1"_s) {
+        common::RegBeallitasIr(true, u"Beállítások"_s, key, u"0"_s);
+        platform::messages().information(u"A most megjelenő ablakban válassza ki a kiegyenlítéshez tartozó "
+                                         "számlát!\n(Ez az információs üzenet legközelebb már nem fog megjelenni!)"_s);
+    }
+    szamlaKereses();
 }
 
 void registerKonyvelesRogzit()

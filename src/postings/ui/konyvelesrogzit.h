@@ -7,6 +7,7 @@
 
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -62,6 +63,8 @@ private:
     void focus(postings::KonyvelesField field);
     void focus(postings::EntryFocus field);
     void leaveFocusedField();
+    void szamlaKereses();
+    void szamlaParositasUzenet();
     void UgyfelOnExitFigyelo();
     void ujPartner();
     void partnerKereses();
@@ -92,7 +95,22 @@ private:
     bool m_settingPlace = false;
     bool m_vtszKapcsolo = false;
     bool m_loaded = false;
+    bool m_parositasUzenet = false; // the one-time invoice hint of this load is still due
 };
 
 // Registers the window as the program's posting entry (launchers::setKonyvelesRogzit).
 void registerKonyvelesRogzit();
+
+// The invoice register as picker of the invoice a settlement pays, which the invoices'
+// windows register. It checks its own right and whether it is open already; the chosen
+// invoice's id, 0 for none. Without it the invoice search of posting entry stays off.
+struct SzamlaTallozasKeres
+{
+    QString tipus; // "K" or "B"
+    QString bizonylatszam;
+    QString ugyfelnev;
+    int kivalasztandoId = 0;
+};
+using SzamlaTallozo = std::function<int(QWidget* parent, const SzamlaTallozasKeres& keres)>;
+void setSzamlaTallozo(SzamlaTallozo tallozo);
+const SzamlaTallozo& szamlaTallozo();

@@ -171,6 +171,7 @@ void TestCompanySchema::keysAndIndexes()
                           u"ix_jogcimek_gyorskod jogcimek (gyorskod)"_s,
                           u"ix_jogcimek_oszlopid jogcimek (oszlopid)"_s,
                           u"ix_konyveles_datum konyveles (datum)"_s,
+                          u"ix_konyveles_datum_sorrend konyveles (datum, sorrend, id)"_s,
                           u"ix_konyveles_megnevezes konyveles (megnevezes, datum, sorrend, id)"_s,
                           u"ix_konyveles_penzintezetid konyveles (penzintezetid, datum) INCLUDE (bevetel, kiadas)"_s,
                           u"ix_konyveles_szamlaid konyveles (szamlaid)"_s,

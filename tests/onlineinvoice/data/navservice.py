@@ -10,7 +10,8 @@ content selects:
   queryTaxpayer   taxNumber 12345676: a valid taxpayer; 40000001: FORBIDDEN;
                   40000002: OPERATION_FAILED; 40000003: an unknown error code;
                   50000000: status 500 with an empty body; 20000001: a malformed body;
-                  20000002: no answer for 40 seconds.
+                  20000002: no answer for 40 seconds; 23456787: a company with
+                  its seat address.
   queryInvoiceDigest  page n of 3 pages, two digests a page.
   queryInvoiceData    the invoice, gzip-packed when its number begins with "GZIP".
   tokenExchange   the token, encrypted with the exchange key.
@@ -118,6 +119,23 @@ def handle(request):
             return _xml(b'<?xml version="1.0"?><ns2:QueryTaxpayerResponse><result><funcCode>OK</funcCode>')
         if number == "20000002":
             return Response(200, b"", delay=40.0)
+        if number == "23456787":
+            # A company with its seat written in the base namespace, as the service writes it.
+            return _xml(_ok("QueryTaxpayerResponse",
+                            '<ns2:infoDate>2024-01-01T00:00:00.000Z</ns2:infoDate>'
+                            '<ns2:taxpayerValidity>true</ns2:taxpayerValidity><ns2:taxpayerData>'
+                            '<ns2:taxpayerName>PÉLDA KERESKEDELMI KORLÁTOLT FELELŐSSÉGŰ TÁRSASÁG</ns2:taxpayerName>'
+                            '<ns2:taxpayerShortName>PÉLDA  KERESKEDELMI KFT</ns2:taxpayerShortName>'
+                            '<ns2:taxNumberDetail><ns3:taxpayerId>23456787</ns3:taxpayerId><ns3:vatCode>2</ns3:vatCode>'
+                            '<ns3:countyCode>41</ns3:countyCode></ns2:taxNumberDetail>'
+                            '<ns2:incorporation>ORGANIZATION</ns2:incorporation><ns2:taxpayerAddressList>'
+                            '<ns2:taxpayerAddressItem><ns2:taxpayerAddressType>HQ</ns2:taxpayerAddressType>'
+                            '<ns2:taxpayerAddress><ns3:countryCode>HU</ns3:countryCode><ns3:postalCode>1134'
+                            '</ns3:postalCode><ns3:city>BUDAPEST 13. KER.</ns3:city><ns3:streetName>Váci'
+                            '</ns3:streetName><ns3:publicPlaceCategory>út</ns3:publicPlaceCategory>'
+                            '<ns3:number>12</ns3:number><ns3:building>B</ns3:building><ns3:floor>3</ns3:floor>'
+                            '<ns3:door>7</ns3:door></ns2:taxpayerAddress></ns2:taxpayerAddressItem>'
+                            '</ns2:taxpayerAddressList></ns2:taxpayerData>\n'))
         return _xml(_ok("QueryTaxpayerResponse",
                         '<ns2:taxpayerValidity>true</ns2:taxpayerValidity><ns2:taxpayerData><ns2:taxpayerName>'
                         'Teszt &amp; Társa Kft. &lt;city&gt;Budapest&lt;/city&gt;</ns2:taxpayerName>'

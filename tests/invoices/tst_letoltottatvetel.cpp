@@ -1,6 +1,7 @@
 #include "../core/companyfixture.h"
+#include "letoltottatvetel.h"
 #include "scriptedmessages.h"
-#include "szamlaatvetel.h"
+#include "szamlarogzitrules.h"
 
 #include <QtTest>
 
@@ -68,7 +69,7 @@ const QDate today(2024, 3, 15);
 
 } // namespace
 
-class TestSzamlaAtvetel : public QObject
+class TestLetoltottAtvetel : public QObject
 {
     Q_OBJECT
 
@@ -88,6 +89,7 @@ private slots:
     void noVatMode();
     void unidentifiedKeys_data();
     void unidentifiedKeys();
+    void appliedToTheNewInvoice();
 
 private:
     QSqlDatabase db() const { return m_company->db(); }
@@ -100,19 +102,22 @@ private:
     int m_invoiceNo = 0;
 };
 
-void TestSzamlaAtvetel::init()
+void TestLetoltottAtvetel::init()
 {
     m_company = std::make_unique<companyfixture::CheckedCompany>();
     ScriptedMessages msgs;
     QVERIFY(m_company->check());
 }
 
-void TestSzamlaAtvetel::cleanup()
+void TestLetoltottAtvetel::cleanup()
 {
     m_company.reset();
 }
 
-int TestSzamlaAtvetel::addPartner(const QString& name, const QString& adoszam, const QString& orszag, const QString& eu)
+int TestLetoltottAtvetel::addPartner(const QString& name,
+                                     const QString& adoszam,
+                                     const QString& orszag,
+                                     const QString& eu)
 {
     return db::scalar(
                db(),
@@ -121,7 +126,7 @@ int TestSzamlaAtvetel::addPartner(const QString& name, const QString& adoszam, c
         .toInt();
 }
 
-int TestSzamlaAtvetel::addTitle(const QString& name, int oszlop, int afakod)
+int TestLetoltottAtvetel::addTitle(const QString& name, int oszlop, int afakod)
 {
     return db::scalar(
                db(),
@@ -130,10 +135,10 @@ int TestSzamlaAtvetel::addTitle(const QString& name, int oszlop, int afakod)
         .toInt();
 }
 
-void TestSzamlaAtvetel::addInvoice(const QString& tipus,
-                                   int partner,
-                                   const QDate& teljesites,
-                                   const QList<std::pair<int, int>>& lines)
+void TestLetoltottAtvetel::addInvoice(const QString& tipus,
+                                      int partner,
+                                      const QDate& teljesites,
+                                      const QList<std::pair<int, int>>& lines)
 {
     const int id =
         db::scalar(db(),
@@ -148,7 +153,7 @@ void TestSzamlaAtvetel::addInvoice(const QString& tipus,
     }
 }
 
-void TestSzamlaAtvetel::twoRatesAndRounding()
+void TestLetoltottAtvetel::twoRatesAndRounding()
 {
     const core::LetoltottSzamla s =
         szamla(u"B"_s, {tetel(1, "600.4", "162.1"), tetel(3, "100.4", "5.02"), tetel(1, "400", "108")});
@@ -168,7 +173,7 @@ void TestSzamlaAtvetel::twoRatesAndRounding()
     QCOMPARE(sorok(k).constLast(), u"1|2|0|1|0|1|ÁFA kulcsonkénti bontásból adódó kerekítés"_s);
 }
 
-void TestSzamlaAtvetel::foreignCurrency()
+void TestLetoltottAtvetel::foreignCurrency()
 {
     core::LetoltottSzamla s = szamla(u"B"_s, {tetel(1, "100", "27")});
     s.fej.DEVIZANEM = u"EUR"_s;
@@ -181,7 +186,7 @@ void TestSzamlaAtvetel::foreignCurrency()
     QCOMPARE(a.kontrollBrutto, Money::forint(49594));
 }
 
-void TestSzamlaAtvetel::advancesApart()
+void TestLetoltottAtvetel::advancesApart()
 {
     const SzamlaAtvetel a = SzamlaImportAtvetel(
         db(), szamla(u"K"_s, {tetel(1, "100", "27", 1), tetel(1, "-100", "-27", 1), tetel(1, "50", "13.5")}), today);
@@ -190,14 +195,14 @@ void TestSzamlaAtvetel::advancesApart()
         (QStringList{u"0|0|1|-100|-27|-127|előleg beszámítása"_s, u"0|0|1|100|27|127|előleg"_s, u"0|0|1|50|14|64|"_s}));
 }
 
-void TestSzamlaAtvetel::zeroGroupGivesNoLine()
+void TestLetoltottAtvetel::zeroGroupGivesNoLine()
 {
     const SzamlaAtvetel a =
         SzamlaImportAtvetel(db(), szamla(u"B"_s, {tetel(1, "100", "27"), tetel(1, "-100", "-27")}), today);
     QCOMPARE(sorok(a), QStringList());
 }
 
-void TestSzamlaAtvetel::paymentMethod_data()
+void TestLetoltottAtvetel::paymentMethod_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("fizmod");
@@ -215,7 +220,7 @@ void TestSzamlaAtvetel::paymentMethod_data()
     QTest::newRow("a code of its own: unchanged") << u"BARTER"_s << 0 << QString();
 }
 
-void TestSzamlaAtvetel::paymentMethod()
+void TestLetoltottAtvetel::paymentMethod()
 {
     QFETCH(QString, code);
     QFETCH(int, fizmod);
@@ -227,7 +232,7 @@ void TestSzamlaAtvetel::paymentMethod()
     QCOMPARE(a.figyelmeztetesek, warning.isEmpty() ? QStringList() : QStringList{warning});
 }
 
-void TestSzamlaAtvetel::transferByDays()
+void TestLetoltottAtvetel::transferByDays()
 {
     db::exec(db(), u"update fizmod set megnevezes = 'csoportos beszedés' where id = 2"_s);
     const int nyolc =
@@ -244,7 +249,7 @@ void TestSzamlaAtvetel::transferByDays()
     QCOMPARE(a.ESEDEKESSEG, QDate(2024, 3, 20));
 }
 
-void TestSzamlaAtvetel::partnerSearch_data()
+void TestLetoltottAtvetel::partnerSearch_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("adoszam");
@@ -263,7 +268,7 @@ void TestSzamlaAtvetel::partnerSearch_data()
     QTest::newRow("private person by name") << u"PRIVATE_PERSON"_s << u"-"_s << u"Magánszemély"_s << QString();
 }
 
-void TestSzamlaAtvetel::partnerSearch()
+void TestLetoltottAtvetel::partnerSearch()
 {
     QFETCH(QString, status);
     QFETCH(QString, adoszam);
@@ -284,7 +289,7 @@ void TestSzamlaAtvetel::partnerSearch()
     QCOMPARE(a.UGYFELID > 0, !found.isEmpty());
 }
 
-void TestSzamlaAtvetel::titles()
+void TestLetoltottAtvetel::titles()
 {
     const int partner = addPartner(u"Szállító Bt."_s, u"87654321"_s, QString());
     const int other = addPartner(u"Más"_s, u"11111111"_s, QString());
@@ -322,7 +327,7 @@ void TestSzamlaAtvetel::titles()
     QCOMPARE(sorok(b).constFirst(), u"0|0|1|100|27|127|"_s);
 }
 
-void TestSzamlaAtvetel::noVatMode()
+void TestLetoltottAtvetel::noVatMode()
 {
     const int mentes = addTitle(u"Bruttó beszerzés"_s, 17, 0);
     const int other = addPartner(u"Más"_s, u"11111111"_s, QString());
@@ -340,7 +345,7 @@ void TestSzamlaAtvetel::noVatMode()
     QVERIFY(!SzamlaImportAtvetel(db(), s, today).nincsAfa);
 }
 
-void TestSzamlaAtvetel::unidentifiedKeys_data()
+void TestLetoltottAtvetel::unidentifiedKeys_data()
 {
     QTest::addColumn<QString>("afa");
     QTest::addColumn<QString>("warning");
@@ -354,7 +359,7 @@ void TestSzamlaAtvetel::unidentifiedKeys_data()
                                     "okát!"_s;
 }
 
-void TestSzamlaAtvetel::unidentifiedKeys()
+void TestLetoltottAtvetel::unidentifiedKeys()
 {
     QFETCH(QString, afa);
     QFETCH(QString, warning);
@@ -365,5 +370,34 @@ void TestSzamlaAtvetel::unidentifiedKeys()
     QCOMPARE(a.sorok.first().JOGCIMKOD, 0); // the save will ask for a title
 }
 
-QTEST_GUILESS_MAIN(TestSzamlaAtvetel)
-#include "tst_szamlaatvetel.moc"
+void TestLetoltottAtvetel::appliedToTheNewInvoice()
+{
+    const int partner = addPartner(u"Szállító Bt."_s, u"87654321-2-13"_s, u"Magyarország"_s);
+    core::LetoltottSzamla s = szamla(u"B"_s, {tetel(1, "1000", "270"), tetel(0, "100", "0")});
+    s.fej.FIZETESIMOD = u"OTHER"_s;
+    s.fej.ELOZMENYSZLA = u" ELO-1 "_s;
+    SzamlaDokumentum doc;
+    doc.fej.tipus = u"B"_s;
+    doc.fej.fizmodkod = 1;
+    doc.reszlegesAfa = true;
+    ScriptedMessages msgs;
+    LetoltottSzamlaAtvetele(db(), doc, s, fizmodLista(db()), today);
+    QCOMPARE(doc.fej.bizonylatszam, u"SZLA-1"_s);
+    QCOMPARE(doc.fej.fizmodkod, 2); // the default method, with its warning
+    QCOMPARE(doc.fej.ugyfelid, partner);
+    QCOMPARE(doc.ugyfelnev, u"Szállító Bt."_s);
+    QCOMPARE(doc.fej.elozmenyszla, u"ELO-1"_s);
+    QCOMPARE(doc.fej.esedekesseg, QDate(2024, 3, 9));
+    QCOMPARE(doc.fej.afaesed, QDate(2024, 3, 1)); // offered from the performance date
+    QVERIFY(!doc.reszlegesAfa);
+    QCOMPARE(doc.kontrollBrutto, Money::forint(1370));
+    QCOMPARE(doc.tetelek.size(), 2);
+    QCOMPARE(doc.tetelek.at(0).afakod, 0);
+    QCOMPARE(doc.tetelek.at(1).brutto, Money::forint(1270));
+    QCOMPARE(msgs.texts().size(), 2);
+    QVERIFY(msgs.texts().at(0).startsWith(u"FIGYELEM! A fizetési mód"_s));
+    QVERIFY(msgs.texts().at(1).startsWith(u"A számla beazonosítatlan ÁFA kulcsot tartalmaz!\r0%-os"_s));
+}
+
+QTEST_GUILESS_MAIN(TestLetoltottAtvetel)
+#include "tst_letoltottatvetel.moc"

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "registerdialog.h"
+#include "szamlanyilvrules.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TSzamlanyilvForm;
+}
+
+class QLabel;
+class TSzamlaSzuresForm;
+
+using SzamlaRows = TypedRowModel<invoices::SzamlaSor>;
+
+// The invoice register of one type: the invoices passing the filter's criteria, coloured
+// by settlement state, with totals in the footer; new, modify, copy and delete through
+// invoice entry, the settlements, print and export. As a picker (KivalasztandoID >= 0) it
+// closes with the chosen row.
+class TSzamlanyilvForm : public RegisterDialog
+{
+    Q_OBJECT
+public:
+    // The filter window exists for as long as the register; it holds the type.
+    explicit TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent = nullptr);
+    ~TSzamlanyilvForm() override;
+
+    int KivalasztandoID = -1;
+
+    // The session's invoice period as the filter's date range.
+    void InduloElsoalaphelyzet();
+    void GenerateQuery();
+    void Frissites(int positionId);
+    void CalcOsszesen();
+    void KiallitMeghiv(int editId, int copyId);
+
+    QString SzamlaTipus() const;
+    // The rows in the grid's order; the current (chosen) row.
+    QList<invoices::SzamlaSor> sorok() const;
+    std::optional<invoices::SzamlaSor> aktualisSor() const;
+    const invoices::SzamlaOsszesen& osszesen() const { return m_osszesen; }
+    const QStringList& SzuresLeiras() const { return m_leiras; }
+    bool szurt() const { return m_szurt; }
+
+protected:
+    void FormShow() override;
+
+private:
+    void torles();
+    void kiegyenlites();
+    void szures();
+    void szuresKi();
+    void nyomtatas();
+    void excel();
+    void egyeb();
+    void partnerAdatlap();
+    void import(const QString& key);
+    void updateCaption();
+
+    std::unique_ptr<Ui::TSzamlanyilvForm> m_ui;
+    TSzamlaSzuresForm* m_szures;
+    SzamlaRows* m_rows;
+    QLabel* m_sortCaption;
+    QLabel* m_filterMark;
+    QLabel* m_filterOff;
+    QList<invoices::SzamlaSor> m_loaded;
+    invoices::SzamlaOsszesen m_osszesen;
+    QStringList m_leiras;
+    bool m_szurt = false;
+    int m_frissitesUtaniID = 0;
+};
+
+// The opening protocol of every opener: the type's right, the busy check of both windows,
+// the filter with its defaults and the opener's presets, then the register. As a picker
+// (kivalasztando >= 0) the chosen invoice, else nothing.
+std::optional<invoices::SzamlaSor>
+SzamlanyilvMegnyitas(QWidget* parent,
+                     const QString& tipus,
+                     int kivalasztando,
+                     bool init,
+                     const std::function<void(invoices::SzamlaSzuresKriteriumok&)>& preset = {});
+
+// Registers the main window's two registers and posting entry's invoice picker.
+void registerSzamlanyilv();
