@@ -6,6 +6,7 @@
 #include "excelmentes.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "partnerimport.h"
 #include "partnernyomt.h"
 #include "partnerszerk.h"
 #include "partnerszures.h"
@@ -117,6 +118,14 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     m_torlesMenu->addAction(m_ui->ToroltAct);
     m_torlesMenu->addAction(m_ui->TomegesTorlesAct);
     m_egyebMenu = new QMenu(u"Egyéb funkciók:"_s, this);
+    QMenu* beemeles = m_egyebMenu->addMenu(u"Adatok beemelése Excel-ből"_s);
+    for (const auto& [text, mode] :
+         {std::pair{u"Új partnerek beemelése"_s, u'U'}, std::pair{u"Meglévő partnerek adatainak frissítése"_s, u'M'}}) {
+        QAction* a = beemeles->addAction(text);
+        a->setObjectName(mode == u'U' ? u"UjPartnerekBeemeleseAct"_s : u"PartnerekFrissiteseAct"_s);
+        const QChar m = mode;
+        connect(a, &QAction::triggered, this, [this, m] { PartnerImportMeghivas(m); });
+    }
     QMenu* vissza = m_egyebMenu->addMenu(u"Rejtett állapot visszavonása"_s);
     vissza->setObjectName(u"RejtettVisszaMenu"_s);
     vissza->addAction(m_ui->ToroltVisszaAct);
@@ -440,6 +449,18 @@ void TPartnernyilvForm::NyomtatasAct()
     dialog.exec();
     grid()->setEnabled(true);
     grid()->setFocus();
+}
+
+void TPartnernyilvForm::PartnerImportMeghivas(QChar mode)
+{
+    if (!core::Jogosultsag(u"PARTNER_XLS_IMPORT"_s) || !windowMayOpen(u"PartnerImportForm"_s)) {
+        return;
+    }
+    TPartnerImportForm import(mode, this);
+    if (import.exec() == QDialog::Accepted) {
+        GenerateQuery(0);
+        grid()->setFocus();
+    }
 }
 
 void TPartnernyilvForm::updateHiddenActions()
