@@ -22,6 +22,7 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
@@ -93,13 +94,30 @@ postings::PostingRegisterRows readRows(const QSqlDatabase& db, const QDate& from
     return rows;
 }
 
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+// Wall time of f; the machine may be shared, so the processor time of this thread is kept
+// beside it (lastCpu) and printed with every figure.
+double lastCpu = 0;
 template <typename F>
 qint64 timed(F&& f)
 {
     QElapsedTimer t;
+    const double c0 = cpuMs();
     t.start();
     f();
+    lastCpu = cpuMs() - c0;
     return t.elapsed();
+}
+
+QString cpu()
+{
+    return u" (cpu %1 ms)"_s.arg(qRound(lastCpu));
 }
 
 QString verdict(qint64 ms, qint64 target)
@@ -157,29 +175,36 @@ int main(int argc, char* argv[])
                 << " ms (not part of the printout); printed rows with carry-in and yearly rows " << prepMs
                 << " ms; month rows " << monthMs << " ms; " << n.sorok.size() << " printed rows" << Qt::endl;
 
-            postings::StelvarodnikBeallitas b;
-            b.iktatoszam = true;
-            b.partner = true;
-            for (const bool sideA : {true, false}) {
-                const QString side = sideA ? u"A"_s : u"B"_s;
-                report::Document doc;
-                QImage first;
-                const qint64 layoutMs = timed([&] {
-                    doc = report::layout(sideA ? postings::StelvarodnikAOldal(n, b, shade, footer)
-                                               : postings::StelvarodnikBOldal(n, b, shade, footer));
-                });
-                const qint64 paintMs = timed([&] { first = doc.pageImage(0, 96); });
-                const QString pdf = dir.filePath(u"oldal_%1.pdf"_s.arg(side));
-                bool written = false;
-                const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
-                out << "[" << p.name << "] side " << side << ": " << doc.pageCount() << " pages; layout " << layoutMs
-                    << " ms; first preview page (layout + paint) " << layoutMs + paintMs
-                    << " ms, target < 1000 ms: " << verdict(layoutMs + paintMs, 1000) << "; PDF " << pdfMs << " ms ("
-                    << QFileInfo(pdf).size() / 1024 << " KiB" << (written ? "" : ", FAILED")
-                    << "), target < 5000 ms: " << verdict(pdfMs, 5000) << "; peak RSS " << peakRssMiB() << " MiB"
-                    << Qt::endl;
-                if (!written) {
-                    rc = 1;
+            // The default options first (one line per posting where the texts fit), then with the
+            // filing numbers and partner names, which make most rows two lines high.
+            for (const bool options : {false, true}) {
+                postings::StelvarodnikBeallitas b;
+                b.iktatoszam = options;
+                b.partner = options;
+                const QString tag = options ? u", filing numbers and partners"_s : QString();
+                for (const bool sideA : {true, false}) {
+                    const QString side = sideA ? u"A"_s : u"B"_s;
+                    report::Document doc;
+                    QImage first;
+                    const qint64 layoutMs = timed([&] {
+                        doc = report::layout(sideA ? postings::StelvarodnikAOldal(n, b, shade, footer)
+                                                   : postings::StelvarodnikBOldal(n, b, shade, footer));
+                    });
+                    const QString layoutCpu = cpu();
+                    const qint64 paintMs = timed([&] { first = doc.pageImage(0, 96); });
+                    const QString pdf = dir.filePath(u"oldal_%1.pdf"_s.arg(side));
+                    bool written = false;
+                    const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
+                    const QString pdfCpu = cpu();
+                    out << "[" << p.name << tag << "] side " << side << ": " << doc.pageCount() << " pages; layout "
+                        << layoutMs << " ms" << layoutCpu << "; first preview page (layout + paint) "
+                        << layoutMs + paintMs << " ms, target < 1000 ms: " << verdict(layoutMs + paintMs, 1000)
+                        << "; PDF " << pdfMs << " ms" << pdfCpu << " (" << QFileInfo(pdf).size() / 1024 << " KiB"
+                        << (written ? "" : ", FAILED") << "), target < 5000 ms: " << verdict(pdfMs, 5000)
+                        << "; peak RSS " << peakRssMiB() << " MiB" << Qt::endl;
+                    if (!written) {
+                        rc = 1;
+                    }
                 }
             }
             if (p.from.month() == 1) {
@@ -200,11 +225,13 @@ int main(int argc, char* argv[])
                 report::Document doc;
                 const qint64 layoutMs =
                     timed([&] { doc = report::layout(postings::KonyvelesListaNyomtatas(in, {}, fej)); });
+                const QString layoutCpu = cpu();
                 const QString pdf = dir.filePath(u"lista.pdf"_s);
                 bool written = false;
                 const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
+                const QString pdfCpu = cpu();
                 out << "[" << p.name << "] list of postings: " << doc.pageCount() << " pages; layout " << layoutMs
-                    << " ms; to PDF " << layoutMs + pdfMs
+                    << " ms" << layoutCpu << "; PDF " << pdfMs << " ms" << pdfCpu << "; to PDF " << layoutMs + pdfMs
                     << " ms with the layout, target < 10000 ms: " << verdict(layoutMs + pdfMs, 10000) << "; peak RSS "
                     << peakRssMiB() << " MiB" << Qt::endl;
                 if (!written) {

@@ -17,6 +17,7 @@
 #include "onlineinvoiceui.h"
 #include "partnernyilv.h"
 #include "partnerszerk.h"
+#include "postingprints.h"
 #include "process/process.h"
 #include "report/fonts.h"
 #include "session.h"
@@ -106,6 +107,7 @@ int main(int argc, char* argv[])
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
     registerKonyvelesAttekintes();
+    registerPostingPrints();
     registerSzamlanyilv();
     registerVerzioMenu();
     registerJogosultsagok();

@@ -3,8 +3,6 @@
 #include "common/amounts.h"
 #include "common/lookups.h"
 #include "db/db.h"
-#include "messages/messages.h"
-#include "szamlarogzitrules.h"
 
 #include <QMap>
 #include <QSqlQuery>
@@ -379,61 +377,6 @@ SzamlaAtvetel SzamlaImportAtvetel(const QSqlDatabase& company, const core::Letol
         a.sorok.append(k);
     }
     return a;
-}
-
-void LetoltottSzamlaAtvetele(const QSqlDatabase& company,
-                             SzamlaDokumentum& doc,
-                             const core::LetoltottSzamla& szamla,
-                             const QList<Fizmod>& fizmodok,
-                             const QDate& today)
-{
-    const SzamlaAtvetel a = SzamlaImportAtvetel(company, szamla, today);
-    SzamlaFej& f = doc.fej;
-    f.bizonylatszam = a.BIZONYLATSZAM;
-    if (a.FIZMODKOD > 0) {
-        f.fizmodkod = a.FIZMODKOD;
-    }
-    f.kelt = a.KELT;
-    f.teljesites = a.TELJESITES;
-    f.esedekesseg = a.ESEDEKESSEG;
-    doc.ugyfelnev = a.partnerSzoveg;
-    f.ugyfelid = a.UGYFELID;
-    doc.reszlegesAfa = false;
-    f.evas = false;
-    if (f.tipus == u"B"_s) {
-        f.elozmenyszla = a.ELOZMENYSZLA;
-    }
-    f.penzforgalmiafas = a.penzforgalmi;
-    SzamlaKornyezet k;
-    k.beallitasok = SzamlaBeallitasok::olvas(company);
-    k.fizmodok = fizmodok;
-    k.importMod = true;
-    f.afaesed = QDate();
-    f.fordafaesed = QDate();
-    Afaesedfelajanlas(doc, k);
-    f.netto = a.NETTO;
-    f.mnetto = a.MNETTO;
-    doc.eredetiNetto = a.eredetiNetto;
-    doc.kontrollBrutto = a.kontrollBrutto;
-    if (!a.MEGJEGYZES.isEmpty()) {
-        f.megjegyzes = a.MEGJEGYZES;
-    }
-    doc.tetelek.clear();
-    for (const AtvettSor& s : a.sorok) {
-        postings::PostingLine l;
-        l.jogcimkod = s.JOGCIMKOD;
-        l.oszlopid = s.OSZLOPID;
-        l.afakod = s.AFAKOD;
-        l.netto = s.NETTO;
-        l.afa = s.AFA;
-        l.brutto = s.BRUTTO;
-        l.megjegyzes = s.MEGJEGYZES;
-        l.csoport1 = s.CSOPORT1;
-        doc.tetelek.append(l);
-    }
-    for (const QString& w : a.figyelmeztetesek) {
-        platform::messages().warning(w);
-    }
 }
 
 } // namespace invoices

@@ -2,7 +2,6 @@
 
 #include "common/money.h"
 #include "letoltottszamla.h"
-#include "szamladokumentum.h"
 
 #include <QDate>
 #include <QList>
@@ -53,14 +52,6 @@ struct SzamlaAtvetel
 // today is the clock's date (the titles of the last 365 days count). Errors of the title
 // queries count as no title; other database errors reach the caller.
 SzamlaAtvetel SzamlaImportAtvetel(const QSqlDatabase& company, const core::LetoltottSzamla& szamla, const QDate& today);
-
-// The take-over applied to invoice entry's empty new invoice: header, partner box, amounts
-// and lines; the warnings are shown, in their order. fizmodok: the window's payment methods.
-void LetoltottSzamlaAtvetele(const QSqlDatabase& company,
-                             SzamlaDokumentum& doc,
-                             const core::LetoltottSzamla& szamla,
-                             const QList<Fizmod>& fizmodok,
-                             const QDate& today);
 
 // The payment method for the service's code (TRANSFER, CASH, ...): the id, 0 when the
 // invoice's own stays; a warning when the default had to be taken.

@@ -193,8 +193,10 @@ SzamlaLekerdezes GenerateQuery(const SzamlaSzuresKriteriumok& k, const QDate& to
     }
 
     SzamlaLekerdezes r;
-    r.sql = u"select sz.id, sz.tipus, sz.bizonylatszam, sz.ugyfelid, u.szlanev as ugyfelnev, sz.kelt, "
-            "sz.teljesites, sz.esedekesseg, sz.kiegyenlites, sz.afaesed, sz.netto, sz.afa, sz.brutto, "
+    // The dates as dates: the driver reads them much faster than timestamps.
+    r.sql = u"select sz.id, sz.tipus, sz.bizonylatszam, sz.ugyfelid, u.szlanev as ugyfelnev, sz.kelt::date, "
+            "sz.teljesites::date, sz.esedekesseg::date, sz.kiegyenlites::date, sz.afaesed::date, sz.netto, sz.afa, "
+            "sz.brutto, "
             "(sz.brutto - sz.kiegyenlitve) as tartozas, sz.buildno, sz.megjegyzes, sz.penzforgalmiafas, "
             "sz.fizmodkod, sz.elozmenyszla, f.megnevezes as fizetesimod, f.kp as fizmodkp "
             "from szamla sz join ugyfel u on u.id = sz.ugyfelid join fizmod f on f.id = sz.fizmodkod "

@@ -1,6 +1,7 @@
 #include "../core/companyfixture.h"
 #include "letoltottatvetel.h"
 #include "scriptedmessages.h"
+#include "szamlaimportmod.h"
 #include "szamlarogzitrules.h"
 
 #include <QtTest>
@@ -380,8 +381,11 @@ void TestLetoltottAtvetel::appliedToTheNewInvoice()
     doc.fej.tipus = u"B"_s;
     doc.fej.fizmodkod = 1;
     doc.reszlegesAfa = true;
-    ScriptedMessages msgs;
-    LetoltottSzamlaAtvetele(db(), doc, s, fizmodLista(db()), today);
+    SzamlaKornyezet k;
+    k.fizmodok = fizmodLista(db());
+    k.importMod = true;
+    const SzamlaAtvetel a = SzamlaImportAtvetel(db(), s, today);
+    AtvetelAlkalmazasa(doc, a, k);
     QCOMPARE(doc.fej.bizonylatszam, u"SZLA-1"_s);
     QCOMPARE(doc.fej.fizmodkod, 2); // the default method, with its warning
     QCOMPARE(doc.fej.ugyfelid, partner);
@@ -394,9 +398,9 @@ void TestLetoltottAtvetel::appliedToTheNewInvoice()
     QCOMPARE(doc.tetelek.size(), 2);
     QCOMPARE(doc.tetelek.at(0).afakod, 0);
     QCOMPARE(doc.tetelek.at(1).brutto, Money::forint(1270));
-    QCOMPARE(msgs.texts().size(), 2);
-    QVERIFY(msgs.texts().at(0).startsWith(u"FIGYELEM! A fizetési mód"_s));
-    QVERIFY(msgs.texts().at(1).startsWith(u"A számla beazonosítatlan ÁFA kulcsot tartalmaz!\r0%-os"_s));
+    QCOMPARE(a.figyelmeztetesek.size(), 2);
+    QVERIFY(a.figyelmeztetesek.at(0).startsWith(u"FIGYELEM! A fizetési mód"_s));
+    QVERIFY(a.figyelmeztetesek.at(1).startsWith(u"A számla beazonosítatlan ÁFA kulcsot tartalmaz!\r0%-os"_s));
 }
 
 QTEST_GUILESS_MAIN(TestLetoltottAtvetel)

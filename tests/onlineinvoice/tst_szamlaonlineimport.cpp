@@ -8,6 +8,7 @@
 #include "navimport.h"
 #include "navtestkit.h"
 #include "scriptedmessages.h"
+#include "singleinstance.h"
 #include "szamlaonlineimport.h"
 #include "widgets/dateedit.h"
 
@@ -53,6 +54,7 @@ private slots:
     void cancelledEntryGoesOnAndSkippedAreNamed();
     void retryAnsweredYes();
     void takeOverValue();
+    void oneWindowAtATime();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -388,6 +390,15 @@ void TestSzamlaOnlineImport::takeOverValue()
     QCOMPARE(atvetel.kontrollBrutto, common::Money::forint(1375));
     QCOMPARE(atvetel.FIZMODKOD, 2);
     QVERIFY(!f.Valtozott);
+}
+
+void TestSzamlaOnlineImport::oneWindowAtATime()
+{
+    TSzamlaOnlineImportForm f;
+    open(f, u"B"_s);
+    ScriptedMessages msgs;
+    QVERIFY(!SzamlaOnlineImportMeghiv(u"K"_s, nullptr));
+    QCOMPARE(msgs.texts(), QStringList{openBehindMessage(u"Bejövő számlák online importálása"_s)});
 }
 
 QTEST_MAIN(TestSzamlaOnlineImport)

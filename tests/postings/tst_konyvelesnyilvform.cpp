@@ -79,6 +79,8 @@ private Q_SLOTS:
     void exportWritesTheList();
     void printoutsGetTheWholeList();
     void connectionLostWhileReading();
+    void openersPresetTheFilter_data();
+    void openersPresetTheFilter();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -533,11 +535,18 @@ void TestKonyvelesnyilvForm::deleteAndMoveWithinTheDay()
     msgs.answerYes();
     QTest::keyClick(&w, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(shownIds(w), (QList<int>{4, 6, 7}));
+    // Moving a posting deleted meanwhile: nothing moves, no message, the list is rebuilt.
+    goToKey(w, RowKind::Posting, 6);
+    db::execText(company(), u"delete from konyveles where id = 6"_s);
+    msgs.clear();
+    QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
+    QVERIFY(msgs.shown().isEmpty());
+    QCOMPARE(shownIds(w), (QList<int>{4, 7}));
 
     // With a partner criterion moving is refused.
     c.ugyfelnev = u"Másik"_s;
     QTest::keyClick(&w, Qt::Key_F5);
-    QCOMPARE(shownIds(w), (QList<int>{6, 7}));
+    QCOMPARE(shownIds(w), (QList<int>{7}));
     msgs.clear();
     QTest::keyClick(&w, Qt::Key_PageDown, Qt::ControlModifier);
     QCOMPARE(msgs.texts(), QStringList{postings::MasKriteriumTiltas});
@@ -677,6 +686,47 @@ void TestKonyvelesnyilvForm::connectionLostWhileReading()
     TKonyvelesnyilvForm w2(c); // the hook is read when a window is made
     child<QAction>(&w, u"TetelListaAct"_s)->trigger();
     QCOMPARE(printed, 0);
+}
+
+using Preset = std::function<void(PostingCriteria&)>;
+
+void TestKonyvelesnyilvForm::openersPresetTheFilter_data()
+{
+    QTest::addColumn<Preset>("preset");
+    QTest::addColumn<QList<int>>("ids");
+
+    QTest::newRow("postings of a title") << Preset([](PostingCriteria& c) {
+        postings::presetJogcim(c, u"áru eladás"_s);
+    }) << QList<int>{4, 3}; // one day: by the order in the day
+    QTest::newRow("postings of a partner")
+        << Preset([](PostingCriteria& c) { postings::presetPartner(c, registerfixture::Masik, u"Másik Bt."_s); })
+        << QList<int>{6, 7};
+    // Settlements of the VAT period that have no invoice.
+    QTest::newRow("VAT pre-check") << Preset([](PostingCriteria& c) {
+        postings::presetAfaElokeszites(c, QDate(2024, 1, 1), QDate(2024, 3, 31));
+    }) << QList<int>{3};
+}
+
+void TestKonyvelesnyilvForm::openersPresetTheFilter()
+{
+    QFETCH(Preset, preset);
+    QFETCH(QList<int>, ids);
+
+    ScriptedMessages msgs;
+    db::execText(company(), u"update konyveles set afaesed = datum where id in (3, 6)"_s);
+    // Without a date range the yearly rows stay off, silently, whatever the setting says.
+    platform::Settings::write(true, beallitasok, u"Könyvelés nyito-zaro mutat"_s, u"1"_s);
+    bool seen = false;
+    whenModal<TKonyvelesnyilvForm>([&](TKonyvelesnyilvForm* w) {
+        seen = true;
+        QCOMPARE(shownIds(*w), ids);
+        QVERIFY(!child<QCheckBox>(w, u"CBMutatNyitoZaro"_s)->isChecked());
+        QVERIFY(child<QLabel>(w, u"szurtlistajelzo"_s)->isVisible());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    KonyvelesnyilvMegnyitas(nullptr, preset);
+    QVERIFY(seen);
+    QVERIFY(msgs.shown().isEmpty());
 }
 
 QTEST_MAIN(TestKonyvelesnyilvForm)

@@ -2,10 +2,13 @@
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
 #include "cashbookfixture.h"
+#include "common/amounts.h"
 #include "common/settings.h"
 #include "konyveleslistanyomt.h"
+#include "konyvelesnyilvform.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
+#include "postingprints.h"
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "session.h"
@@ -62,6 +65,7 @@ private slots:
     void cashBookClosesOnlyWhenTheLastSidePrinted();
     void cashBookPrintsWithoutDuplex();
     void listOfPostingsStoresItsOptions();
+    void registerPrintsItsRows();
 
 private:
     QSqlDatabase company() const { return QSqlDatabase::database(m_f->dm().mainName()); }
@@ -98,6 +102,7 @@ void TestPrintWindows::init()
 
 void TestPrintWindows::cleanup()
 {
+    TKonyvelesnyilvForm::setNyomtatas({}, {});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -212,6 +217,49 @@ void TestPrintWindows::listOfPostingsStoresItsOptions()
     QVERIFY(!first.contains(u"Megjegyzés"_s));
     QVERIFY(first.contains(u"Szűrőfeltételek:"_s));
     QVERIFY(first.contains(u"( %1 tétel )"_s.arg(in.rows.size())));
+}
+
+void TestPrintWindows::registerPrintsItsRows()
+{
+    registerPostingPrints();
+    printing::StandInPrinters printers(m_dir->path());
+    postings::PostingCriteria c;
+    c.SzuresTorlese();
+    c.datumtol = QDate(2024, 4, 1);
+    c.datumig = QDate(2024, 6, 30);
+    TKonyvelesnyilvForm r(c);
+    r.show();
+    QVERIFY(QTest::qWaitForWindowActive(&r));
+    const int count = int(r.rows().size());
+    QVERIFY(count > 0);
+
+    // The cash book gets the register's period and rows.
+    int printed = -1;
+    whenModal<TStelvarodniknyomtForm>([&](TStelvarodniknyomtForm* w) {
+        printed = 0;
+        for (const auto& s : w->nyomtatas().sorok) {
+            printed += s.fajta == postings::NyomtatottSorFajta::Tetel;
+        }
+        QCOMPARE(w->nyomtatas().datumtol, QDate(2024, 4, 1));
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    child<QAction>(&r, u"StelvarodnikNyomtatasAct"_s)->trigger();
+    QCOMPARE(printed, count);
+
+    // The list prints them with the register's totals.
+    activate(&r);
+    QStringList seen;
+    whenModal<TKonyveleslistanyomtForm>([&](TKonyveleslistanyomtForm* w) {
+        previews({{u"Stelvarodnik tételek listája"_s, true}}, &seen);
+        QTest::keyClick(w, Qt::Key_F10);
+    });
+    child<QAction>(&r, u"TetelListaAct"_s)->trigger();
+    QCOMPARE(printers.jobs().size(), 1);
+    const QString pdf = printers.jobs()[0].pdf;
+    QVERIFY(testsupport::pdfPageText(pdf, 1).contains(u"( %1 tétel )"_s.arg(count)));
+    const QString last = testsupport::pdfPageText(pdf, testsupport::pdfPageCount(pdf), false).simplified();
+    const QString total = common::OsszegFormazas(0, r.osszesen()[postings::Bevetel]).replace(u'\u00a0', u' ');
+    QVERIFY2(last.contains(u"Összesen (Ft):"_s) && last.contains(total), qPrintable(total));
 }
 
 QTEST_MAIN(TestPrintWindows)

@@ -8,9 +8,11 @@
 #include "konyvelesrogzit.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
+#include "szamlalistanyomt.h"
 #include "szamlaszures.h"
 #include "ui_szamlanyilv.h"
 
@@ -179,8 +181,6 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
             accept();
         }
     });
-    // Printing waits for the print layer's list print.
-    m_ui->NyomtatasAct->setEnabled(false);
     for (QAction* a : {m_ui->SzuresKiAct, m_ui->OnlineImportAct, m_ui->XlsImportAct, m_ui->PartnerAdatlapAct}) {
         addAction(a);
     }
@@ -380,7 +380,15 @@ void TSzamlanyilvForm::szuresKi()
 
 void TSzamlanyilvForm::nyomtatas()
 {
-    // The list print comes with the print layer.
+    if (m_rows->rowCount() == 0 || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s)) {
+        return;
+    }
+    if (!printing::printers().hasPrinter()) {
+        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
+        return;
+    }
+    TSzamlalistanyomtForm p(this, this);
+    p.exec();
 }
 
 void TSzamlanyilvForm::excel()

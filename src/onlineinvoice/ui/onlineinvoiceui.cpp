@@ -5,6 +5,7 @@
 #include "navimport.h"
 #include "navonlineszamlabeall.h"
 #include "statuswindow.h"
+#include "szamlaimportmod.h"
 #include "szamlaonlineimport.h"
 
 #include <QApplication>
@@ -48,4 +49,18 @@ void registerOnlineInvoice()
     });
     core::setNavBekotesBeallitas(&NavBekotesBeallitas);
     launchers::setSzamlaOnlineImport(&SzamlaOnlineImportMeghiv);
+    // Each downloaded invoice goes through invoice entry in take-over mode, which takes it
+    // over once it is shown.
+    launchers::setSzamlaImportRogzit([](const core::LetoltottSzamla& szamla, QWidget*) {
+        const launchers::SzamlaRogzit& rogzit = launchers::szamlaRogzit();
+        if (!rogzit) {
+            return 0;
+        }
+        invoices::setAktualisLetoltottSzamla(szamla);
+        struct Clear
+        {
+            ~Clear() { invoices::setAktualisLetoltottSzamla(std::nullopt); }
+        } clear;
+        return rogzit(0, 0, szamla.SzamlaTipus, QStringLiteral("SzamlaOnlineImportForm"));
+    });
 }

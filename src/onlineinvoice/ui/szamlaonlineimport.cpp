@@ -8,6 +8,7 @@
 #include "messages/messages.h"
 #include "navimport.h"
 #include "navunit.h"
+#include "singleinstance.h"
 #include "statuswindow.h"
 #include "szamlaimport.h"
 #include "ui_szamlaonlineimport.h"
@@ -349,6 +350,9 @@ bool TSzamlaOnlineImportForm::Adatmentes()
 
 bool SzamlaOnlineImportMeghiv(const QString& type, QWidget* parent)
 {
+    if (!windowMayOpen(u"SzamlaOnlineImportForm"_s)) {
+        return false;
+    }
     TSzamlaOnlineImportForm form(parent);
     form.SzamlaTipus = type;
     form.exec();

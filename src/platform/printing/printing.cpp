@@ -1,5 +1,6 @@
 #include "printing.h"
 
+#include <QDir>
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
@@ -85,7 +86,7 @@ bool SystemPrinters::print(const report::Document& document, const JobSettings& 
         return false;
     }
     // The job goes to CUPS as a PDF with its options, the one way a tray can be named.
-    QTemporaryFile file(u"/tmp/stelvarodnik-nyomtatas-XXXXXX.pdf"_s);
+    QTemporaryFile file(QDir::tempPath() + u"/stelvarodnik-nyomtatas-XXXXXX.pdf"_s);
     if (!file.open()) {
         return false;
     }

@@ -3,6 +3,7 @@
 #include "fonts.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -46,6 +47,22 @@ struct FontInfo
     QFont font;
     double lineMm = 0;
     std::unique_ptr<QFontMetricsF> metrics;
+    // Recent widths: a row height is measured before its row is built, so each text is
+    // asked for twice in a row.
+    mutable QHash<QString, double> advances;
+    double advance(const QString& s) const
+    {
+        auto it = advances.constFind(s);
+        if (it != advances.constEnd()) {
+            return *it;
+        }
+        if (advances.size() > 4096) {
+            advances.clear();
+        }
+        const double w = metrics->horizontalAdvance(s);
+        advances.insert(s, w);
+        return w;
+    }
 };
 
 class FontCache
@@ -95,17 +112,31 @@ QString withSampleNumbers(QString s)
     return s;
 }
 
-// Lines of text inside widthMm, at the reference resolution.
-QStringList wrapLines(const QString& text, const FontInfo& fi, double widthMm, bool wordWrap)
+bool hasMarkers(const QString& s)
 {
-    QStringList paragraphs = text.split(u'\n');
+    return s.contains(pageNumberMarker()) || s.contains(pageCountMarker());
+}
+
+// The text broken into lines inside widthMm at the reference resolution, the lines joined
+// by "\n"; lineCount gets their number.
+QString wrapLines(const QString& text, const FontInfo& fi, double widthMm, bool wordWrap, int& lineCount)
+{
+    const bool multi = text.contains(u'\n');
     if (!wordWrap) {
-        return paragraphs;
+        lineCount = multi ? int(text.count(u'\n')) + 1 : 1;
+        return text;
     }
     const double widthRef = widthMm / mmPerRef;
+    auto fits = [&](const QString& para) {
+        return fi.advance(hasMarkers(para) ? withSampleNumbers(para) : para) <= widthRef;
+    };
+    if (!multi && (text.isEmpty() || fits(text))) {
+        lineCount = 1;
+        return text;
+    }
     QStringList out;
-    for (const QString& para : paragraphs) {
-        if (para.isEmpty() || fi.metrics->horizontalAdvance(withSampleNumbers(para)) <= widthRef) {
+    for (const QString& para : text.split(u'\n')) {
+        if (para.isEmpty() || fits(para)) {
             out.append(para);
             continue;
         }
@@ -120,15 +151,17 @@ QStringList wrapLines(const QString& text, const FontInfo& fi, double widthMm, b
         }
         tl.endLayout();
     }
-    return out;
+    lineCount = int(out.size());
+    return out.join(u'\n');
 }
 
 } // namespace
 
 struct TextItem
 {
-    QRectF rect; // mm on the page
-    QStringList lines;
+    QRectF rect;   // mm on the page
+    QString lines; // the laid-out lines, joined by "\n"
+    int lineCount = 1;
     int font = 0;
     Qt::Alignment alignment;
     QRgb color = 0xff000000;
@@ -159,6 +192,55 @@ struct LaidOutPage
     std::vector<ShadeItem> shades;
     std::vector<RuleItem> rules;
     std::vector<TextItem> texts;
+};
+
+// Texts shaped once per font and device: a long print repeats the same amounts, dates and
+// captions thousands of times, and shaping is most of the cost of painting them.
+struct GlyphCache
+{
+    struct Run
+    {
+        QList<QGlyphRun> runs;
+        double width = 0;
+    };
+    std::vector<QHash<QString, Run>> perFont;
+    std::vector<double> ascents; // per font, on the device; negative until known
+    double ascent(int font, const QFont& f, QPaintDevice* device)
+    {
+        if (int(ascents.size()) <= font) {
+            ascents.resize(font + 1, -1);
+        }
+        if (ascents[font] < 0) {
+            ascents[font] = QFontMetricsF(f, device).ascent();
+        }
+        return ascents[font];
+    }
+    const Run& get(int font, const QString& text, const QFont& f, QPaintDevice* device)
+    {
+        if (int(perFont.size()) <= font) {
+            perFont.resize(font + 1);
+        }
+        auto& cache = perFont[font];
+        auto it = cache.find(text);
+        if (it == cache.end()) {
+            QTextLayout tl(text, f, device);
+            QTextOption opt;
+            opt.setWrapMode(QTextOption::NoWrap);
+            tl.setTextOption(opt);
+            tl.beginLayout();
+            QTextLine line = tl.createLine();
+            tl.endLayout();
+            Run r;
+            r.runs = tl.glyphRuns();
+            r.width = line.isValid() ? line.naturalTextWidth() : 0;
+            // Unbounded strings (notes, names) would only fill the cache.
+            if (cache.size() > 20000) {
+                cache.clear();
+            }
+            it = cache.insert(text, std::move(r));
+        }
+        return *it;
+    }
 };
 
 struct Document::Data
@@ -213,6 +295,12 @@ void Document::runAfterPrint() const
 
 void Document::paintPage(QPainter& painter, int pageIndex, double dotsPerMm) const
 {
+    GlyphCache cache;
+    paintPage(painter, pageIndex, dotsPerMm, cache);
+}
+
+void Document::paintPage(QPainter& painter, int pageIndex, double dotsPerMm, GlyphCache& glyphs) const
+{
     const LaidOutPage& page = d->pages.at(pageIndex);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -240,21 +328,25 @@ void Document::paintPage(QPainter& painter, int pageIndex, double dotsPerMm) con
         painter.drawLine(QLineF(ref(r.line.x1()), ref(r.line.y1()), ref(r.line.x2()), ref(r.line.y2())));
     }
     int currentFont = -1;
+    QFont deviceFont;
     const QString pageNo = QString::number(pageIndex + 1);
     const QString pageCnt = QString::number(pageCount());
     for (const TextItem& t : page.texts) {
+        if (t.lines.isEmpty()) {
+            continue;
+        }
         if (t.font != currentFont) {
-            QFont f = d->fonts.at(t.font);
+            deviceFont = d->fonts.at(t.font);
             // Points are turned into pixels by the device's own resolution; undo that so a
             // point stays a point in reference units.
-            f.setPointSizeF(f.pointSizeF() * referenceDpi / logicalDpi);
-            painter.setFont(f);
+            deviceFont.setPointSizeF(deviceFont.pointSizeF() * referenceDpi / logicalDpi);
+            painter.setFont(deviceFont);
             currentFont = t.font;
         }
         painter.setPen(QColor::fromRgba(t.color));
         const QRectF box = refRect(t.rect);
         const double lineH = ref(t.lineMm);
-        const double total = lineH * t.lines.size();
+        const double total = lineH * t.lineCount;
         double y = box.top();
         if (t.alignment & Qt::AlignBottom) {
             y = box.bottom() - total;
@@ -262,16 +354,35 @@ void Document::paintPage(QPainter& painter, int pageIndex, double dotsPerMm) con
             y = box.top() + (box.height() - total) / 2;
         }
         const Qt::Alignment h = t.alignment & Qt::AlignHorizontal_Mask;
-        for (const QString& line : t.lines) {
-            QString s = line;
+        auto draw = [&](QString s) {
             if (t.markers) {
                 s.replace(pageNumberMarker(), pageNo);
                 s.replace(pageCountMarker(), pageCnt);
             }
-            painter.drawText(QRectF(box.left(), y, box.width(), lineH),
-                             int(h | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
-                             s);
+            if (!s.isEmpty() && !(h & (Qt::AlignRight | Qt::AlignHCenter))) {
+                // Left-aligned texts need no width, and most are one of a kind (names,
+                // vouchers): drawn as they come.
+                painter.drawText(QPointF(box.left(), y + glyphs.ascent(t.font, deviceFont, painter.device())), s);
+            } else if (!s.isEmpty()) {
+                const GlyphCache::Run& run = glyphs.get(t.font, s, deviceFont, painter.device());
+                double x = box.left();
+                if (h & Qt::AlignRight) {
+                    x = box.right() - run.width;
+                } else if (h & Qt::AlignHCenter) {
+                    x = box.left() + (box.width() - run.width) / 2;
+                }
+                for (const QGlyphRun& g : run.runs) {
+                    painter.drawGlyphRun(QPointF(x, y), g);
+                }
+            }
             y += lineH;
+        };
+        if (t.lineCount == 1) {
+            draw(t.lines);
+        } else {
+            for (const QString& line : t.lines.split(u'\n')) {
+                draw(line);
+            }
         }
     }
     painter.restore();
@@ -313,6 +424,7 @@ bool Document::print(QPagedPaintDevice& device, const QPageRanges& ranges) const
     };
     setUp(pages.front());
     QPainter painter;
+    GlyphCache glyphs;
     bool ok = painter.begin(&device);
     for (size_t n = 0; ok && n < pages.size(); ++n) {
         if (n > 0) {
@@ -324,7 +436,7 @@ bool Document::print(QPagedPaintDevice& device, const QPageRanges& ranges) const
                 break;
             }
         }
-        paintPage(painter, pages[n], painter.device()->logicalDpiX() / 25.4);
+        paintPage(painter, pages[n], painter.device()->logicalDpiX() / 25.4, glyphs);
     }
     if (painter.isActive()) {
         ok = painter.end() && ok;
@@ -368,14 +480,35 @@ bool Document::writePdf(const QString& fileName, const QPageRanges& ranges, QStr
 
 double textHeightMm(const QString& text, const QFont& font, double widthMm, bool wordWrap)
 {
-    const FontInfo& fi = fontCache().at(fontCache().indexOf(font));
-    return fi.lineMm * wrapLines(text, fi, widthMm, wordWrap).size();
+    return TextMeasure(font).heightMm(text, widthMm, wordWrap);
 }
 
 double textWidthMm(const QString& text, const QFont& font)
 {
-    const FontInfo& fi = fontCache().at(fontCache().indexOf(font));
-    return fi.metrics->horizontalAdvance(withSampleNumbers(text)) * mmPerRef;
+    return TextMeasure(font).widthMm(text);
+}
+
+TextMeasure::TextMeasure(const QFont& font)
+    : m_font(fontCache().indexOf(font))
+{}
+
+double TextMeasure::lineMm() const
+{
+    return fontCache().at(m_font).lineMm;
+}
+
+double TextMeasure::heightMm(const QString& text, double widthMm, bool wordWrap) const
+{
+    const FontInfo& fi = fontCache().at(m_font);
+    int lines = 1;
+    wrapLines(text, fi, widthMm, wordWrap, lines);
+    return fi.lineMm * lines;
+}
+
+double TextMeasure::widthMm(const QString& text) const
+{
+    const FontInfo& fi = fontCache().at(m_font);
+    return fi.metrics->horizontalAdvance(hasMarkers(text) ? withSampleNumbers(text) : text) * mmPerRef;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -428,6 +561,7 @@ public:
         return i < 0 ? 0 : m_pageStart[i];
     }
     qint64 pageEnd(const QString& variable) const override { return value(variable); }
+    const QString& fontOverride() const override { return m_report.fontOverride; }
     bool firstPageOfSection() const override { return m_firstPageOfSection; }
     bool lastRow() const override { return m_row >= 0 && m_row == m_source->rowCount() - 1; }
     bool lastPage() const override { return m_lastPage; }
@@ -458,6 +592,19 @@ private:
 
     bool shown(const BoolFn& f) const { return !f || f(*this); }
 
+    // The font of a text element, resolved once per layout: fonts are looked up by name
+    // and their metrics built only the first time.
+    int fontIndex(const Text& t)
+    {
+        auto it = m_fontOf.constFind(&t);
+        if (it != m_fontOf.constEnd()) {
+            return *it;
+        }
+        const int idx = fontCache().indexOf(font(t.font, t.keepDesignFont));
+        m_fontOf.insert(&t, idx);
+        return idx;
+    }
+
     Built build(const Band& band)
     {
         Built b;
@@ -473,15 +620,14 @@ private:
                 continue;
             }
             const QString s = t.text(*this);
-            const QFont f = font(t.font, t.keepDesignFont);
             TextItem item;
-            item.font = cache.indexOf(f);
+            item.font = fontIndex(t);
             const FontInfo& fi = cache.at(item.font);
-            item.lines = wrapLines(s, fi, t.rect.width(), t.wordWrap);
+            item.lines = wrapLines(s, fi, t.rect.width(), t.wordWrap, item.lineCount);
             item.lineMm = float(fi.lineMm);
             item.rect = t.rect;
             if (t.stretch) {
-                const double need = fi.lineMm * item.lines.size();
+                const double need = fi.lineMm * item.lineCount;
                 if (need > item.rect.height()) {
                     growth = std::max(growth, need - item.rect.height());
                     item.rect.setHeight(need);
@@ -490,7 +636,7 @@ private:
             }
             item.alignment = t.alignment;
             item.color = t.color.rgba();
-            item.markers = s.contains(pageNumberMarker()) || s.contains(pageCountMarker());
+            item.markers = hasMarkers(s);
             if (t.shiftWithStretch) {
                 shifted.push_back({b.items.texts.size(), true});
             }
@@ -611,6 +757,38 @@ private:
         Built f = build(sec.pageFooter);
         place(std::move(f), m_contentHeight - m_footerHeight);
         m_lastPage = false;
+        mergeRules(m_out.pages.back().rules);
+    }
+
+    // The column rules of consecutive rows meet end to end: one line per column and page
+    // paints the same and keeps a long PDF small.
+    static void mergeRules(std::vector<RuleItem>& rules)
+    {
+        std::vector<RuleItem> vertical;
+        std::vector<RuleItem> other;
+        for (const RuleItem& r : rules) {
+            (r.line.x1() == r.line.x2() && r.line.y1() <= r.line.y2() ? vertical : other).push_back(r);
+        }
+        std::sort(vertical.begin(), vertical.end(), [](const RuleItem& a, const RuleItem& b) {
+            if (a.line.x1() != b.line.x1()) {
+                return a.line.x1() < b.line.x1();
+            }
+            return a.line.y1() < b.line.y1();
+        });
+        std::vector<RuleItem> merged;
+        for (const RuleItem& r : vertical) {
+            if (!merged.empty()) {
+                RuleItem& m = merged.back();
+                if (m.line.x1() == r.line.x1() && m.widthMm == r.widthMm && m.color == r.color
+                    && r.line.y1() <= m.line.y2() + 1e-6) {
+                    m.line.setP2(QPointF(m.line.x2(), std::max(m.line.y2(), r.line.y2())));
+                    continue;
+                }
+            }
+            merged.push_back(r);
+        }
+        other.insert(other.end(), merged.begin(), merged.end());
+        rules = std::move(other);
     }
 
     // Places a band below the current position, breaking the page first when it does not fit
@@ -759,6 +937,7 @@ private:
     std::vector<qint64> m_pageStart;
     bool m_firstPageOfSection = true;
     bool m_lastPage = false;
+    QHash<const Text*, int> m_fontOf;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QSizeF m_pageSizeMm;
     double m_left = 0;

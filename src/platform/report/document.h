@@ -24,6 +24,7 @@ namespace report {
 constexpr int referenceDpi = 1200;
 
 struct LaidOutPage; // private to the engine
+struct GlyphCache;
 
 class Document
 {
@@ -62,6 +63,7 @@ public:
     struct Data; // the engine's own
 
 private:
+    void paintPage(QPainter& painter, int pageIndex, double dotsPerMm, GlyphCache& glyphs) const;
     friend Document layout(const Report& report);
     std::unique_ptr<Data> d;
 };
@@ -75,5 +77,18 @@ Document layout(const Report& report);
 // cash book) measure with this and give both the same row heights.
 double textHeightMm(const QString& text, const QFont& font, double widthMm, bool wordWrap = true);
 double textWidthMm(const QString& text, const QFont& font);
+
+// The same measures for many texts of one font: the font is looked up once.
+class TextMeasure
+{
+public:
+    explicit TextMeasure(const QFont& font);
+    double lineMm() const;
+    double heightMm(const QString& text, double widthMm, bool wordWrap = true) const;
+    double widthMm(const QString& text) const;
+
+private:
+    int m_font;
+};
 
 } // namespace report

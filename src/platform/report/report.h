@@ -98,6 +98,8 @@ public:
     // The font a text designed in design is drawn with (the report's override applied), for
     // bindings that measure text themselves, e.g. a row height shared by two layouts.
     virtual QFont font(const QFont& design, bool keepDesignFont = false) const = 0;
+    // The report's font override (empty: design fonts), for bindings that cache measures.
+    virtual const QString& fontOverride() const = 0;
 };
 
 // Markers that the painter replaces with the page number and the page count, because the

@@ -5,6 +5,7 @@
 #include "stelvarodniknyomtatas.h"
 
 #include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
@@ -127,15 +128,28 @@ QString esemenySzoveg(const NyomtatottSor& s, const StelvarodnikBeallitas& b)
 }
 
 // One row height for both sides: the taller of the two wrapping cells, at least one line.
-double rowHeight(const report::Context& ctx, const NyomtatottSor& s, const StelvarodnikBeallitas& b)
+// The fonts are looked up once per font override, not per row.
+class RowHeight
 {
-    const QFont base = ctx.font(listFont(9));
-    const QFont event = ctx.font(listFont(9, kiemelt(s)));
-    const double one = report::textHeightMm(u"X"_s, base, 100);
-    const double voucher = report::textHeightMm(bizonylatSzoveg(s, b), base, bizonylatCol.width - 2 * inset);
-    const double text = report::textHeightMm(esemenySzoveg(s, b), event, esemenyCol.width - 2 * inset);
-    return std::max({one, voucher, text}) + 2 * padTop;
-}
+public:
+    double operator()(const report::Context& ctx, const NyomtatottSor& s, const StelvarodnikBeallitas& b)
+    {
+        if (!m_base || m_family != ctx.fontOverride()) {
+            m_family = ctx.fontOverride();
+            m_base.emplace(ctx.font(listFont(9)));
+            m_bold.emplace(ctx.font(listFont(9, true)));
+        }
+        const report::TextMeasure& event = kiemelt(s) ? *m_bold : *m_base;
+        const double voucher = m_base->heightMm(bizonylatSzoveg(s, b), bizonylatCol.width - 2 * inset);
+        const double text = event.heightMm(esemenySzoveg(s, b), esemenyCol.width - 2 * inset);
+        return std::max({m_base->lineMm(), voucher, text}) + 2 * padTop;
+    }
+
+private:
+    QString m_family;
+    std::optional<report::TextMeasure> m_base;
+    std::optional<report::TextMeasure> m_bold;
+};
 
 report::Text text(const QRectF& r, report::TextFn fn, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
 {
@@ -390,7 +404,9 @@ report::Report build(const StelvarodnikNyomtatas& n,
 
     // Detail rows.
     Band& d = sec.detail;
-    d.height = [at, b](const Context& ctx) { return rowHeight(ctx, at(ctx), b); };
+    d.height = [at, b, measure = std::make_shared<RowHeight>()](const Context& ctx) {
+        return (*measure)(ctx, at(ctx), b);
+    };
     report::Shade rowShade;
     rowShade.rect = QRectF(0, 0, pageWidth, 1);
     rowShade.stretchToBand = true;
@@ -436,8 +452,9 @@ report::Report build(const StelvarodnikNyomtatas& n,
     }
     for (size_t i = 0; i < xs.size(); ++i) {
         BoolFn visible;
-        if (i > 0 && i < size_t(side.textColumns)) {
-            // Month and closing rows run their text across the text columns.
+        // Month and closing rows run their text across the text columns; on side B they
+        // leave out the rule after the line number.
+        if (side.a ? (i > 0 && i < size_t(side.textColumns)) : i == 1) {
             visible = [at](const Context& ctx) { return !kiemelt(at(ctx)); };
         }
         d.rules.push_back(vrule(xs[i], 0, 0, true, visible));

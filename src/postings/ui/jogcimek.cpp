@@ -43,7 +43,7 @@ TypedRowModel<JogcimListaSor>* makeRows()
         {BrowseColumn::hidden(u"ID"_s), [](const JogcimListaSor& s) { return QVariant(s.ID); }},
         {{u"GYORSKOD"_s, u"Gyorskód"_s, 10}, [](const JogcimListaSor& s) { return QVariant(s.GYORSKOD); }},
         {{u"MEGNEVEZES"_s, u"Megnevezés"_s, 60}, [](const JogcimListaSor& s) { return QVariant(s.MEGNEVEZES); }},
-        {{u"CALCBVAGYK"_s, u"Pénzmozgás"_s, 7, true, false, Qt::AlignHCenter | Qt::AlignVCenter},
+        {{u"CALCBVAGYK"_s, u"Pénzmozgás"_s, 11, true, false, Qt::AlignHCenter | Qt::AlignVCenter},
          [](const JogcimListaSor& s) { return QVariant(s.CALCBVAGYK); }},
         {{u"OSZLOPNEV"_s, u"Stelvarodnik oszlopa"_s, 40},
          [](const JogcimListaSor& s) { return QVariant(s.OSZLOPNEV); }},
