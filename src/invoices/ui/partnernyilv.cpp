@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "db/db.h"
 #include "excelmentes.h"
+#include "konyvelesszures.h"
 #include "launchers.h"
 #include "messages/messages.h"
 #include "partnerimport.h"
@@ -522,5 +523,22 @@ void registerPartnerRegister()
         form.KeresoSzoveg = m.KeresoSzoveg;
         form.KeresettNev = m.KivalasztandoID > 0 ? QString() : m.KeresettNev;
         return form.exec() == QDialog::Accepted ? form.UgyfelQID : 0;
+    });
+    // The posting filter's partner search: every partner of the default list, none preset by kind.
+    postings::setPartnerTallozo([](int kivalasztandoID,
+                                   const QString& keresettNev,
+                                   QWidget* parent) -> std::optional<postings::PartnerValasztas> {
+        if (!core::Jogosultsag(u"PARTNERNYILV_BELEP"_s) || !windowMayOpen(formName)) {
+            return std::nullopt;
+        }
+        invoices::PartnerSzures szures;
+        szures.statusz = invoices::PartnerSzures::CsakAktiv;
+        TPartnernyilvForm form(szures, parent);
+        form.KivalasztandoID = std::max(0, kivalasztandoID);
+        form.KeresettNev = kivalasztandoID > 0 ? QString() : keresettNev;
+        if (form.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return postings::PartnerValasztas{form.UgyfelQID, form.UgyfelQSZLANEV};
     });
 }
