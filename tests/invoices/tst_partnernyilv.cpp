@@ -1,6 +1,7 @@
 #include "../core/companyfixture.h"
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
+#include "konyvelesszures.h"
 #include "launchers.h"
 #include "nyomtpreview.h"
 #include "partnernyilv.h"
@@ -114,6 +115,7 @@ private slots:
     {
         launchers::remove(launchers::Partnerek);
         launchers::setPartnerValaszto({});
+        postings::setPartnerTallozo({});
         delete m_f;
         m_f = nullptr;
         m_company.reset();
@@ -149,6 +151,22 @@ private slots:
         m.szallito = false;
         QVERIFY(launchers::partnerValaszto());
         QCOMPARE(launchers::partnerValaszto()(m, nullptr), kovacs);
+    }
+
+    // The posting filter's partner search picks from the register: the chosen id and name.
+    void postingFilterPicker()
+    {
+        addPartner(u"Első"_s);
+        const int second = addPartner(u"Második"_s, u"S"_s);
+        whenModal<TPartnernyilvForm>([&](TPartnernyilvForm* w) {
+            QCOMPARE(w->browse()->currentId(), second); // the partner shown first
+            QTest::keyClick(grid(w), Qt::Key_Return);
+        });
+        QVERIFY(postings::partnerTallozo());
+        const auto chosen = postings::partnerTallozo()(second, QString(), nullptr);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->id, second);
+        QCOMPARE(chosen->szlanev, u"Második"_s);
     }
 
     // A partner nothing names is deleted; one named by an invoice is hidden and leaves the list.

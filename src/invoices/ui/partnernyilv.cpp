@@ -4,8 +4,10 @@
 #include "common/settings.h"
 #include "db/db.h"
 #include "excelmentes.h"
+#include "konyvelesszures.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "partnerimport.h"
 #include "partnernyomt.h"
 #include "partnerszerk.h"
 #include "partnerszures.h"
@@ -117,6 +119,14 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     m_torlesMenu->addAction(m_ui->ToroltAct);
     m_torlesMenu->addAction(m_ui->TomegesTorlesAct);
     m_egyebMenu = new QMenu(u"Egyéb funkciók:"_s, this);
+    QMenu* beemeles = m_egyebMenu->addMenu(u"Adatok beemelése Excel-ből"_s);
+    for (const auto& [text, mode] :
+         {std::pair{u"Új partnerek beemelése"_s, u'U'}, std::pair{u"Meglévő partnerek adatainak frissítése"_s, u'M'}}) {
+        QAction* a = beemeles->addAction(text);
+        a->setObjectName(mode == u'U' ? u"UjPartnerekBeemeleseAct"_s : u"PartnerekFrissiteseAct"_s);
+        const QChar m = mode;
+        connect(a, &QAction::triggered, this, [this, m] { PartnerImportMeghivas(m); });
+    }
     QMenu* vissza = m_egyebMenu->addMenu(u"Rejtett állapot visszavonása"_s);
     vissza->setObjectName(u"RejtettVisszaMenu"_s);
     vissza->addAction(m_ui->ToroltVisszaAct);
@@ -442,6 +452,18 @@ void TPartnernyilvForm::NyomtatasAct()
     grid()->setFocus();
 }
 
+void TPartnernyilvForm::PartnerImportMeghivas(QChar mode)
+{
+    if (!core::Jogosultsag(u"PARTNER_XLS_IMPORT"_s) || !windowMayOpen(u"PartnerImportForm"_s)) {
+        return;
+    }
+    TPartnerImportForm import(mode, this);
+    if (import.exec() == QDialog::Accepted) {
+        GenerateQuery(0);
+        grid()->setFocus();
+    }
+}
+
 void TPartnernyilvForm::updateHiddenActions()
 {
     const bool hidden = UgyfelQ->rowCount() > 0 && UgyfelQ->rowAt(browse()->currentRow()).rejtett;
@@ -501,5 +523,22 @@ void registerPartnerRegister()
         form.KeresoSzoveg = m.KeresoSzoveg;
         form.KeresettNev = m.KivalasztandoID > 0 ? QString() : m.KeresettNev;
         return form.exec() == QDialog::Accepted ? form.UgyfelQID : 0;
+    });
+    // The posting filter's partner search: every partner of the default list, none preset by kind.
+    postings::setPartnerTallozo([](int kivalasztandoID,
+                                   const QString& keresettNev,
+                                   QWidget* parent) -> std::optional<postings::PartnerValasztas> {
+        if (!core::Jogosultsag(u"PARTNERNYILV_BELEP"_s) || !windowMayOpen(formName)) {
+            return std::nullopt;
+        }
+        invoices::PartnerSzures szures;
+        szures.statusz = invoices::PartnerSzures::CsakAktiv;
+        TPartnernyilvForm form(szures, parent);
+        form.KivalasztandoID = std::max(0, kivalasztandoID);
+        form.KeresettNev = kivalasztandoID > 0 ? QString() : keresettNev;
+        if (form.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return postings::PartnerValasztas{form.UgyfelQID, form.UgyfelQSZLANEV};
     });
 }

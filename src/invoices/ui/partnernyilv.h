@@ -44,6 +44,8 @@ public:
     void SzuresKiAct();
     void EgyebAct();
     void NyomtatasAct();
+    // The partner import: "U" new partners, "M" the update of existing ones.
+    void PartnerImportMeghivas(QChar mode);
     // The list into a spreadsheet, with the partners' notes when asked.
     void ExcelExport(bool megjegyzessel);
 
