@@ -1,6 +1,7 @@
 #include "../core/companyfixture.h"
 #include "../core/modaldriver.h"
 #include "../core/windowfixture.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesszures.h"
 #include "launchers.h"
 #include "nyomtpreview.h"
@@ -11,6 +12,7 @@
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "spreadsheet/workbookreader.h"
+#include "szamlanyilv.h"
 #include "widgets/desktop.h"
 
 #include <QAction>
@@ -344,6 +346,43 @@ private slots:
     }
 
     // Unhiding is offered only on a hidden row.
+    // "Partner hivatkozások áttekintése": the partner's invoices and postings in their registers.
+    void invoicesAndPostingsOfThePartner()
+    {
+        const int alma = addPartner(u"Alma Kft."_s, u"V"_s);
+        const int zold = addPartner(u"Zöld Bt."_s, u"V"_s);
+        invoiceFor(alma);
+        invoiceFor(zold);
+        registerSzamlanyilv();
+        ScriptedMessages msgs;
+        inRegister([&](TPartnernyilvForm* w) {
+            w->browse()->setCurrentId(alma);
+            QStringList invoices;
+            whenModal<TSzamlanyilvForm>([&](TSzamlanyilvForm* r) {
+                QCOMPARE(r->SzamlaTipus(), u"K"_s);
+                for (const auto& sor : r->sorok()) {
+                    invoices << sor.ugyfelnev;
+                }
+                r->reject();
+            });
+            action(w, u"KimenoSzamlakAct"_s)->trigger();
+            QCOMPARE(invoices, QStringList{u"Alma Kft."_s});
+            bool postings = false;
+            whenModal<TKonyvelesnyilvForm>([&](TKonyvelesnyilvForm* r) {
+                QCOMPARE(r->criteria().KivalasztottPartnerID, alma);
+                QCOMPARE(r->criteria().ugyfelnev, u"Alma Kft."_s);
+                QVERIFY(!r->criteria().datumtol.isValid());
+                r->reject();
+                postings = true;
+            });
+            action(w, u"KonyvelesListaAct"_s)->trigger();
+            QVERIFY(postings);
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        launchers::remove(launchers::KimenoSzamlak);
+        launchers::remove(launchers::BejovoSzamlak);
+    }
     void unhideOnlyOnHiddenRow()
     {
         const int active = addPartner(u"Aktív"_s);

@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "db/db.h"
 #include "excelmentes.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesszures.h"
 #include "launchers.h"
 #include "messages/messages.h"
@@ -15,6 +16,7 @@
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
+#include "szamlanyilv.h"
 #include "ui_partnernyilv.h"
 
 #include <QAction>
@@ -127,6 +129,34 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
         const QChar m = mode;
         connect(a, &QAction::triggered, this, [this, m] { PartnerImportMeghivas(m); });
     }
+    // The partner's invoices and postings, in their registers preset on the partner.
+    auto* hivatkozasok = new QMenu(u"Partner hivatkozások áttekintése"_s, this);
+    hivatkozasok->setObjectName(u"HivatkozasokMenu"_s);
+    for (const auto& [text, tipus] : {std::pair{u"Kimenő számlák"_s, u"K"_s}, std::pair{u"Bejövő számlák"_s, u"B"_s}}) {
+        QAction* a = hivatkozasok->addAction(text);
+        a->setObjectName(tipus == u"K"_s ? u"KimenoSzamlakAct"_s : u"BejovoSzamlakAct"_s);
+        const QString t = tipus;
+        connect(a, &QAction::triggered, this, [this, t] { SzamlakMegtekintesePro(t); });
+    }
+    hivatkozasok->addSeparator();
+    QAction* konyvelesek = hivatkozasok->addAction(u"Stelvarodnik"_s);
+    konyvelesek->setObjectName(u"KonyvelesListaAct"_s);
+    connect(konyvelesek, &QAction::triggered, this, &TPartnernyilvForm::KonyvelesekMegtekintese);
+    m_egyebMenu->addMenu(hivatkozasok);
+    // The right-click menu of the list: the current partner's own operations.
+    auto* sajat = new QMenu(this);
+    sajat->setObjectName(u"PartnerMenu"_s);
+    sajat->addSection(u"Partnerhez kapcsolódó műveletek:"_s);
+    sajat->addAction(m_ui->ModositAct);
+    sajat->addAction(m_ui->MasolasAct);
+    sajat->addAction(m_ui->TorlesAct);
+    sajat->addMenu(hivatkozasok);
+    sajat->addAction(m_ui->ToroltVisszaAct);
+    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid(), &QWidget::customContextMenuRequested, this, [this, sajat] {
+        updateHiddenActions();
+        sajat->popup(QCursor::pos());
+    });
     QMenu* vissza = m_egyebMenu->addMenu(u"Rejtett állapot visszavonása"_s);
     vissza->setObjectName(u"RejtettVisszaMenu"_s);
     vissza->addAction(m_ui->ToroltVisszaAct);
@@ -541,4 +571,26 @@ void registerPartnerRegister()
         }
         return postings::PartnerValasztas{form.UgyfelQID, form.UgyfelQSZLANEV};
     });
+}
+
+void TPartnernyilvForm::SzamlakMegtekintesePro(const QString& tipus)
+{
+    if (UgyfelQ->rowCount() == 0) {
+        return;
+    }
+    const invoices::PartnerSor p = UgyfelQ->rowAt(browse()->currentRow());
+    SzamlanyilvMegnyitas(this, tipus, -1, false, [&](auto& k) {
+        k.ugyfelnev = p.szlanev;
+        k.ugyfelnevMod = invoices::TorzsbolMod;
+        k.KivalasztottPartnerID = p.id;
+    });
+}
+
+void TPartnernyilvForm::KonyvelesekMegtekintese()
+{
+    if (UgyfelQ->rowCount() == 0) {
+        return;
+    }
+    const invoices::PartnerSor p = UgyfelQ->rowAt(browse()->currentRow());
+    KonyvelesnyilvMegnyitas(this, [&](postings::PostingCriteria& c) { postings::presetPartner(c, p.id, p.szlanev); });
 }

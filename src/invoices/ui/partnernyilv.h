@@ -46,6 +46,9 @@ public:
     void NyomtatasAct();
     // The partner import: "U" new partners, "M" the update of existing ones.
     void PartnerImportMeghivas(QChar mode);
+    // The partner's invoices of the type ("K", "B") and its postings, each register preset on it.
+    void SzamlakMegtekintesePro(const QString& tipus);
+    void KonyvelesekMegtekintese();
     // The list into a spreadsheet, with the partners' notes when asked.
     void ExcelExport(bool megjegyzessel);
 
