@@ -213,6 +213,7 @@ std::optional<QString> PartnerImportalasVeglegesitese(const QSqlDatabase& db,
     }
     try {
         db::Transaction tx(db);
+        db::Prepared statement(db, sql);
         for (int i = 0; i < sorok.size(); ++i) {
             if (haladas) {
                 haladas(i + 1, int(sorok.size()));
@@ -228,7 +229,7 @@ std::optional<QString> PartnerImportalasVeglegesitese(const QSqlDatabase& db,
                 values.append(p.ugyfelid);
             }
             // A partner deleted since the reading matches no row and is skipped.
-            db::exec(db, sql, values);
+            statement.run(values);
         }
         tx.commit();
     } catch (const db::DbError&) {

@@ -407,6 +407,19 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
                 }
             }
         }
+        // Prepared once for the whole sheet: a row is then one round trip.
+        db::Prepared ujPartner(db,
+                               u"insert into ugyfel (szlanev, tipus, buildno) values (?, 'V', 0) "
+                               "returning id"_s);
+        db::Prepared szallitoAltalanos(db, u"update ugyfel set tipus = null, buildno = buildno + 1 where id = ?"_s);
+        db::Prepared szamlaTetellel(
+            db,
+            u"with fej as (insert into szamla (buildno, tipus, ugyfelid, bizonylatszam, kelt, "
+            "teljesites, esedekesseg, afaesed, fizmodkod, netto, mnetto, afa, brutto, kiegyenlitve, "
+            "penzforgalmiafas) values (0, 'K', ?, ?, ?, ?, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, "
+            "?::numeric, 0, ?) returning id) insert into szamlatetel (fejid, jogcimkod, oszlopid, afakod, "
+            "netto, afa, brutto, csoport1) select fej.id, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, 0 "
+            "from fej returning fejid"_s);
         for (int i = 0; i < sorok.size(); ++i) {
             if (haladas) {
                 haladas(i + 1, int(sorok.size()));
@@ -415,14 +428,10 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
             const QString key = fold(s.szlanev);
             auto partner = partnerek.find(key);
             if (partner == partnerek.end()) {
-                const int id = db::scalar(db,
-                                          u"insert into ugyfel (szlanev, tipus, buildno) values (?, 'V', 0) "
-                                          "returning id"_s,
-                                          {s.szlanev})
-                                   .toInt();
+                const int id = ujPartner.scalar({s.szlanev}).toInt();
                 partner = partnerek.insert(key, {id, u"V"_s});
             } else if (partner->second == u"S") {
-                db::exec(db, u"update ugyfel set tipus = null, buildno = buildno + 1 where id = ?"_s, {partner->first});
+                szallitoAltalanos.run({partner->first});
                 partner->second.clear();
             }
             s.ugyfelid = partner->first;
@@ -439,34 +448,26 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
                 afaesed = QVariant();
             }
             // The invoice and its line in one statement: one round trip per row.
-            const int id =
-                db::scalar(
-                    db,
-                    u"with fej as (insert into szamla (buildno, tipus, ugyfelid, bizonylatszam, kelt, "
-                    "teljesites, esedekesseg, afaesed, fizmodkod, netto, mnetto, afa, brutto, kiegyenlitve, "
-                    "penzforgalmiafas) values (0, 'K', ?, ?, ?, ?, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, "
-                    "?::numeric, 0, ?) returning id) insert into szamlatetel (fejid, jogcimkod, oszlopid, afakod, "
-                    "netto, afa, brutto, csoport1) select fej.id, ?, ?, ?, ?::numeric, ?::numeric, ?::numeric, 0 "
-                    "from fej returning fejid"_s,
-                    {s.ugyfelid,
-                     s.bizonylatszam,
-                     s.kelt,
-                     s.teljesites,
-                     s.esedekesseg,
-                     afaesed,
-                     s.fizmodkod,
-                     s.netto.toDecimalText(),
-                     s.netto.toDecimalText(),
-                     s.afa.toDecimalText(),
-                     s.brutto.toDecimalText(),
-                     s.penzforgalmi ? QVariant(u"T"_s) : QVariant(),
-                     s.jogcimkod,
-                     s.oszlopid,
-                     s.afakod,
-                     s.netto.toDecimalText(),
-                     s.afa.toDecimalText(),
-                     s.brutto.toDecimalText()})
-                    .toInt();
+            const int id = szamlaTetellel
+                               .scalar({s.ugyfelid,
+                                        s.bizonylatszam,
+                                        s.kelt,
+                                        s.teljesites,
+                                        s.esedekesseg,
+                                        afaesed,
+                                        s.fizmodkod,
+                                        s.netto.toDecimalText(),
+                                        s.netto.toDecimalText(),
+                                        s.afa.toDecimalText(),
+                                        s.brutto.toDecimalText(),
+                                        s.penzforgalmi ? QVariant(u"T"_s) : QVariant(),
+                                        s.jogcimkod,
+                                        s.oszlopid,
+                                        s.afakod,
+                                        s.netto.toDecimalText(),
+                                        s.afa.toDecimalText(),
+                                        s.brutto.toDecimalText()})
+                               .toInt();
             szamok.insert(fold(s.bizonylatszam));
             if (kerekites && fizmod->kp) {
                 const Money kerekitett = common::KeszpenzKerekites(s.brutto);

@@ -122,6 +122,40 @@ QSqlQuery exec(const QSqlDatabase& d, const QString& sql, const QVariantList& va
     return q;
 }
 
+Prepared::Prepared(const QSqlDatabase& d, const QString& sql)
+    : m_q(d)
+    , m_sql(sql)
+{
+    m_q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!m_q.prepare(sql)) {
+        const QSqlError e = m_q.lastError();
+        throw DbError(errorText(e), e.nativeErrorCode(), sql);
+    }
+}
+
+QSqlQuery& Prepared::run(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        if (v.metaType().id() == QMetaType::QString && v.toString().isNull()) {
+            m_q.bindValue(i, QStringLiteral(""));
+        } else {
+            m_q.bindValue(i, v);
+        }
+    }
+    execOrThrow(m_q);
+    return m_q;
+}
+
+QVariant Prepared::scalar(const QVariantList& values)
+{
+    QSqlQuery& q = run(values);
+    if (q.next()) {
+        return q.value(0);
+    }
+    return {};
+}
+
 QVariant scalar(const QSqlDatabase& d, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q = exec(d, sql, values);

@@ -57,6 +57,23 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
 // A statement without bound values, run as command text (several statements may follow each other).
 void execText(const QSqlDatabase& db, const QString& sql);
 
+// A statement prepared once and run for many rows (an import's loop): each run is one
+// round trip, where exec() prepares, runs and releases the statement every time. Values
+// bind by the rules of exec(); a rejected statement throws DbError.
+class Prepared
+{
+public:
+    Prepared(const QSqlDatabase& db, const QString& sql);
+    // Runs the statement with these values; the result is read from the returned query.
+    QSqlQuery& run(const QVariantList& values);
+    // The first column of the first row of a run, or an invalid QVariant.
+    QVariant scalar(const QVariantList& values);
+
+private:
+    QSqlQuery m_q;
+    QString m_sql;
+};
+
 // Begins a transaction on construction; rolls it back on destruction unless committed.
 class Transaction
 {
