@@ -5,6 +5,7 @@
 #include "common/settings.h"
 #include "importsheet.h"
 #include "jogcimek.h"
+#include "launchers.h"
 #include "scriptedmessages.h"
 #include "szamlaxlsimport.h"
 #include "widgets/desktop.h"
@@ -338,6 +339,39 @@ private slots:
         QCOMPARE(child<QComboBox>(&again, u"OszlopAFA"_s)->currentText(), u"H"_s);
         QVERIFY(child<QCheckBox>(&again, u"CBPenzforgalmiAfas"_s)->isChecked());
         QVERIFY(!child<QComboBox>(&again, u"OszlopPenzforgalmiAfas"_s)->isEnabled());
+    }
+    // The outgoing invoice register's menu entry opens the wizard through its launcher,
+    // only for a user with the import's right.
+    void theRegisterOpensItWithItsRight()
+    {
+        registerSzamlaImport();
+        ScriptedMessages msgs;
+        bool opened = false;
+        whenModal<TSzamlaImportForm>([&opened](TSzamlaImportForm* w) {
+            opened = true;
+            QCOMPARE(w->windowTitle(), u"Kimenő számlák beemelése Excel-ből"_s);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QVERIFY(launchers::run(launchers::KimenoSzamlaXlsImport, nullptr));
+        QVERIFY(opened);
+        QVERIFY(msgs.texts().isEmpty());
+
+        const int user = m_f->addUser(u"konyvelo"_s, QString(), u"Könyvelő"_s);
+        db::exec(
+            m_f->rendszer(),
+            u"insert into jogosultsagok (cegid, felhasznaloid, letiltottfunkcio) values (3, ?, 'KSZAMLA_XLS_IMPORT')"_s,
+            {user});
+        m_f->session().FelhasznaloID = user;
+        opened = false;
+        const auto stop = whenModal<TSzamlaImportForm>([&opened](TSzamlaImportForm* w) {
+            opened = true;
+            w->close();
+        });
+        QVERIFY(launchers::run(launchers::KimenoSzamlaXlsImport, nullptr));
+        *stop = true;
+        QVERIFY(!opened);
+        QCOMPARE(msgs.texts(), QStringList{u"Nincs jogosultsága ehhez a funkcióhoz!"_s});
+        launchers::remove(launchers::KimenoSzamlaXlsImport);
     }
 };
 
