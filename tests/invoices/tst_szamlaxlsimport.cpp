@@ -340,6 +340,53 @@ private slots:
         QVERIFY(child<QCheckBox>(&again, u"CBPenzforgalmiAfas"_s)->isChecked());
         QVERIFY(!child<QComboBox>(&again, u"OszlopPenzforgalmiAfas"_s)->isEnabled());
     }
+    // A save that fails on another user's invoice stays on the preview with the rows as they
+    // were read: the retry rounds the cash invoice once, as the first attempt would have.
+    void aFailedSaveCanBeRepeated()
+    {
+        QVERIFY(common::CegBeallitasIr(company(), u"SZLAIMPAFA_2700"_s, QString::number(m_title27)));
+        QVERIFY(common::CegBeallitasIr(company(), u"Pénztár kerekítés módja"_s, u"AUTO"_s));
+        const QString path = sheet(u"ismet.xlsx"_s,
+                                   {{u"K-1"_s, u"Új Vevő"_s, u"készpénz"_s, day, day, day, 789, 213},
+                                    {u"K-2"_s, u"Új Vevő"_s, u"átutalás"_s, day, day, day, 10000, 2700}});
+        ScriptedMessages msgs;
+        TSzamlaImportForm w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* pages = child<QStackedWidget>(&w, u"Lapok"_s);
+        browseTo(&w, path);
+        retype(child<QLineEdit>(&w, u"EditZaroSor"_s), u"3"_s);
+        next(&w);
+        chooseColumns(&w);
+        next(&w);
+        next(&w);
+        QCOMPARE(pages->currentIndex(), 4);
+
+        const QSqlDatabase other = m_company->connect(u"masik_felhasznalo"_s);
+        db::execText(other,
+                     u"insert into szamla (tipus, ugyfelid, bizonylatszam, kelt, teljesites, esedekesseg, "
+                     "fizmodkod) values ('K', 0, 'K-2', now(), now(), now(), 2)"_s);
+        msgs.answerYes();
+        next(&w);
+        QCOMPARE(msgs.texts().value(1), u"Már létező bizonylatszám!\n"_s + invoices::SzamlaImportHiba);
+        QCOMPARE(pages->currentIndex(), 4);
+        QCOMPARE(child<QLabel>(&w, u"SzamlaloLabel"_s)->text(), u"2 sor megtekintése:"_s);
+        QCOMPARE(count(u"select count(*) from szamla where ugyfelid <> 0"_s), 0);
+        QCOMPARE(count(u"select count(*) from ugyfel"_s), 0);
+
+        db::execText(other, u"delete from szamla"_s);
+        msgs.clear();
+        msgs.answerYes();
+        next(&w);
+        QCOMPARE(w.result(), int(QDialog::Accepted));
+        QCOMPARE(companyfixture::lines(company(),
+                                       u"select t.netto::int, t.brutto::int, s.netto::int, s.brutto::int "
+                                       "from szamlatetel t join szamla s on s.id = t.fejid "
+                                       "where s.bizonylatszam = 'K-1' order by t.id"_s),
+                 (QStringList{u"789|1002|787|1000"_s, u"-2|-2|787|1000"_s}));
+        QCOMPARE(count(u"select count(*) from ugyfel"_s), 1);
+    }
+
     // The outgoing invoice register's menu entry opens the wizard through its launcher,
     // only for a user with the import's right.
     void theRegisterOpensItWithItsRight()
