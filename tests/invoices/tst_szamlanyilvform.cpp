@@ -9,6 +9,8 @@
 #include "kimutatasexcel.h"
 #include "konyvelesmentes.h"
 #include "konyvelesrogzit.h"
+#include "konyvelesszures.h"
+#include "konyvelestetel.h"
 #include "launchers.h"
 #include "scriptedmessages.h"
 #include "session.h"
@@ -22,7 +24,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -58,6 +62,7 @@ private Q_SLOTS:
     void deleteRefusedWithSettlement();
     void settlementsWindowLabelAndAutoStart();
     void postingRepairedToAnotherInvoice();
+    void filterSearchesPickPartnerAndTitle();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -409,6 +414,49 @@ void TestSzamlanyilvForm::postingRepairedToAnotherInvoice()
     QCOMPARE(
         lines(company(), u"select id, kiegyenlitve::numeric(19,0), kiegyenlites is null from szamla order by id"_s),
         (QStringList{u"10|0|true"_s, u"12|1500|false"_s}));
+}
+
+void TestSzamlanyilvForm::filterSearchesPickPartnerAndTitle()
+{
+    ScriptedMessages msgs;
+    QStringList asked;
+    postings::setPartnerTallozo([&](int kivalasztando, const QString& nev, QWidget*) {
+        asked << u"partner %1 %2"_s.arg(kivalasztando).arg(nev);
+        return std::optional<postings::PartnerValasztas>(postings::PartnerValasztas{77, u"Kovács Bt."_s});
+    });
+    const JogcimTallozo previous = jogcimTallozo();
+    setJogcimTallozo([&](QWidget*, const JogcimTallozasKeres& k) {
+        asked << u"jogcim "_s + k.keresoMezo;
+        return 101; // a seeded title
+    });
+    TSzamlaSzuresForm f;
+    f.SzamlaTipus = u"K"_s;
+    f.Init();
+    f.SzuresTorlese();
+    f.QWidget::show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* partner = child<QLineEdit>(&f, u"ugyfelnev"_s);
+    partner->setFocus();
+    QTest::keyClicks(partner, u"kov"_s);
+    QTest::keyClick(partner, Qt::Key_F3);
+    QCOMPARE(partner->text(), u"Kovács Bt."_s);
+    QCOMPARE(child<QComboBox>(&f, u"ugyfelnevszurmod"_s)->currentIndex(), invoices::TorzsbolMod);
+    // The title page: F3 from the title name takes the picked title exactly.
+    QTest::keyClick(&f, Qt::Key_K, Qt::AltModifier);
+    auto* nev = child<QLineEdit>(&f, u"jogcimneve"_s);
+    nev->setFocus();
+    QTest::keyClick(nev, Qt::Key_F3);
+    QVERIFY(!nev->text().isEmpty());
+    QCOMPARE(child<QComboBox>(&f, u"jogcimneveszurmod"_s)->currentIndex(), int(common::Pontosan));
+    QCOMPARE(asked, (QStringList{u"partner 0 kov"_s, u"jogcim MEGNEVEZES"_s}));
+    QTest::keyClick(&f, Qt::Key_F10);
+    const invoices::SzamlaSzuresKriteriumok k = f.kriteriumok();
+    QCOMPARE(k.KivalasztottPartnerID, 77);
+    QCOMPARE(k.ugyfelnev, u"Kovács Bt."_s);
+    QCOMPARE(k.jogcimneve, nev->text());
+    QCOMPARE(msgs.texts(), QStringList());
+    postings::setPartnerTallozo({});
+    setJogcimTallozo(previous);
 }
 
 QTEST_MAIN(TestSzamlanyilvForm)

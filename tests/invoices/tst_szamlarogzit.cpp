@@ -440,7 +440,14 @@ void TestSzamlaRogzit::takeOverHookRunsOnce()
     open(d);
     QTRY_COMPARE(runs, 1);
     QCOMPARE(child<QLineEdit>(&d, u"DBSzamlaszam"_s)->text(), u"NAV-1"_s);
-    QCOMPARE(child<QTableView>(&d, u"wwDBGrid2"_s)->model()->index(0, 0).data().toString(), u"Csavar"_s);
+    auto* items = child<QTableView>(&d, u"wwDBGrid2"_s);
+    QCOMPARE(items->model()->index(0, 0).data().toString(), u"Csavar"_s);
+    // The rate's short name and the gross beside the downloaded amounts.
+    QCOMPARE(items->model()->headerData(3, Qt::Horizontal).toString(), u"ÁFA%"_s);
+    QVERIFY(!items->model()->index(0, 3).data().toString().isEmpty());
+    QCOMPARE(items->model()->index(0, 6).data().toString(), u"1 270,00 Ft"_s);
+    // The lines above and the items below share the panel.
+    QVERIFY(items->isVisible() && child<QTableView>(&d, u"TetelGrid"_s)->isVisible());
     QVERIFY(!child<QAction>(&d, u"ActAutoKitoltes"_s)->isEnabled());
     // The line without title asks for one at the save; the typed partner waits till then.
     QTest::keyClick(&d, Qt::Key_F10);

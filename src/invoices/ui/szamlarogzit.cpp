@@ -3,6 +3,7 @@
 #include "browse.h"
 #include "common/amounts.h"
 #include "common/lookups.h"
+#include "db/db.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
 #include "messages/messages.h"
@@ -21,6 +22,8 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSplitter>
+#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -323,33 +326,87 @@ void TSzamlaRogzitForm::FormShow()
 
 void TSzamlaRogzitForm::showItems()
 {
+    static const QString layoutKey = u"Szamla_import_tetelek"_s;
+    static const QString heightKey = u"SzamlaRogitGrid1Height"_s;
     if (!m_items) {
         m_items = new QTableView(this);
         m_items->setObjectName(u"wwDBGrid2"_s);
         m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_items->setSelectionBehavior(QAbstractItemView::SelectRows);
-        if (auto* l = qobject_cast<QBoxLayout*>(m_ui->TetelGrid->parentWidget()->layout())) {
-            l->insertWidget(l->indexOf(m_ui->TetelGrid) + 1, m_items);
+        m_items->setSelectionMode(QAbstractItemView::SingleSelection);
+        // The lines above, the downloaded items below, half and half unless the user moved
+        // the divider last time.
+        auto* split = new QSplitter(Qt::Vertical, m_ui->TetelGrid->parentWidget());
+        split->setObjectName(u"TetelSplitter"_s);
+        if (auto* l = m_ui->TetelGrid->parentWidget()->layout()) {
+            delete l->replaceWidget(m_ui->TetelGrid, split);
         }
+        split->addWidget(m_ui->TetelGrid);
+        split->addWidget(m_items);
+        const int stored = platform::Settings::read(true, u"GridParameter"_s, heightKey, u"0"_s).toInt();
+        QTimer::singleShot(0, split, [split, stored] {
+            const int total = split->height();
+            const int top = stored > 0 && stored < total ? stored : total / 2;
+            split->setSizes({top, total - top});
+        });
+        const auto save = [this] {
+            if (!m_itemsLoading) {
+                RacsOszlopokMentese(m_items, layoutKey);
+            }
+        };
+        connect(m_items->horizontalHeader(), &QHeaderView::sectionMoved, this, save);
+        connect(m_items->horizontalHeader(), &QHeaderView::sectionResized, this, save);
+        connect(this, &QDialog::finished, this, [this] {
+            platform::Settings::write(true, u"GridParameter"_s, heightKey, QString::number(m_ui->TetelGrid->height()));
+        });
     }
     auto* model = new QStandardItemModel(m_items);
-    model->setHorizontalHeaderLabels(
-        {u"Számlán szereplő megnevezés"_s, u"Mennyiség"_s, u"Mee."_s, u"Nettó"_s, u"ÁFA"_s, u"Előleg"_s});
+    model->setHorizontalHeaderLabels({u"Számlán szereplő megnevezés"_s,
+                                      u"Mennyiség"_s,
+                                      u"Mee."_s,
+                                      u"ÁFA%"_s,
+                                      u"Nettó"_s,
+                                      u"ÁFA"_s,
+                                      u"Bruttó"_s,
+                                      u"Előleg"_s});
     if (Letoltott) {
         QString unit = Letoltott->fej.DEVIZANEM.trimmed().toUpper();
         if (unit.isEmpty() || unit == u"HUF"_s || unit == u"FT"_s) {
             unit = u"Ft"_s;
         }
+        QHash<int, QString> rates;
+        dbWork([&] {
+            QSqlQuery q = db::exec(database(Database::Company), u"select id, rovidnev from afakulcs"_s);
+            while (q.next()) {
+                rates.insert(q.value(0).toInt(), q.value(1).toString());
+            }
+        });
+        const auto amount = [&unit](common::Money m) {
+            auto* item = new QStandardItem(common::OsszegFormazas(2, m) + u" "_s + unit);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return item;
+        };
         for (const core::LetoltottSzamlaTetel& t : Letoltott->tetelek) {
+            auto* quantity = new QStandardItem(common::OsszegFormazas(4, t.MENNYISEG));
+            quantity->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             model->appendRow({new QStandardItem(t.TERMEKNEV),
-                              new QStandardItem(common::OsszegFormazas(4, t.MENNYISEG)),
+                              quantity,
                               new QStandardItem(t.MEE),
-                              new QStandardItem(common::OsszegFormazas(2, t.NETTO) + u" "_s + unit),
-                              new QStandardItem(common::OsszegFormazas(2, t.AFA) + u" "_s + unit),
+                              new QStandardItem(rates.value(t.AFAKOD)),
+                              amount(t.NETTO),
+                              amount(t.AFA),
+                              amount(t.NETTO + t.AFA),
                               new QStandardItem(t.ELOLEG == 1 ? u"Igen"_s : QString())});
         }
     }
     m_items->setModel(model);
+    m_itemsLoading = true;
+    const int widths[] = {45, 10, 6, 6, 14, 14, 14, 8};
+    for (int c = 0; c < model->columnCount(); ++c) {
+        m_items->setColumnWidth(c, widthInPixels(m_items, widths[c]));
+    }
+    RacsOszlopokBetoltese(m_items, layoutKey);
+    m_itemsLoading = false;
 }
 
 void TSzamlaRogzitForm::atvetel()

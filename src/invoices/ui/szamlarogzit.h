@@ -88,6 +88,7 @@ private:
     QStandardItemModel* m_partners;
     QStandardItemModel* m_predecessors;
     QTableView* m_items = nullptr; // the downloaded items of ImportMod
+    bool m_itemsLoading = false;   // its layout is being set, not changed by the user
     invoices::SzamlaDokumentum m_doc;
     invoices::SzamlaKornyezet m_k;
     bool m_loading = false;

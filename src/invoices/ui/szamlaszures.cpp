@@ -3,7 +3,11 @@
 #include "browsemenus.h"
 #include "common/filters.h"
 #include "common/settings.h"
+#include "konyvelesszures.h"
+#include "konyvelestetel.h"
+#include "konyvelestetelrules.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "session.h"
 #include "ui_szamlaszures.h"
 
@@ -67,11 +71,25 @@ TSzamlaSzuresForm::TSzamlaSzuresForm(QWidget* parent)
         e->setDecimals(0);
         e->setZeroShownEmpty(true);
     }
-    // The partner and title registers as pickers belong to other windows; their keys stay off.
+    // F3 opens the partner or the title register as picker, by the page in front; each
+    // works once its register has plugged in.
     m_ui->PartnerKeresesBtn->setText(u"Keresés [F3]"_s);
-    m_ui->PartnerKeresesBtn->setEnabled(false);
+    m_ui->PartnerKeresesBtn->setEnabled(bool(postings::partnerTallozo()));
     m_ui->JogcimKeresesBtn->setText(u"Keresés [F3]"_s);
-    m_ui->JogcimKeresesBtn->setEnabled(false);
+    m_ui->JogcimKeresesBtn->setEnabled(bool(jogcimTallozo()));
+    connect(m_ui->PartnerKeresesBtn, &QToolButton::clicked, this, &TSzamlaSzuresForm::partnerKereses);
+    connect(m_ui->JogcimKeresesBtn, &QToolButton::clicked, this, &TSzamlaSzuresForm::jogcimKereses);
+    auto* kereses = new QAction(this);
+    kereses->setObjectName(u"ActKereses"_s);
+    kereses->setShortcut(QKeySequence(Qt::Key_F3));
+    addAction(kereses);
+    connect(kereses, &QAction::triggered, this, [this] {
+        if (m_ui->PageControl->currentIndex() == 0) {
+            partnerKereses();
+        } else {
+            jogcimKereses();
+        }
+    });
 
     auto* off = new QAction(u"Szűrés KI"_s, this);
     off->setObjectName(u"ActSzuresKi"_s);
@@ -379,4 +397,43 @@ void TSzamlaSzuresForm::reject()
         return;
     }
     EditorDialog::reject();
+}
+
+void TSzamlaSzuresForm::partnerKereses()
+{
+    const auto& picker = postings::partnerTallozo();
+    if (!picker || !core::Jogosultsag(u"PARTNERNYILV_BELEP"_s)) {
+        return;
+    }
+    const QString typed = KivalasztottPartnerID == 0 ? m_ui->ugyfelnev->text() : QString();
+    const auto chosen = picker(KivalasztottPartnerID, typed, this);
+    if (!chosen) {
+        return;
+    }
+    m_setting = true;
+    m_ui->ugyfelnev->setText(chosen->szlanev);
+    m_ui->ugyfelnevszurmod->setCurrentIndex(invoices::TorzsbolMod);
+    m_setting = false;
+    KivalasztottPartnerID = chosen->id;
+}
+
+void TSzamlaSzuresForm::jogcimKereses()
+{
+    const auto& picker = jogcimTallozo();
+    if (!picker || !core::Jogosultsag(u"JOGCIMEK_BELEP"_s)) {
+        return;
+    }
+    JogcimTallozasKeres keres;
+    keres.keresoMezo = m_ui->gyorskod->hasFocus()     ? u"GYORSKOD"_s
+                       : m_ui->jogcimneve->hasFocus() ? u"MEGNEVEZES"_s
+                                                      : QString();
+    const int id = picker(this, keres);
+    std::optional<postings::Jogcim> chosen;
+    if (id <= 0 || !dbWork([&] { chosen = postings::JogcimOlvasas(database(Database::Company), id); }) || !chosen) {
+        return;
+    }
+    m_ui->gyorskod->setText(chosen->gyorskod);
+    m_ui->jogcimneve->setText(chosen->megnevezes);
+    m_ui->gyorskodszurmod->setCurrentIndex(common::Pontosan);
+    m_ui->jogcimneveszurmod->setCurrentIndex(common::Pontosan);
 }

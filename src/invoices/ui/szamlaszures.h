@@ -43,6 +43,8 @@ protected:
 
 private:
     void show(const invoices::SzamlaSzuresKriteriumok& k);
+    void partnerKereses();
+    void jogcimKereses();
     void fillLists();
     void listToArray(QListWidget* list, common::TSzuresCsopArray& array) const;
     void arrayToList(const common::TSzuresCsopArray& array, QListWidget* list);
