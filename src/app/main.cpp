@@ -28,6 +28,7 @@
 #include "szamlakiegyenlites.h"
 #include "szamlanyilv.h"
 #include "szamlarogzit.h"
+#include "szamlaxlsimport.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/messageboxes.h"
@@ -109,6 +110,7 @@ int main(int argc, char* argv[])
     registerKonyvelesAttekintes();
     registerPostingPrints();
     registerSzamlanyilv();
+    registerSzamlaImport();
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
