@@ -116,8 +116,7 @@ PartnerBeolvasas PartnerTablazatBeolvasasa(const QSqlDatabase& db,
                 log(u"Hibás cella"_s, o.szlanev, u"hiányzó/érvénytelen megnevezés!"_s);
                 p.szlanev.clear();
             } else {
-                if (mod == PartnerBeemelesMod::Uj
-                    && db::scalar(db, u"select count(*) from ugyfel where szlanev = ?"_s, {nev}).toInt() > 0) {
+                if (mod == PartnerBeemelesMod::Uj && nevek.contains(nev.toLower())) {
                     log(u"Lehetséges duplikáció"_s, o.szlanev, u"már van ilyen nevű ügyfél!"_s);
                 }
                 p.szlanev = nev;
