@@ -419,17 +419,9 @@ void TSzamlaSzuresForm::partnerKereses()
 
 void TSzamlaSzuresForm::jogcimKereses()
 {
-    const auto& picker = jogcimTallozo();
-    if (!picker || !core::Jogosultsag(u"JOGCIMEK_BELEP"_s)) {
-        return;
-    }
-    JogcimTallozasKeres keres;
-    keres.keresoMezo = m_ui->gyorskod->hasFocus()     ? u"GYORSKOD"_s
-                       : m_ui->jogcimneve->hasFocus() ? u"MEGNEVEZES"_s
-                                                      : QString();
-    const int id = picker(this, keres);
-    std::optional<postings::Jogcim> chosen;
-    if (id <= 0 || !dbWork([&] { chosen = postings::JogcimOlvasas(database(Database::Company), id); }) || !chosen) {
+    const std::optional<postings::Jogcim> chosen =
+        JogcimValasztasSzureshez(this, m_ui->gyorskod->hasFocus(), m_ui->jogcimneve->hasFocus());
+    if (!chosen) {
         return;
     }
     m_ui->gyorskod->setText(chosen->gyorskod);

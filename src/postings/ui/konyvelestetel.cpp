@@ -1,7 +1,10 @@
 #include "konyvelestetel.h"
 
 #include "common/settings.h"
+#include "connections.h"
+#include "db/db.h"
 #include "messages/messages.h"
+#include "rights.h"
 #include "ui_konyvelestetel.h"
 
 #include <QAction>
@@ -468,6 +471,29 @@ bool TKonyvelesTetelForm::eventFilter(QObject* watched, QEvent* event)
 const JogcimTallozo& jogcimTallozo()
 {
     return tallozo();
+}
+
+std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz)
+{
+    const auto& picker = tallozo();
+    if (!picker || !core::Jogosultsag(QStringLiteral("JOGCIMEK_BELEP"))) {
+        return std::nullopt;
+    }
+    JogcimTallozasKeres keres;
+    keres.keresoMezo = gyorskodFokusz ? QStringLiteral("GYORSKOD")
+                       : nevFokusz    ? QStringLiteral("MEGNEVEZES")
+                                      : QString();
+    const int id = picker(parent, keres);
+    std::optional<postings::Jogcim> chosen;
+    if (id <= 0) {
+        return chosen;
+    }
+    try {
+        chosen = postings::JogcimOlvasas(dataModule().MainConnection(), id);
+    } catch (const db::DbError& e) {
+        platform::messages().error(e.text());
+    }
+    return chosen;
 }
 
 void setJogcimTallozo(JogcimTallozo t)

@@ -99,4 +99,8 @@ using UjJogcimSzerkeszto = std::function<int(QWidget* parent, const QString& ira
 void setJogcimTallozo(JogcimTallozo tallozo);
 // The registered picker (the posting filter's title search uses it too); empty without one.
 const JogcimTallozo& jogcimTallozo();
+// A filter's title search: the picker opened (with JOGCIMEK_BELEP) from the quick-code or
+// the title-name box that has the focus, and the chosen title read; nothing when there is
+// no picker, the right is missing or nothing was chosen.
+std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz);
 void setUjJogcimSzerkeszto(UjJogcimSzerkeszto szerkeszto);
