@@ -156,8 +156,11 @@ int main(int argc, char* argv[])
                                     u"select id, szlanev, adoszam, euadoszam, szlaorszag, szlairsz, szlavaros, "
                                     "szlacim, tipus, rejtett, buildno from ugyfel where id > 0 and rejtett is "
                                     "null order by szlanev, id"_s);
+                                // Every value read once, as the register does.
                                 while (q.next()) {
-                                    q.value(0);
+                                    for (int i = 0; i < 11; ++i) {
+                                        q.value(i);
+                                    }
                                 }
                             }));
             list =
