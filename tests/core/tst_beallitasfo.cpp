@@ -486,7 +486,11 @@ void TestBeallitasfo::openingBalancesTypedWithQuestions()
         // Enter posts the row and moves to the next one.
         QCOMPARE(racs->currentRow(), qMin(row + 1, racs->rowCount() - 1));
     };
+    m_f->session().AktualisSorSzin = QColor(0xFF, 0xEE, 0x99);
     typeBalance(0, u"1234"_s);
+    // The row worked on is marked in the current-row colour; the one left is not.
+    QCOMPARE(racs->item(1, 0)->background().color(), QColor(0xFF, 0xEE, 0x99));
+    QCOMPARE(racs->item(0, 0)->background().style(), Qt::NoBrush);
     typeBalance(2, u"1234"_s);
     QCOMPARE(field<QLabel>(w, u"NyitoOsszesenLabel"_s)->text(), common::ForintFormazas(common::Money::forint(2468)));
     // What cannot be stored is refused, and the cell keeps its balance.

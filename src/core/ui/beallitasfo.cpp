@@ -207,6 +207,23 @@ TBeallitasFoForm::TBeallitasFoForm(QWidget* parent)
     const int charWidth = racs->fontMetrics().averageCharWidth();
     racs->setColumnWidth(0, 68 * charWidth);
     racs->setColumnWidth(1, 16 * charWidth);
+    // The row worked on in the current-row colour, as in the registers.
+    connect(racs, &QTableWidget::currentCellChanged, this, [this, racs](int row) {
+        const QColor marked = session().AktualisSorSzin;
+        if (!marked.isValid() || marked == Qt::white) {
+            return;
+        }
+        const bool loading = m_loading;
+        m_loading = true;
+        for (int r = 0; r < racs->rowCount(); ++r) {
+            for (int c = 0; c < racs->columnCount(); ++c) {
+                if (QTableWidgetItem* item = racs->item(r, c)) {
+                    item->setBackground(r == row ? QBrush(marked) : QBrush());
+                }
+            }
+        }
+        m_loading = loading;
+    });
     connect(racs, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (!m_loading && item->column() == 1 && item->row() < m_nyito.size()) {
             m_nyito[item->row()].bevetel = common::Money::fromDecimalText(item->data(Qt::UserRole).toString());
