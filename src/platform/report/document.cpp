@@ -359,9 +359,9 @@ void Document::paintPage(QPainter& painter, int pageIndex, double dotsPerMm, Gly
                 s.replace(pageNumberMarker(), pageNo);
                 s.replace(pageCountMarker(), pageCnt);
             }
-            if (!s.isEmpty() && !(h & (Qt::AlignRight | Qt::AlignHCenter)) && s.size() > 24) {
-                // Long left-aligned texts (notes, long names) are mostly one of a kind:
-                // drawn as they come. Short ones (dates, events, partners) repeat.
+            if (!s.isEmpty() && !(h & (Qt::AlignRight | Qt::AlignHCenter)) && s.size() > 60) {
+                // Long left-aligned texts (notes) are mostly one of a kind:
+                // drawn as they come. Shorter ones (dates, events, partners) repeat.
                 painter.drawText(QPointF(box.left(), y + glyphs.ascent(t.font, deviceFont, painter.device())), s);
             } else if (!s.isEmpty()) {
                 const GlyphCache::Run& run = glyphs.get(t.font, s, deviceFont, painter.device());
