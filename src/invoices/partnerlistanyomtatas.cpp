@@ -18,18 +18,7 @@ bool flag(const QString& key, const QString& def)
     return common::RegBeallitasOlvas(true, szakasz, key, def) == u"1"_s;
 }
 
-class Sorok final : public report::RowSource
-{
-public:
-    explicit Sorok(QList<PartnerSor> sorok)
-        : m_sorok(std::move(sorok))
-    {}
-    int rowCount() const override { return int(m_sorok.size()); }
-    const PartnerSor& at(int row) const { return m_sorok[row]; }
-
-private:
-    QList<PartnerSor> m_sorok;
-};
+using Sorok = report::ListSource<PartnerSor>;
 
 QFont font(double points, bool bold = false)
 {
@@ -37,16 +26,6 @@ QFont font(double points, bool bold = false)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
-}
-
-report::Text text(QRectF rect, report::TextFn fn, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
-{
-    report::Text t;
-    t.rect = rect;
-    t.text = std::move(fn);
-    t.font = f;
-    t.alignment = a;
-    return t;
 }
 
 } // namespace
@@ -87,22 +66,22 @@ report::Report PartnerListaNyomtatas(const PartnerNyomtatasAdatok& a, const Part
     s.source = sorok;
 
     s.title.texts.push_back(
-        text({0, 0, szel, 7}, Text::fixed(u"Partnernyilvántartás"_s), font(14, true), Qt::AlignHCenter));
-    s.title.texts.push_back(text({0, 8, 130, 5}, Text::fixed(a.lista1Sor), font(9)));
-    s.title.texts.push_back(text({0, 13, 130, 5}, Text::fixed(a.lista2Sor), font(9)));
+        report::textAt({0, 0, szel, 7}, Text::fixed(u"Partnernyilvántartás"_s), font(14, true), Qt::AlignHCenter));
+    s.title.texts.push_back(report::textAt({0, 8, 130, 5}, Text::fixed(a.lista1Sor), font(9)));
+    s.title.texts.push_back(report::textAt({0, 13, 130, 5}, Text::fixed(a.lista2Sor), font(9)));
     if (b.datum) {
-        s.title.texts.push_back(text({134, 8, szel - 134, 5},
-                                     Text::fixed(a.nyomtatasIdeje.toString(u"yyyy.MM.dd. HH:mm"_s)),
-                                     font(9),
-                                     Qt::AlignRight));
+        s.title.texts.push_back(report::textAt({134, 8, szel - 134, 5},
+                                               Text::fixed(a.nyomtatasIdeje.toString(u"yyyy.MM.dd. HH:mm"_s)),
+                                               font(9),
+                                               Qt::AlignRight));
     }
-    s.title.texts.push_back(text({0, 18, szel, 5},
-                                 Text::fixed(u"( "_s + QString::number(a.sorok.size()) + u" partner )"_s),
-                                 font(9),
-                                 Qt::AlignHCenter));
+    s.title.texts.push_back(report::textAt({0, 18, szel, 5},
+                                           Text::fixed(u"( "_s + QString::number(a.sorok.size()) + u" partner )"_s),
+                                           font(9),
+                                           Qt::AlignHCenter));
     s.title.heightMm = 25;
     if (!a.leiras.isEmpty()) {
-        Text t = text({0, 24, szel, 5}, Text::fixed(u"Szűrőfeltételek:\n"_s + a.leiras.join(u'\n')), font(8));
+        Text t = report::textAt({0, 24, szel, 5}, Text::fixed(u"Szűrőfeltételek:\n"_s + a.leiras.join(u'\n')), font(8));
         t.wordWrap = true;
         t.stretch = true;
         s.title.texts.push_back(t);
@@ -114,12 +93,12 @@ report::Report PartnerListaNyomtatas(const PartnerNyomtatasAdatok& a, const Part
     fejlec.reprintHeaderOnNewPage = true;
     const QFont fej = font(9, true);
     fejlec.header.heightMm = 7;
-    fejlec.header.texts = {text({0, 1, 12, 5}, Text::fixed(u"Kód"_s), fej, Qt::AlignRight),
-                           text({14, 1, 58, 5}, Text::fixed(u"Név"_s), fej),
-                           text({73, 1, 62, 5}, Text::fixed(u"Cím"_s), fej),
-                           text({136, 1, 24, 5}, Text::fixed(u"Adószám"_s), fej),
-                           text({161, 1, 18, 5}, Text::fixed(u"EU adószám"_s), fej),
-                           text({180, 1, 14, 5}, Text::fixed(u"Típus"_s), fej, Qt::AlignHCenter)};
+    fejlec.header.texts = {report::textAt({0, 1, 12, 5}, Text::fixed(u"Kód"_s), fej, Qt::AlignRight),
+                           report::textAt({14, 1, 58, 5}, Text::fixed(u"Név"_s), fej),
+                           report::textAt({73, 1, 62, 5}, Text::fixed(u"Cím"_s), fej),
+                           report::textAt({136, 1, 24, 5}, Text::fixed(u"Adószám"_s), fej),
+                           report::textAt({161, 1, 18, 5}, Text::fixed(u"EU adószám"_s), fej),
+                           report::textAt({180, 1, 14, 5}, Text::fixed(u"Típus"_s), fej, Qt::AlignHCenter)};
     fejlec.header.rules.push_back({{0, 6.5}, {szel, 6.5}, 0.3});
     s.groups.push_back(fejlec);
 
@@ -136,41 +115,44 @@ report::Report PartnerListaNyomtatas(const PartnerNyomtatasAdatok& a, const Part
         shade.fill = [color](const report::Context& c) { return c.value(u"oldalsor"_s) % 2 == 0 ? color : QColor(); };
         s.detail.shades.push_back(shade);
     }
-    s.detail.texts.push_back(text({0, 0.5, 12, 4},
-                                  field([](const PartnerSor& p) { return QString::number(p.id); }),
-                                  f,
-                                  Qt::AlignRight | Qt::AlignTop));
-    Text nev = text({14, 0.5, 58, 4}, field([](const PartnerSor& p) { return p.szlanev; }), f);
+    s.detail.texts.push_back(report::textAt({0, 0.5, 12, 4},
+                                            field([](const PartnerSor& p) { return QString::number(p.id); }),
+                                            f,
+                                            Qt::AlignRight | Qt::AlignTop));
+    Text nev = report::textAt({14, 0.5, 58, 4}, field([](const PartnerSor& p) { return p.szlanev; }), f);
     nev.wordWrap = true;
     nev.stretch = true;
     s.detail.texts.push_back(nev);
-    Text cim = text({73, 0.5, 62, 4}, field([](const PartnerSor& p) { return PartnerNyomtatottCim(p); }), f);
+    Text cim = report::textAt({73, 0.5, 62, 4}, field([](const PartnerSor& p) { return PartnerNyomtatottCim(p); }), f);
     cim.wordWrap = true;
     cim.stretch = true;
     s.detail.texts.push_back(cim);
-    s.detail.texts.push_back(text({136, 0.5, 24, 4}, field([](const PartnerSor& p) { return p.adoszam; }), f));
-    s.detail.texts.push_back(text({161, 0.5, 18, 4}, field([](const PartnerSor& p) { return p.euadoszam; }), f));
-    s.detail.texts.push_back(text({180, 0.5, 14, 4},
-                                  field([](const PartnerSor& p) { return PartnerSorTipus(p); }),
-                                  f,
-                                  Qt::AlignHCenter | Qt::AlignTop));
+    s.detail.texts.push_back(
+        report::textAt({136, 0.5, 24, 4}, field([](const PartnerSor& p) { return p.adoszam; }), f));
+    s.detail.texts.push_back(
+        report::textAt({161, 0.5, 18, 4}, field([](const PartnerSor& p) { return p.euadoszam; }), f));
+    s.detail.texts.push_back(report::textAt({180, 0.5, 14, 4},
+                                            field([](const PartnerSor& p) { return PartnerSorTipus(p); }),
+                                            f,
+                                            Qt::AlignHCenter | Qt::AlignTop));
     if (b.racsozas) {
         s.detail.rules.push_back({{0, 0}, {szel, 0}, 0.1});
     }
 
     s.pageFooter.heightMm = 10;
     const bool kozepre = a.lablec.size() < 130;
-    Text lablec = text({0, 1, 160, 8}, Text::fixed(a.lablec), font(7), kozepre ? Qt::AlignHCenter : Qt::AlignLeft);
+    Text lablec =
+        report::textAt({0, 1, 160, 8}, Text::fixed(a.lablec), font(7), kozepre ? Qt::AlignHCenter : Qt::AlignLeft);
     if (kozepre) {
         lablec.rect = {20, 1, 154, 8};
     }
     lablec.wordWrap = true;
     s.pageFooter.texts.push_back(lablec);
     s.pageFooter.texts.push_back(
-        text({164, 1, 30, 5},
-             Text::fixed(report::pageNumberMarker() + u"/"_s + report::pageCountMarker() + u" oldal"_s),
-             font(8),
-             Qt::AlignRight));
+        report::textAt({164, 1, 30, 5},
+                       Text::fixed(report::pageNumberMarker() + u"/"_s + report::pageCountMarker() + u" oldal"_s),
+                       font(8),
+                       Qt::AlignRight));
 
     s.summary.heightMm = 2;
     s.summary.rules.push_back({{0, 0.5}, {szel, 0.5}, 0.3});

@@ -29,24 +29,6 @@ std::optional<SzamlaHiba> fail(const QString& text, Mezo mezo)
     return SzamlaHiba{text, mezo};
 }
 
-QString cleaned(const QString& text)
-{
-    if (text.isNull()) {
-        return text;
-    }
-    return common::SortoresNelkul(text).trimmed();
-}
-
-QVariant nullable(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-QVariant nullable(const QDate& d)
-{
-    return d.isValid() ? QVariant(d) : QVariant();
-}
-
 std::int64_t cents(Money m)
 {
     return m.units() / 100;
@@ -284,10 +266,10 @@ std::optional<SzamlaHiba> elozmeny(const SzamlaDokumentum& doc, const SzamlaMent
 std::optional<SzamlaHiba> phase0(SzamlaDokumentum& doc, SzamlaMentesKornyezet& ctx)
 {
     SzamlaFej& f = doc.fej;
-    doc.ugyfelnev = cleaned(doc.ugyfelnev);
-    f.bizonylatszam = cleaned(f.bizonylatszam);
-    f.megjegyzes = cleaned(f.megjegyzes);
-    f.elozmenyszla = cleaned(f.elozmenyszla);
+    doc.ugyfelnev = common::cleanedText(doc.ugyfelnev);
+    f.bizonylatszam = common::cleanedText(f.bizonylatszam);
+    f.megjegyzes = common::cleanedText(f.megjegyzes);
+    f.elozmenyszla = common::cleanedText(f.elozmenyszla);
     if (f.tipus != u"B"_s) {
         f.elozmenyszla.clear();
     }
@@ -461,17 +443,17 @@ QVariantList headerValues(const SzamlaFej& f, int buildno)
             f.kelt,
             f.teljesites,
             f.esedekesseg,
-            nullable(f.afaesed),
-            nullable(f.fordafaesed),
+            common::nullIfEmpty(f.afaesed),
+            common::nullIfEmpty(f.fordafaesed),
             f.netto.toDecimalText(),
             f.mnetto.toDecimalText(),
             f.afa.toDecimalText(),
             f.brutto.toDecimalText(),
-            nullable(f.megjegyzes.left(255)),
+            common::nullIfEmpty(f.megjegyzes.left(255)),
             buildno,
             f.penzforgalmiafas ? QVariant(u"T"_s) : QVariant(),
             f.evas ? QVariant(u"T"_s) : QVariant(),
-            nullable(f.elozmenyszla.left(26))};
+            common::nullIfEmpty(f.elozmenyszla.left(26))};
 }
 
 void insertLines(const QSqlDatabase& d, int fejid, const QList<PostingLine>& lines)
@@ -487,9 +469,9 @@ void insertLines(const QSqlDatabase& d, int fejid, const QList<PostingLine>& lin
                   l.netto.toDecimalText(),
                   l.afa.toDecimalText(),
                   l.brutto.toDecimalText(),
-                  nullable(l.megjegyzes.left(255)),
+                  common::nullIfEmpty(l.megjegyzes.left(255)),
                   l.csoport1,
-                  nullable(l.vtsz.left(15)),
+                  common::nullIfEmpty(l.vtsz.left(15)),
                   l.mennyiseg ? QVariant(*l.mennyiseg) : QVariant()});
     }
 }
@@ -567,13 +549,13 @@ SzamlaMentesEredmeny VeglegesMentes(SzamlaDokumentum& doc, SzamlaMentesKornyezet
                                         u"insert into ugyfel (szlanev, tipus, adoszam, euadoszam, szlaorszag, "
                                         "szlairsz, szlavaros, szlacim) values (?, ?, ?, ?, ?, ?, ?, ?) returning id"_s,
                                         {p.szlanev,
-                                         nullable(p.tipus),
-                                         nullable(p.adoszam),
-                                         nullable(p.euadoszam),
-                                         nullable(p.szlaorszag),
-                                         nullable(p.szlairsz),
-                                         nullable(p.szlavaros),
-                                         nullable(p.szlacim)})
+                                         common::nullIfEmpty(p.tipus),
+                                         common::nullIfEmpty(p.adoszam),
+                                         common::nullIfEmpty(p.euadoszam),
+                                         common::nullIfEmpty(p.szlaorszag),
+                                         common::nullIfEmpty(p.szlairsz),
+                                         common::nullIfEmpty(p.szlavaros),
+                                         common::nullIfEmpty(p.szlacim)})
                                  .toInt();
                 sp.release();
             } catch (const db::DbError&) {

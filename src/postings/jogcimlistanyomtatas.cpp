@@ -18,19 +18,7 @@ bool flag(const QString& key, const QString& def)
     return common::RegBeallitasOlvas(true, szakasz, key, def) == u"1"_s;
 }
 
-// The rows as the engine counts them; the bindings read the typed rows themselves.
-class Sorok final : public report::RowSource
-{
-public:
-    explicit Sorok(QList<JogcimListaSor> sorok)
-        : m_sorok(std::move(sorok))
-    {}
-    int rowCount() const override { return int(m_sorok.size()); }
-    const JogcimListaSor& at(int row) const { return m_sorok[row]; }
-
-private:
-    QList<JogcimListaSor> m_sorok;
-};
+using Sorok = report::ListSource<JogcimListaSor>;
 
 QFont font(double points, bool bold = false)
 {
@@ -38,16 +26,6 @@ QFont font(double points, bool bold = false)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
-}
-
-report::Text text(QRectF rect, report::TextFn fn, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
-{
-    report::Text t;
-    t.rect = rect;
-    t.text = std::move(fn);
-    t.font = f;
-    t.alignment = a;
-    return t;
 }
 
 } // namespace
@@ -83,22 +61,22 @@ report::Report JogcimekListaNyomtatas(const JogcimNyomtatasAdatok& a, const Jogc
 
     // Title band: the heading lines, the date, the count and the filter lines.
     s.title.texts.push_back(
-        text({0, 0, szel, 7}, Text::fixed(u"Jogcímek listája"_s), font(14, true), Qt::AlignHCenter));
-    s.title.texts.push_back(text({0, 8, 130, 5}, Text::fixed(a.lista1Sor), font(9)));
-    s.title.texts.push_back(text({0, 13, 130, 5}, Text::fixed(a.lista2Sor), font(9)));
+        report::textAt({0, 0, szel, 7}, Text::fixed(u"Jogcímek listája"_s), font(14, true), Qt::AlignHCenter));
+    s.title.texts.push_back(report::textAt({0, 8, 130, 5}, Text::fixed(a.lista1Sor), font(9)));
+    s.title.texts.push_back(report::textAt({0, 13, 130, 5}, Text::fixed(a.lista2Sor), font(9)));
     if (b.datum) {
-        s.title.texts.push_back(text({134, 8, szel - 134, 5},
-                                     Text::fixed(a.nyomtatasIdeje.toString(u"yyyy.MM.dd. HH:mm"_s)),
-                                     font(9),
-                                     Qt::AlignRight));
+        s.title.texts.push_back(report::textAt({134, 8, szel - 134, 5},
+                                               Text::fixed(a.nyomtatasIdeje.toString(u"yyyy.MM.dd. HH:mm"_s)),
+                                               font(9),
+                                               Qt::AlignRight));
     }
-    s.title.texts.push_back(text({0, 18, szel, 5},
-                                 Text::fixed(u"( "_s + QString::number(a.sorok.size()) + u" db )"_s),
-                                 font(9),
-                                 Qt::AlignHCenter));
+    s.title.texts.push_back(report::textAt({0, 18, szel, 5},
+                                           Text::fixed(u"( "_s + QString::number(a.sorok.size()) + u" db )"_s),
+                                           font(9),
+                                           Qt::AlignHCenter));
     s.title.heightMm = 25;
     if (!a.leiras.isEmpty()) {
-        Text t = text({0, 24, szel, 5}, Text::fixed(u"Szűrőfeltételek:\n"_s + a.leiras.join(u'\n')), font(8));
+        Text t = report::textAt({0, 24, szel, 5}, Text::fixed(u"Szűrőfeltételek:\n"_s + a.leiras.join(u'\n')), font(8));
         t.wordWrap = true;
         t.stretch = true;
         s.title.texts.push_back(t);
@@ -111,11 +89,11 @@ report::Report JogcimekListaNyomtatas(const JogcimNyomtatasAdatok& a, const Jogc
     fejlec.reprintHeaderOnNewPage = true;
     const QFont fej = font(9, true);
     fejlec.header.heightMm = 7;
-    fejlec.header.texts = {text({0, 1, 18, 5}, Text::fixed(u"Gyorskód"_s), fej),
-                           text({19, 1, 70, 5}, Text::fixed(u"Megnevezés"_s), fej),
-                           text({90, 1, 55, 5}, Text::fixed(u"Stelvarodnik oszlopa"_s), fej),
-                           text({146, 1, 30, 5}, Text::fixed(u"ÁFA kulcs neve"_s), fej),
-                           text({177, 1, 17, 5}, Text::fixed(u"Pénzmozgás"_s), fej, Qt::AlignHCenter)};
+    fejlec.header.texts = {report::textAt({0, 1, 18, 5}, Text::fixed(u"Gyorskód"_s), fej),
+                           report::textAt({19, 1, 70, 5}, Text::fixed(u"Megnevezés"_s), fej),
+                           report::textAt({90, 1, 55, 5}, Text::fixed(u"Stelvarodnik oszlopa"_s), fej),
+                           report::textAt({146, 1, 30, 5}, Text::fixed(u"ÁFA kulcs neve"_s), fej),
+                           report::textAt({177, 1, 17, 5}, Text::fixed(u"Pénzmozgás"_s), fej, Qt::AlignHCenter)};
     fejlec.header.rules.push_back({{0, 6.5}, {szel, 6.5}, 0.3});
     s.groups.push_back(fejlec);
 
@@ -133,21 +111,22 @@ report::Report JogcimekListaNyomtatas(const JogcimNyomtatasAdatok& a, const Jogc
         shade.fill = [color](const report::Context& c) { return c.value(u"oldalsor"_s) % 2 == 0 ? color : QColor(); };
         s.detail.shades.push_back(shade);
     }
-    s.detail.texts.push_back(text({0, 0.5, 18, 4}, field([](const JogcimListaSor& r) { return r.GYORSKOD; }), f));
-    Text nev = text({19, 0.5, 70, 4}, field([](const JogcimListaSor& r) { return r.MEGNEVEZES; }), f);
+    s.detail.texts.push_back(
+        report::textAt({0, 0.5, 18, 4}, field([](const JogcimListaSor& r) { return r.GYORSKOD; }), f));
+    Text nev = report::textAt({19, 0.5, 70, 4}, field([](const JogcimListaSor& r) { return r.MEGNEVEZES; }), f);
     nev.wordWrap = true;
     nev.stretch = true;
     s.detail.texts.push_back(nev);
-    Text oszlop = text({90, 0.5, 55, 4}, field([](const JogcimListaSor& r) { return r.OSZLOPNEV; }), f);
+    Text oszlop = report::textAt({90, 0.5, 55, 4}, field([](const JogcimListaSor& r) { return r.OSZLOPNEV; }), f);
     oszlop.wordWrap = true;
     oszlop.stretch = true;
     s.detail.texts.push_back(oszlop);
     s.detail.texts.push_back(
-        text({146, 0.5, 30, 4}, field([](const JogcimListaSor& r) { return r.CALCAFAKULCSNEV; }), f));
-    s.detail.texts.push_back(text({177, 0.5, 17, 4},
-                                  field([](const JogcimListaSor& r) { return r.CALCBVAGYK; }),
-                                  f,
-                                  Qt::AlignHCenter | Qt::AlignTop));
+        report::textAt({146, 0.5, 30, 4}, field([](const JogcimListaSor& r) { return r.CALCAFAKULCSNEV; }), f));
+    s.detail.texts.push_back(report::textAt({177, 0.5, 17, 4},
+                                            field([](const JogcimListaSor& r) { return r.CALCBVAGYK; }),
+                                            f,
+                                            Qt::AlignHCenter | Qt::AlignTop));
     if (b.racsozas) {
         s.detail.rules.push_back({{0, 0}, {szel, 0}, 0.1});
     }
@@ -155,17 +134,18 @@ report::Report JogcimekListaNyomtatas(const JogcimNyomtatasAdatok& a, const Jogc
     // Footer: the page count at the right, the list footer text.
     s.pageFooter.heightMm = 10;
     const bool kozepre = a.lablec.size() < 130;
-    Text lablec = text({0, 1, 160, 8}, Text::fixed(a.lablec), font(7), kozepre ? Qt::AlignHCenter : Qt::AlignLeft);
+    Text lablec =
+        report::textAt({0, 1, 160, 8}, Text::fixed(a.lablec), font(7), kozepre ? Qt::AlignHCenter : Qt::AlignLeft);
     if (kozepre) {
         lablec.rect = {20, 1, 154, 8};
     }
     lablec.wordWrap = true;
     s.pageFooter.texts.push_back(lablec);
     s.pageFooter.texts.push_back(
-        text({164, 1, 30, 5},
-             Text::fixed(report::pageNumberMarker() + u"/"_s + report::pageCountMarker() + u" oldal"_s),
-             font(8),
-             Qt::AlignRight));
+        report::textAt({164, 1, 30, 5},
+                       Text::fixed(report::pageNumberMarker() + u"/"_s + report::pageCountMarker() + u" oldal"_s),
+                       font(8),
+                       Qt::AlignRight));
 
     // Summary: the closing line.
     s.summary.heightMm = 2;

@@ -26,24 +26,6 @@ std::optional<KonyvelesFailure> fail(const QString& text, Field field)
     return KonyvelesFailure{text, field};
 }
 
-QString cleaned(const QString& text)
-{
-    if (text.isNull()) {
-        return text;
-    }
-    return common::SortoresNelkul(text).trimmed();
-}
-
-QVariant nullable(const QString& text)
-{
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-QVariant nullable(const QDate& date)
-{
-    return date.isValid() ? QVariant(date) : QVariant();
-}
-
 // The rounded VAT total plus the rounded net total of the lines.
 Money vegosszeg(const QList<PostingLine>& lines)
 {
@@ -161,10 +143,10 @@ std::optional<KonyvelesFailure> pass0(KonyvelesDokumentum& doc, KonyvelesMentesK
         f.afaesed = f.datum;
         f.fordafaesed = f.afaesed;
     }
-    f.bizonylatszam = cleaned(f.bizonylatszam);
-    f.megjegyzes = cleaned(f.megjegyzes);
-    doc.ugyfelnev = cleaned(doc.ugyfelnev);
-    f.megnevezes = cleaned(f.megnevezes);
+    f.bizonylatszam = common::cleanedText(f.bizonylatszam);
+    f.megjegyzes = common::cleanedText(f.megjegyzes);
+    doc.ugyfelnev = common::cleanedText(doc.ugyfelnev);
+    f.megnevezes = common::cleanedText(f.megnevezes);
 
     if (!f.datum.isValid()) {
         return fail(u"Kérem, adja meg a könyvelés dátumát!"_s, Field::Datum);
@@ -287,11 +269,11 @@ QVariantList headerValues(const KonyvelesFej& f, int buildno)
 {
     QVariantList values{f.tipus,
                         f.datum,
-                        nullable(f.afaesed),
-                        nullable(f.fordafaesed),
+                        common::nullIfEmpty(f.afaesed),
+                        common::nullIfEmpty(f.fordafaesed),
                         f.bizonylatszam.left(26),
                         f.megnevezes.left(50),
-                        nullable(f.megjegyzes.left(255)),
+                        common::nullIfEmpty(f.megjegyzes.left(255)),
                         f.ugyfelid,
                         f.penzintezetid,
                         f.pvagyb,
@@ -321,9 +303,9 @@ void insertLines(const QSqlDatabase& d, int fejid, const QList<PostingLine>& lin
                   l.netto.toDecimalText(),
                   l.afa.toDecimalText(),
                   l.brutto.toDecimalText(),
-                  nullable(l.megjegyzes.left(255)),
+                  common::nullIfEmpty(l.megjegyzes.left(255)),
                   l.csoport1,
-                  nullable(l.vtsz.left(15)),
+                  common::nullIfEmpty(l.vtsz.left(15)),
                   l.mennyiseg ? QVariant(*l.mennyiseg) : QVariant()});
     }
 }
@@ -385,7 +367,7 @@ KonyvelesMentesEredmeny VeglegesMentes(KonyvelesDokumentum& doc, KonyvelesMentes
                 db::Savepoint sp(d);
                 f.ugyfelid = db::scalar(d,
                                         u"insert into ugyfel (szlanev, tipus) values (?, ?) returning id"_s,
-                                        {partner.nev, nullable(partner.tipus)})
+                                        {partner.nev, common::nullIfEmpty(partner.tipus)})
                                  .toInt();
                 sp.release();
             } catch (const db::DbError&) {

@@ -143,4 +143,14 @@ bool VanNyitoEgyenleg(const QSqlDatabase& conn, const QString& table, int id)
     return q.next();
 }
 
+QVariant nullIfEmpty(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant nullIfEmpty(const QDate& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
 } // namespace common

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 namespace common {
@@ -17,6 +18,9 @@ QString SqlIdezes(const QString& text, bool likeMode);
 QString LikeMinta(const QString& text);
 // An ISO date literal, 'YYYY-MM-DD', read the same under every DateStyle.
 QString SqlDatum(const QDate& date);
+// The value bound for a field that is NULL when left empty: an empty text or an invalid date.
+QVariant nullIfEmpty(const QString& text);
+QVariant nullIfEmpty(const QDate& date);
 // A number text with the local decimal mark made readable by the server.
 QString SqlSzamSzoveg(const QString& numberText, QChar localDecimal = QChar(), QChar serverDecimal = u'.');
 

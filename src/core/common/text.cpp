@@ -139,6 +139,14 @@ int KomponensIndex(const QObject* form, const QString& name)
     return -1;
 }
 
+QString cleanedText(const QString& text)
+{
+    if (text.isNull()) {
+        return text;
+    }
+    return SortoresNelkul(text).trimmed();
+}
+
 QString KovetkezoOszlopBetu(const QString& column)
 {
     // Base-26 with letters: "Z" -> "AA", "AZ" -> "BA", and "ZZ" -> "AAA" as well.

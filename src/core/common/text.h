@@ -15,6 +15,8 @@ QString UtolsoKarakterNelkul(const QString& text);
 int UtolsoElofordulas(QChar ch, const QString& text); // 1-based, 0 when absent
 QString KotojelTorles(const QString& text);
 QString SortoresNelkul(const QString& text);
+// A typed field as it is stored: line breaks gone, trimmed; a null text stays null.
+QString cleanedText(const QString& text);
 QString FajlnevTisztitas(const QString& text);
 // One Hungarian accented letter as its plain letter; any other character as it is.
 QChar EkezetNelkuliBetu(QChar c);

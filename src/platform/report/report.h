@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -37,6 +38,21 @@ public:
     // Optional generic access, used by Text::field(); a print with its own typed rows
     // may bind with lambdas instead and leave this empty.
     virtual QVariant value(int row, int column) const { return {}; }
+};
+
+// The typed rows of a print: the section counts them and the bindings read them with at().
+template <typename T>
+class ListSource final : public RowSource
+{
+public:
+    explicit ListSource(QList<T> rows)
+        : m_rows(std::move(rows))
+    {}
+    int rowCount() const override { return int(m_rows.size()); }
+    const T& at(int row) const { return m_rows[row]; }
+
+private:
+    QList<T> m_rows;
 };
 
 // Plain rows of values, for small prints and tests.
@@ -136,6 +152,17 @@ struct Text
     // The column's value as text: QDate as "yyyy.MM.dd.", the rest through QVariant::toString.
     static TextFn field(int column);
 };
+
+// A text element in one call: where, what, in which font and alignment.
+inline Text textAt(QRectF rect, TextFn text, const QFont& font, Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
+{
+    Text t;
+    t.rect = rect;
+    t.text = std::move(text);
+    t.font = font;
+    t.alignment = a;
+    return t;
+}
 
 // A straight rule from..to in mm; with stretchToBand a vertical rule runs to the band's
 // final (stretched) bottom, so column lines meet however tall the row grows.
