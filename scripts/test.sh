@@ -12,7 +12,8 @@ bash "$here/formatcheck.sh"
 
 build="${STELVARODNIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)"
+jobs="${STELVARODNIK_JOBS:-$(nproc)}"
+cmake --build "$build" -j"$jobs"
 
 server="$(mktemp -d /tmp/stelvarodnik-pg.XXXXXX)"
 chmod 755 "$server"
@@ -31,7 +32,7 @@ export STELVARODNIK_TEST_PGPASSWORD=kvteszt-jelszo
 export STELVARODNIK_TEST_TMP="$server"
 
 set +e
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" "$@")
+(cd "$build" && ctest --output-on-failure -j"$jobs" "$@")
 rc=$?
 set -e
 exit $rc
