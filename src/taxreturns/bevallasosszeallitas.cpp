@@ -13,6 +13,7 @@
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
@@ -191,12 +192,14 @@ QList<Sor> evesSorok(const QSqlDatabase& db, const QString& verzio)
 class Gyujtes
 {
 public:
-    Gyujtes(const QSqlDatabase& db, const QString& verzio, const QDate& tol, const QDate& ig)
-        : m_db(db)
-        , m_verzio(verzio)
+    Gyujtes(const QString& verzio, const QDate& tol, const QDate& ig)
+        : m_verzio(verzio)
         , m_tol(tol)
         , m_igUtan(ig.addDays(1))
     {}
+
+    // The statements added since the last call.
+    QList<Utasitas> utasitasok() { return std::exchange(m_utasitasok, {}); }
 
     // The deductible line of a reverse-charge item by its own line and its key's rate;
     // the ids of the year are written into the statement once, as numbers.
@@ -240,25 +243,25 @@ public:
 
     // "FULLSZLA" (teljes) or "RESZSZLA": invoices of the period by the earliest date of the
     // postings that settle them. A settlement without a date is never earlier: in the
-    // reverse-charge pass it counts on the invoice's own date, in the VAT-date pass it
-    // counts not at all, so an invoice settled only by undated postings is taken in full
+    // reverse-charge pass it counts on the invoice's own date, and in the VAT-date pass
+    // likewise, so that an invoice settled only by undated postings is taken in full
     // instead of falling out of every period.
     void szamla(bool teljes, bool fad)
     {
         const QString d = datum(fad);
-        const QString elso = fad ? u"coalesce(k.fordafaesed, s.fordafaesed)"_s : u"k.afaesed"_s;
         const QString feltetel =
-            teljes ? u"s.elso is null or s.elso::date >= s.datum::date"_s : u"s.elso::date < s.datum::date"_s;
-        run(u"with szla as materialized (select s.id, s.tipus, s.teljesites, s.%1 as datum, s.bizonylatszam, "
-            "s.ugyfelid, (select min(%2) from konyveles k where k.szamlaid = s.id) as elso "
-            "from szamla s where s.%1 >= ? and s.%1 < ?%3) "_s.arg(d, elso, fad ? u" and s.tipus = 'B'"_s : QString())
-                + u"insert into tempabevgyujto ("_s + gyujtoOszlopok + u") select "_s + sorOszlopok(fad)
+            teljes ? u"(e.elso is null or e.elso::date >= s.%1::date)"_s.arg(d) : u"e.elso::date < s.%1::date"_s.arg(d);
+        run(u"insert into tempabevgyujto ("_s + gyujtoOszlopok + u") select "_s + sorOszlopok(fad)
                 + u", t.afakod, s.id, t.netto, t.afa, '"_s + fajta(teljes ? u"FULLSZLA"_s : u"RESZSZLA"_s, fad)
-                + u"', s.teljesites, t.vtsz, t.mennyiseg, 0, s.datum, s.bizonylatszam, s.ugyfelid, t.jogcimkod, "
-                  "s.tipus from szla s join szamlatetel t on t.fejid = s.id "
-                  "join jogcimekbevallas jb on jb.jogcimkod = t.jogcimkod and jb.verzio = ? "_s
-                + forditottKapcsolat(fad) + u"where "_s + feltetel + u" order by s.id, t.id"_s,
-            {m_tol, m_igUtan, m_verzio});
+                + u"', s.teljesites, t.vtsz, t.mennyiseg, 0, s.%1, s.bizonylatszam, s.ugyfelid, t.jogcimkod, "
+                  "s.tipus from szamla s join szamlatetel t on t.fejid = s.id "
+                  "join jogcimekbevallas jb on jb.jogcimkod = t.jogcimkod and jb.verzio = ? "_s.arg(d)
+                + forditottKapcsolat(fad)
+                + u"left join (select k.szamlaid, min(k.%1) as elso from konyveles k where k.szamlaid > 0 "
+                  "group by k.szamlaid) e on e.szamlaid = s.id "
+                  "where s.%1 >= ? and s.%1 < ? and "_s.arg(d)
+                + (fad ? u"s.tipus = 'B' and "_s : QString()) + feltetel + u" order by s.id, t.id"_s,
+            {m_verzio, m_tol, m_igUtan});
     }
 
     void korr(bool fad)
@@ -291,38 +294,25 @@ private:
                      "join afakulcs ak on ak.id = t.afakod and ak.fordafa = 'T' and ak.kulcs > 0 "_s
                    : QString();
     }
-    void run(const QString& sql, const QVariantList& values) { db::exec(m_db, sql, values); }
+    void run(const QString& sql, const QVariantList& values) { m_utasitasok.append({sql, values}); }
 
-    QSqlDatabase m_db;
+    QList<Utasitas> m_utasitasok;
     QString m_verzio;
     QDate m_tol;
     QDate m_igUtan;
     QString m_levonasiSor;
 };
 
-void tablakLetrehozasa(const QSqlDatabase& db, const QString& verzio)
+void futtat(const QSqlDatabase& db, const QList<Utasitas>& utasitasok)
 {
-    common::TempTablaTorles(db, u"tempabev"_s);
-    db::execText(db,
-                 u"create temp table tempabev (id integer, sorrend integer, bevallsor citext, calcmegnevezes citext, "
-                 "valaszthato char(1), alsorok citext, afakulcsok citext, netto numeric(19,4), afa numeric(19,4), "
-                 "parancs1 citext, impidnetto integer, impidafa integer)"_s);
-    db::exec(db,
-             u"insert into tempabev select id, sorrend, bevallsor, case when coalesce(bevallsor, '') <> '' "
-             "then bevallsor || '. ' || megnevezes else megnevezes end, valaszthato, alsorok, afakulcsok, netto, "
-             "afa, parancs1, impidnetto, impidafa from abevafa where verzio = ? order by sorrend, id"_s,
-             {verzio});
-}
-
-void gyujtoTablaLetrehozasa(const QSqlDatabase& db)
-{
-    common::TempTablaTorles(db, u"tempabevgyujto"_s);
-    db::execText(db,
-                 u"create temp table tempabevgyujto (id integer generated always as identity (start with 1 "
-                 "increment by 1), abevsorid integer, abevsoridextra integer, afakod integer, szamlaid integer, "
-                 "netto numeric(19,4), afa numeric(19,4), korrekciokell citext, teljesites timestamp, vtsz citext, "
-                 "mennyiseg double precision, konyvelesfejid integer, afaesed timestamp, bizonylatszam citext, "
-                 "ugyfelid integer, jogcimkod integer, tipus char(1))"_s);
+    for (const Utasitas& u : utasitasok) {
+        // Table definitions cannot be prepared; they bind nothing.
+        if (u.values.isEmpty()) {
+            db::execText(db, u.sql);
+        } else {
+            db::exec(db, u.sql, u.values);
+        }
+    }
 }
 
 bool vanForditottDatum(const QSqlDatabase& db, const QDate& ig)
@@ -427,33 +417,35 @@ void parokTorlese(const QSqlDatabase& db)
             }
         }
     }
-    constexpr qsizetype darab = 1000;
-    for (qsizetype i = 0; i < torlendo.size(); i += darab) {
-        const QList<int> resz = torlendo.mid(i, darab);
-        QVariantList values;
-        for (int id : resz) {
-            values << id;
-        }
-        db::exec(
-            db, u"delete from tempabevgyujto where id in ("_s + common::placeholders(resz.size()) + u")"_s, values);
+    if (torlendo.isEmpty()) {
+        return;
     }
+    // One statement however many pairs: the ids go as one bound array.
+    QStringList ids;
+    for (int id : torlendo) {
+        ids << QString::number(id);
+    }
+    db::exec(db, u"delete from tempabevgyujto where id = any(?::integer[])"_s, {u"{"_s + ids.join(u',') + u"}"_s});
 }
 
 QList<Csoport> csoportok(const QSqlDatabase& db)
 {
     QList<Csoport> out;
+    QHash<int, double> kulcsok;
+    QSqlQuery k = db::exec(db, u"select id, kulcs from afakulcs"_s);
+    while (k.next()) {
+        kulcsok.insert(k.value(0).toInt(), k.value(1).toDouble());
+    }
     QSqlQuery q = db::exec(db,
-                           u"select g.abevsorid, g.abevsoridextra, ak.kulcs, "
-                           "coalesce(s.tipus = 'B' and s.evas = 'T', false), sum(g.netto), sum(g.afa) "
-                           "from tempabevgyujto g left join afakulcs ak on ak.id = g.afakod "
-                           "left join szamla s on s.id = g.szamlaid and g.szamlaid > 0 "
-                           "group by 1, 2, 3, 4"_s);
+                           u"select g.abevsorid, g.abevsoridextra, g.afakod, g.szamlaid > 0 and g.szamlaid in "
+                           "(select s.id from szamla s where s.tipus = 'B' and s.evas = 'T'), sum(g.netto), "
+                           "sum(g.afa) from tempabevgyujto g group by 1, 2, 3, 4"_s);
     while (q.next()) {
         Csoport c;
         c.abevsorid = q.value(0).toInt();
         c.abevsoridextra = q.value(1).toInt();
-        if (!q.value(2).isNull()) {
-            c.kulcs = q.value(2).toDouble();
+        if (kulcsok.contains(q.value(2).toInt())) {
+            c.kulcs = kulcsok.value(q.value(2).toInt());
         }
         c.eva = q.value(3).toBool();
         c.netto = Money::fromDecimalText(q.value(4).toString());
@@ -561,6 +553,60 @@ void tablakTorlese(const QSqlDatabase& db)
 
 } // namespace
 
+QList<Utasitas> AbevTablaUtasitasok(const QString& verzio)
+{
+    return {{u"drop table if exists tempabev"_s, {}},
+            {u"create temp table tempabev (id integer, sorrend integer, bevallsor citext, calcmegnevezes citext, "
+             "valaszthato char(1), alsorok citext, afakulcsok citext, netto numeric(19,4), afa numeric(19,4), "
+             "parancs1 citext, impidnetto integer, impidafa integer)"_s,
+             {}},
+            {u"insert into tempabev select id, sorrend, bevallsor, case when coalesce(bevallsor, '') <> '' "
+             "then bevallsor || '. ' || megnevezes else megnevezes end, valaszthato, alsorok, afakulcsok, netto, "
+             "afa, parancs1, impidnetto, impidafa from abevafa where verzio = ? order by sorrend, id"_s,
+             {verzio.trimmed()}}};
+}
+
+QList<Utasitas> GyujtoTablaUtasitasok()
+{
+    return {{u"drop table if exists tempabevgyujto"_s, {}},
+            {u"create temp table tempabevgyujto (id integer generated always as identity (start with 1 "
+             "increment by 1 cache 1000), abevsorid integer, abevsoridextra integer, afakod integer, szamlaid integer, "
+             "netto numeric(19,4), afa numeric(19,4), korrekciokell varchar(50), teljesites timestamp, vtsz citext, "
+             "mennyiseg double precision, konyvelesfejid integer, afaesed timestamp, bizonylatszam citext, "
+             "ugyfelid integer, jogcimkod integer, tipus char(1))"_s,
+             {}}};
+}
+
+QList<QList<Utasitas>>
+GyujtoUtasitasok(const QSqlDatabase& db, const QString& Verzio, const QDate& DatumTol, const QDate& DatumIg)
+{
+    const QString verzio = Verzio.trimmed();
+    Gyujtes gy(verzio, DatumTol, DatumIg);
+    const bool ketMenet = vanForditottDatum(db, DatumIg);
+    if (ketMenet) {
+        gy.forditottLevonasiSorok(db);
+    }
+    QList<QList<Utasitas>> lepesek;
+    gy.sima();
+    lepesek.append(gy.utasitasok());
+    for (int lepes = 6; lepes <= 9; ++lepes) {
+        for (bool fad : {false, true}) {
+            if (fad && !ketMenet) {
+                continue;
+            }
+            if (lepes == 6) {
+                gy.kiegy(fad);
+            } else if (lepes == 9) {
+                gy.korr(fad);
+            } else {
+                gy.szamla(lepes == 7, fad);
+            }
+        }
+        lepesek.append(gy.utasitasok());
+    }
+    return lepesek;
+}
+
 bool KepletFelbontas(const QString& keplet, QList<KepletTag>& tagok)
 {
     tagok.clear();
@@ -619,7 +665,7 @@ int BevallasOsszeallitas(const QSqlDatabase& db,
         QList<Sor> sorok = evesSorok(db, verzio);
         sorokEllenorzese(sorok, verzio, afa);
 
-        tablakLetrehozasa(db, verzio);
+        futtat(db, AbevTablaUtasitasok(verzio));
         for (Sor& s : sorok) {
             if (s.szamozott() && !s.parancs(u"CALCVEG"_s)) {
                 s.netto = Money();
@@ -627,41 +673,15 @@ int BevallasOsszeallitas(const QSqlDatabase& db,
             }
         }
         progress.step();
-        gyujtoTablaLetrehozasa(db);
+        futtat(db, GyujtoTablaUtasitasok());
         progress.step();
 
-        Gyujtes gy(db, verzio, DatumTol, DatumIg);
-        const bool ketMenet = vanForditottDatum(db, DatumIg);
-        if (ketMenet) {
-            gy.forditottLevonasiSorok(db);
+        const QList<QList<Utasitas>> gyujtes = GyujtoUtasitasok(db, verzio, DatumTol, DatumIg);
+        progress.step();
+        for (const QList<Utasitas>& lepes : gyujtes) {
+            futtat(db, lepes);
+            progress.step();
         }
-        progress.step();
-        gy.sima();
-        progress.step();
-        for (bool fad : {false, true}) {
-            if (!fad || ketMenet) {
-                gy.kiegy(fad);
-            }
-        }
-        progress.step();
-        for (bool fad : {false, true}) {
-            if (!fad || ketMenet) {
-                gy.szamla(true, fad);
-            }
-        }
-        progress.step();
-        for (bool fad : {false, true}) {
-            if (!fad || ketMenet) {
-                gy.szamla(false, fad);
-            }
-        }
-        progress.step();
-        for (bool fad : {false, true}) {
-            if (!fad || ketMenet) {
-                gy.korr(fad);
-            }
-        }
-        progress.step();
 
         db::exec(db,
                  u"update tempabevgyujto g set netto = -g.netto, afa = -g.afa where g.szamlaid > 0 "

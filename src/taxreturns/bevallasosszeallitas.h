@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include <stdexcept>
 
@@ -76,6 +78,23 @@ int BevallasOsszeallitas(const QSqlDatabase& db,
                          const QDate& DatumIg,
                          bool ZaroVagyEva,
                          Progress& progress);
+
+// A statement of the engine with its bound values ("?" in order).
+struct Utasitas
+{
+    QString sql;
+    QVariantList values;
+};
+// What makes the two tables (steps 2 and 3): tempabev with the year's lines as they are
+// stored, tempabevgyujto empty.
+QList<Utasitas> AbevTablaUtasitasok(const QString& verzio);
+QList<Utasitas> GyujtoTablaUtasitasok();
+// The collecting statements of steps 5 to 9 (each with its reverse-charge pass when the
+// books have reverse-charge dates up to the period's end), one list a step, in order; they
+// fill tempabevgyujto. Reads the books for the reverse-charge dates and the year's
+// deductible lines; throws db::DbError.
+QList<QList<Utasitas>>
+GyujtoUtasitasok(const QSqlDatabase& db, const QString& Verzio, const QDate& DatumTol, const QDate& DatumIg);
 
 // One term of a closing formula ("+36;" -> '+', "36").
 struct KepletTag
