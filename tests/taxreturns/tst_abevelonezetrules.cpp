@@ -1,4 +1,4 @@
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "abevelonezetrules.h"
 #include "abevidoszakrules.h"
 #include "booksfixture.h"

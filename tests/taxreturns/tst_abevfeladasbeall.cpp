@@ -1,5 +1,5 @@
-#include "../core/companyfixture.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
+#include "windowfixture.h"
 #include "abevfeladasbeall.h"
 #include "abevfeladasbeallrules.h"
 #include "common/settings.h"

@@ -1,4 +1,4 @@
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "bevallasosszeallitas.h"
 #include "booksfixture.h"
 #include "scriptedmessages.h"
