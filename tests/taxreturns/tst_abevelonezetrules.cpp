@@ -1,7 +1,7 @@
-#include "companyfixture.h"
 #include "abevelonezetrules.h"
 #include "abevidoszakrules.h"
 #include "booksfixture.h"
+#include "companyfixture.h"
 #include "connections.h"
 #include "scriptedmessages.h"
 #include "session.h"

@@ -1,10 +1,10 @@
-#include "companyfixture.h"
-#include "windowfixture.h"
 #include "abevfeladasbeall.h"
 #include "abevfeladasbeallrules.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "scriptedmessages.h"
 #include "typing.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

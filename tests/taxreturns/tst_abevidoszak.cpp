@@ -1,18 +1,18 @@
-#include "companyfixture.h"
-#include "modaldriver.h"
-#include "windowfixture.h"
 #include "abevidoszak.h"
 #include "abevidoszakrules.h"
 #include "afakimutatasmeghiv.h"
 #include "booksfixture.h"
 #include "common/dates.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "konyvelesnyilvform.h"
 #include "launchers.h"
 #include "mainform.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "widgets/dateedit.h"
 #include "widgets/forintedit.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "companyfixture.h"
 #include "bevallasosszeallitas.h"
 #include "booksfixture.h"
+#include "companyfixture.h"
 #include "scriptedmessages.h"
 
 #include <QTest>
