@@ -1,22 +1,23 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "afacase.h"
 #include "browse.h"
+#include "companyfixture.h"
 #include "hooks.h"
 #include "invoicecompany.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "szamlakiegyenlites.h"
 #include "szamlamentes.h"
 #include "szamlarogzit.h"
+#include "typing.h"
 #include "userkeys.h"
 #include "widgets/dateedit.h"
 #include "widgets/forintedit.h"
 #include "widgets/lookupedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,17 +37,6 @@ using common::Money;
 using companyfixture::lines;
 
 namespace {
-
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 // Selects the box's text and types over it.
 void retype(QWidget* w, const QString& text)

@@ -1,17 +1,18 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "konyvelesmentes.h"
 #include "konyvelesrogzit.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "tst_konyvelestetelfixture.h"
+#include "typing.h"
 #include "userkeys.h"
 #include "widgets/forintedit.h"
 #include "widgets/lookupedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,19 +32,6 @@ using companyfixture::lines;
 using namespace linefixture;
 
 namespace {
-
-// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
-// carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 postings::PostingLine aru(int netto, int afa, const QString& note = {})
 {
