@@ -319,7 +319,7 @@ void TSzamlaRogzitForm::showItems()
     m_itemsLoading = true;
     const int widths[] = {45, 10, 6, 6, 14, 14, 14, 8};
     for (int c = 0; c < model->columnCount(); ++c) {
-        m_items->setColumnWidth(c, widthInPixels(m_items, widths[c]));
+        m_items->setColumnWidth(c, defaultColumnWidth(m_items, c, widths[c]));
     }
     RacsOszlopokBetoltese(m_items, layoutKey);
     m_itemsLoading = false;

@@ -82,13 +82,7 @@ EntryLineGrid::EntryLineGrid(Owner& owner,
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSortingEnabled(false);
     m_grid->installEventFilter(window);
-    auto saveLayout = [this] {
-        if (!m_settingColumns) {
-            RacsOszlopokMentese(m_grid, m_layoutKey);
-        }
-    };
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionMoved, this, saveLayout);
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, saveLayout);
+    RacsOszlopokFigyelese(m_grid, m_layoutKey, [this] { return !m_settingColumns; });
     connect(m_grid, &QAbstractItemView::doubleClicked, m_modify, &QAction::trigger);
 
     connect(m_new, &QAction::triggered, this, [this] {
@@ -133,7 +127,7 @@ void EntryLineGrid::setColumns(QList<BrowseColumn> columns)
     const auto& cols = m_model->columns();
     for (int c = 0; c < cols.size(); ++c) {
         m_grid->setColumnHidden(c, !cols[c].visible);
-        m_grid->horizontalHeader()->resizeSection(c, widthInPixels(m_grid, cols[c].widthChars));
+        m_grid->horizontalHeader()->resizeSection(c, defaultColumnWidth(m_grid, c, cols[c].widthChars));
     }
     RacsOszlopokBetoltese(m_grid, m_layoutKey);
     m_settingColumns = false;
