@@ -35,7 +35,7 @@ QString osszeg(Money m)
 
 QFont font(double points, bool bold = false)
 {
-    QFont f(u"DejaVu Sans"_s);
+    QFont f(u"Palatino Linotype"_s);
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
@@ -117,6 +117,8 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
 
     report::Section s;
     s.source = std::make_shared<Rows>(int(a->sorok.size()));
+    // The headings belong to the rows: under the title on the first page.
+    s.titleAbovePageHeader = true;
     const QFont list = font(9);
     const QFont bold = font(9, true);
 
