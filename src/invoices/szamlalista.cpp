@@ -117,8 +117,6 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
 
     report::Section s;
     s.source = std::make_shared<Rows>(int(a->sorok.size()));
-    // The headings belong to the rows: under the title on the first page.
-    s.titleAbovePageHeader = true;
     const QFont list = font(9);
     const QFont bold = font(9, true);
 
@@ -142,8 +140,8 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
     filterMemo.visible = [a](const report::Context&) { return a->szurt; };
     t.texts.push_back(filterMemo);
 
-    // Headings on every page.
-    report::Band& h = s.pageHeader;
+    // Headings on every page, under the title on the first.
+    report::Band& h = s.columnHeader;
     h.heightMm = 7.7;
     auto heading = [&](double x, double w, const QString& text, Qt::Alignment al) {
         h.texts.push_back({{x, 2.1, w, 4.5}, Text::fixed(text), bold, al});

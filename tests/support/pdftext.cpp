@@ -40,6 +40,19 @@ QString pdfPageText(const QString& pdf, int page, bool layout)
     return run(u"pdftotext"_s, args);
 }
 
+QList<QSizeF> pdfPageSizes(const QString& pdf)
+{
+    const int n = pdfPageCount(pdf);
+    const QString info = run(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, QString::number(n), pdf});
+    QList<QSizeF> sizes;
+    auto it = QRegularExpression(u"Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"_s).globalMatch(info);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
 QString pdfText(const QString& pdf, bool layout)
 {
     QStringList args{u"-enc"_s, u"UTF-8"_s};

@@ -119,7 +119,6 @@ report::Report KonyvelesListaNyomtatas(const KonyvelesListaBemenet& in,
 
     Section sec;
     sec.source = std::make_shared<RegisterRows>(rows);
-    sec.titleAbovePageHeader = true;
 
     // First page: the company's header lines, the date, the title, the count, the filter.
     Band& t = sec.title;
@@ -150,7 +149,7 @@ report::Report KonyvelesListaNyomtatas(const KonyvelesListaBemenet& in,
     const KonyvelesListaSzelessegek w = KonyvelesListaSzelessegekSzamitasa(b.megjegyzes, b.afaesed);
 
     // Every page: the headings of both lines.
-    Band& h = sec.pageHeader;
+    Band& h = sec.columnHeader;
     h.heightMm = 14;
     const QFont hb = listFont(9, true);
     h.texts.push_back(text({0.3, 0, 20, 4.5}, Text::fixed(u"Iktatószám"_s), hb));
