@@ -17,13 +17,6 @@ namespace invoices {
 
 namespace {
 
-const QString szakasz = u"Nyomtatás"_s;
-
-bool olvas(const QString& name, const QString& def)
-{
-    return common::RegBeallitasOlvas(true, szakasz, name, def) == u"1"_s;
-}
-
 QString datum(const QDate& d)
 {
     return d.isValid() ? d.toString(u"yyyy.MM.dd."_s) : QString();
@@ -58,26 +51,6 @@ report::ListDesign design()
 constexpr double lineMm = 4.2;
 
 } // namespace
-
-SzamlalistaBeallitasok SzamlalistaBeallitasok::olvas()
-{
-    SzamlalistaBeallitasok b;
-    b.datum = invoices::olvas(u"Számlanyilvántartás_dátum"_s, u"1"_s);
-    b.megjegyzes = invoices::olvas(u"Számlanyilvántartás_számla_állapot"_s, u"0"_s);
-    b.kiegy = invoices::olvas(u"Számlanyilvántartás_kiegyenlitesek"_s, u"0"_s);
-    b.racsozas = invoices::olvas(u"Számlanyilvántartás_rácsozás"_s, u"0"_s);
-    b.satirozas = invoices::olvas(u"Számlanyilvántartás_satírozás"_s, u"1"_s);
-    return b;
-}
-
-void SzamlalistaBeallitasok::ir() const
-{
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_dátum"_s, common::LogikaiSzoveg(datum));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_számla_állapot"_s, common::LogikaiSzoveg(megjegyzes));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_kiegyenlitesek"_s, common::LogikaiSzoveg(kiegy));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_rácsozás"_s, common::LogikaiSzoveg(racsozas));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_satírozás"_s, common::LogikaiSzoveg(satirozas));
-}
 
 QHash<int, QList<KiegyenlitesSor>> kiegyenlitesek(const QSqlDatabase& db, const QString& tipus)
 {

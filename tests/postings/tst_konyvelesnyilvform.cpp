@@ -631,12 +631,14 @@ void TestKonyvelesnyilvForm::printoutsGetTheWholeList()
     TKonyvelesnyilvForm::setNyomtatas(
         [&](TKonyvelesnyilvForm& r) {
             official = int(r.rows().size());
-            QVERIFY(r.teljesLista());
-            QCOMPARE(r.state().datumtol, QDate(2024, 1, 1));
+            [&] { QVERIFY(r.teljesLista()); }();
+            [&] { QCOMPARE(r.state().datumtol, QDate(2024, 1, 1)); }();
+            return std::unique_ptr<QDialog>();
         },
         [&](TKonyvelesnyilvForm& r) {
             listed = int(r.rows().size());
             description = r.szuresLeiras();
+            return std::unique_ptr<QDialog>();
         });
     PostingCriteria c = year2024();
     c.ugyfelnev = u"Másik"_s;
@@ -682,7 +684,10 @@ void TestKonyvelesnyilvForm::connectionLostWhileReading()
     auto* footer = w.findChild<BrowseFooter*>(u"Footer"_s);
     QVERIFY(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)).isEmpty());
     int printed = 0;
-    TKonyvelesnyilvForm::setNyomtatas({}, [&](TKonyvelesnyilvForm&) { ++printed; });
+    TKonyvelesnyilvForm::setNyomtatas({}, [&](TKonyvelesnyilvForm&) {
+        ++printed;
+        return std::unique_ptr<QDialog>();
+    });
     TKonyvelesnyilvForm w2(c); // the hook is read when a window is made
     child<QAction>(&w, u"TetelListaAct"_s)->trigger();
     QCOMPARE(printed, 0);

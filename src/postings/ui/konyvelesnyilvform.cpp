@@ -625,17 +625,22 @@ void TKonyvelesnyilvForm::PartnerAdatlap()
 void TKonyvelesnyilvForm::NyomtatasMeghivas(bool hivatalos)
 {
     const Nyomtatas& hook = hivatalos ? stelvarodnikHook() : listaHook();
-    if (!hook || !rowAction(u"KONYVELES_LISTANYOMTATAS"_s)) {
+    if (!hook) {
         return;
     }
-    if (hivatalos && !postings::StelvarodnikNyomtathato(m_criteria, CsakDatumSzures)) {
-        return;
-    }
+    const QString dialog = hivatalos ? u"StelvarodniknyomtForm"_s : u"KonyveleslistanyomtForm"_s;
+    printList(u"KONYVELES_LISTANYOMTATAS"_s, dialog, [&](const QList<int>&) -> std::unique_ptr<QDialog> {
+        if (hivatalos && !postings::StelvarodnikNyomtathato(m_criteria, CsakDatumSzures)) {
+            return nullptr;
+        }
+        return hook(*this);
+    });
+}
+
+bool TKonyvelesnyilvForm::rowsComplete()
+{
     completeRows();
-    if (m_failed) {
-        return;
-    }
-    hook(*this);
+    return !m_failed;
 }
 
 core::ExportTabla TKonyvelesnyilvForm::exportTabla()
