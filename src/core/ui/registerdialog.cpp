@@ -118,7 +118,11 @@ QList<int> RegisterDialog::columnOrder() const
 
 void RegisterDialog::printList(const QString& right, const QString& dialogName, const PrintDialogBuilder& build)
 {
-    if (!rowsComplete() || m_rows->rowCount() == 0 || !core::Jogosultsag(right) || !windowMayOpen(dialogName)) {
+    if (m_rows->rowCount() == 0 || !core::Jogosultsag(right)) {
+        return;
+    }
+    // A read that broke off leaves the list empty.
+    if (!rowsComplete() || m_rows->rowCount() == 0 || !windowMayOpen(dialogName)) {
         return;
     }
     std::unique_ptr<QDialog> dialog = build(columnOrder());
