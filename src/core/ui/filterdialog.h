@@ -33,6 +33,9 @@ void CsoportListaMegjelenites(const TSzuresCsopArray& groups, QListWidget* check
 void CsoportListaOlvas(TSzuresCsopArray& groups, const QListWidget* checkList);
 // Item i is ticked exactly when entry i is.
 void CsoportListaBeallit(const TSzuresCsopArray& groups, QListWidget* checkList);
+// The closing check of every filter window over its text boxes: a text a filter may not take
+// (SzuresSzovegHiba) is refused with its message and its box gets the focus, its page shown.
+bool SzuresSzovegekEllenorzese(QWidget* window);
 // "Mind kijelöl" and "Inverz".
 void MindenKijelol(QListWidget* checkList);
 void KijelolesFordit(QListWidget* checkList);
@@ -51,8 +54,9 @@ struct FilterRefusal
 // "&Rendben" (F10), "Mégse" (Esc) and "Szűrés KI" (Shift+F4) buttons, the closing rule, the
 // period menus and the date memo buttons, and F3 per page for the pickers.
 //
-// The closing rule, for every way of closing (OK, "Mégse", Esc, the close box): a date
-// being typed is taken first, then the check; while it refuses, the window stays open.
+// The closing rule, for every way of closing (OK, "Mégse", Esc, the close box): the texts
+// a filter may not take are refused, a date being typed is taken, then the check; while
+// any refuses, the window stays open.
 // Every closing keeps what was typed, chosen and ticked in the boxes, so it takes effect
 // at the list's next rebuild; only OK copies the ticks of the check lists into their
 // arrays (a cancelled dialog shows the accepted ticks again next time).
@@ -283,7 +287,7 @@ protected:
 
     bool closing(bool ok) override
     {
-        if (!commitTypedDate()) {
+        if (!common::SzuresSzovegekEllenorzese(this) || !commitTypedDate()) {
             return false;
         }
         C edited = *m_criteria;
