@@ -10,7 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-psql libqt6svg6 qt6-qpa-plugins
     postgresql postgresql-contrib
     libcurl4-openssl-dev libssl-dev openssl ca-certificates zlib1g-dev libpugixml-dev
-    libxlsxwriter-dev libfreexl-dev liborcus-dev libixion-dev libcups2-dev python3-xlwt
+    libxlsxwriter-dev libfreexl-dev libcups2-dev python3-xlwt
     fonts-urw-base35 fonts-liberation2 fonts-crosextra-carlito fonts-ebgaramond
     poppler-utils libxml2-utils
     xvfb xauth adwaita-icon-theme fonts-dejavu-core
