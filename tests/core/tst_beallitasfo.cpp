@@ -10,6 +10,7 @@
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
+#include "typing.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -30,17 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 void retype(QLineEdit* e, const QString& text)
 {

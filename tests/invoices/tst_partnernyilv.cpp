@@ -1,9 +1,8 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "konyvelesnyilvform.h"
 #include "konyvelesszures.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "nyomtpreview.h"
 #include "partnernyilv.h"
 #include "partnernyomt.h"
@@ -14,6 +13,7 @@
 #include "spreadsheet/workbookreader.h"
 #include "szamlanyilv.h"
 #include "widgets/desktop.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>

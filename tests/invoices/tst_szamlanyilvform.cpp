@@ -1,7 +1,5 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "afacase.h"
+#include "companyfixture.h"
 #include "excelmentes.h"
 #include "hooks.h"
 #include "invoicecompany.h"
@@ -12,6 +10,7 @@
 #include "konyvelesszures.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
@@ -19,6 +18,7 @@
 #include "szamlamentes.h"
 #include "szamlanyilv.h"
 #include "szamlaszures.h"
+#include "windowfixture.h"
 #include "zipentry.h"
 
 #include <QAction>

@@ -1,13 +1,14 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "hooks.h"
+#include "modaldriver.h"
 #include "navanswer.h"
 #include "navonlineszamlabeall.h"
 #include "navtestkit.h"
 #include "onlineinvoiceui.h"
 #include "scriptedmessages.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -18,18 +19,6 @@ using namespace Qt::StringLiterals;
 using namespace onlineinvoice;
 
 namespace {
-
-// QTest's keyClicks knows ASCII keys only; accented letters arrive as key events with their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 const QString figyelmeztetes = u"Figyelmeztetés"_s;
 const QString keysNote = u" Az adatok begépelésénél ügyeljen a kis- és nagybetűk helyes megadására!"_s;

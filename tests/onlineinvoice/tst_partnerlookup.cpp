@@ -1,5 +1,4 @@
-#include "../core/companyfixture.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "hooks.h"
 #include "navimport.h"
 #include "navtestkit.h"
@@ -7,6 +6,7 @@
 #include "partnerszerk.h"
 #include "scriptedmessages.h"
 #include "statuswindow.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,4 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "jogcimek.h"
 #include "jogcimeknyomt.h"
 #include "jogcimekszerk.h"
@@ -8,11 +6,14 @@
 #include "kimutatasexcel.h"
 #include "konyvelesnyilvform.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "singleinstance.h"
+#include "typing.h"
+#include "windowfixture.h"
 #include "zipentry.h"
 
 #include <QAction>
@@ -28,19 +29,6 @@
 using namespace Qt::Literals::StringLiterals;
 using companyfixture::count;
 using companyfixture::lines;
-
-namespace {
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-} // namespace
 
 class TestJogcimek : public QObject
 {

@@ -1,10 +1,11 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "jogcimbevallas.h"
 #include "jogcimekszerk.h"
 #include "konyvelestetel.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,18 +21,6 @@ using companyfixture::count;
 using companyfixture::lines;
 
 namespace {
-// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
-// carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 class Lepteto final : public JogcimLepteto
 {

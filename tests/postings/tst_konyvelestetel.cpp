@@ -1,10 +1,11 @@
-#include "../core/companyfixture.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "konyvelestetel.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
 #include "tst_konyvelestetelfixture.h"
+#include "typing.h"
 #include "widgets/forintedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,23 +21,6 @@
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
 using namespace linefixture;
-
-namespace {
-
-// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
-// carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-} // namespace
 
 class TestKonyvelesTetel : public QObject
 {

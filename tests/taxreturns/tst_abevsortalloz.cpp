@@ -1,9 +1,9 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "abevsortalloz.h"
+#include "companyfixture.h"
 #include "jogcimbevallas.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -261,7 +261,15 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
             UgyfelAdatokBeallitasa(id, true);
         }
     });
-    m_ui->KiirUgyfelnev->installEventFilter(this);
+    connect(m_ui->KiirUgyfelnev, &platform::LookupEdit::left, this, [this] {
+        if (m_loading) {
+            return;
+        }
+        UgyfelOnExitFigyelo();
+        if (SzamlaTipus == u"B"_s) {
+            dbWork([&] { loadPredecessors(); });
+        }
+    });
     m_ui->DBSzamlaszam->installEventFilter(this);
     m_ui->EditElozmeny->installEventFilter(this);
 }
@@ -584,7 +592,9 @@ void TSzamlaRogzitForm::dateLeft(DatumMezo mezo)
 void TSzamlaRogzitForm::UgyfelOnExitFigyelo()
 {
     const QString text = m_ui->KiirUgyfelnev->text().trimmed();
-    m_ui->KiirUgyfelnev->setText(text);
+    if (text != m_ui->KiirUgyfelnev->text()) {
+        m_ui->KiirUgyfelnev->setText(text);
+    }
     if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
         return;
     }
@@ -694,6 +704,24 @@ void TSzamlaRogzitForm::TetelMeghivas(bool newLine, bool copy)
 {
     readHeader();
     int row = currentLine();
+    bool ok = false;
+    // A new line that leaves a remainder of the control gross is followed by a further new
+    // line offering that remainder, until it is used up or the user stops with Esc.
+    for (bool again = true; again;) {
+        ok = tetelDialogus(row, newLine, copy);
+        TeteladatokFrissitese(row);
+        again = ok && newLine && !copy && invoices::maradekBrutto(m_doc).units() / 100 != 0;
+    }
+    fordAfaEsed();
+    if (ok && invoices::osszegEgyezik(m_doc)) {
+        saveButton()->setFocus();
+    } else {
+        m_ui->TetelGrid->setFocus();
+    }
+}
+
+bool TSzamlaRogzitForm::tetelDialogus(int& row, bool newLine, bool copy)
+{
     TKonyvelesTetelForm d(this);
     d.UjTetel = newLine;
     d.Masolat = copy;
@@ -704,27 +732,21 @@ void TSzamlaRogzitForm::TetelMeghivas(bool newLine, bool copy)
     d.MaradekBrutto = invoices::maradekBrutto(m_doc);
     d.NullaOsszegEngedett = false;
     d.AfaEv = (m_doc.fej.teljesites.isValid() ? m_doc.fej.teljesites : QDate::currentDate()).year();
-    const bool ok = d.exec() == QDialog::Accepted;
-    if (ok) {
-        postings::PostingLine line = d.Tetel;
-        if (newLine) {
-            line.id = 0;
-            line.fejid = 0;
-            m_doc.tetelek.append(line);
-            row = int(m_doc.tetelek.size()) - 1;
-        } else {
-            line.id = m_doc.tetelek[row].id;
-            line.fejid = m_doc.tetelek[row].fejid;
-            m_doc.tetelek[row] = line;
-        }
+    if (d.exec() != QDialog::Accepted) {
+        return false;
     }
-    TeteladatokFrissitese(row);
-    fordAfaEsed();
-    if (ok && invoices::osszegEgyezik(m_doc)) {
-        saveButton()->setFocus();
+    postings::PostingLine line = d.Tetel;
+    if (newLine) {
+        line.id = 0;
+        line.fejid = 0;
+        m_doc.tetelek.append(line);
+        row = int(m_doc.tetelek.size()) - 1;
     } else {
-        m_ui->TetelGrid->setFocus();
+        line.id = m_doc.tetelek[row].id;
+        line.fejid = m_doc.tetelek[row].fejid;
+        m_doc.tetelek[row] = line;
     }
+    return true;
 }
 
 void TSzamlaRogzitForm::tetelTorles()
@@ -956,11 +978,6 @@ bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
                     ActUjTetel->trigger();
                 }
             });
-        }
-    } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
-        UgyfelOnExitFigyelo();
-        if (SzamlaTipus == u"B"_s) {
-            dbWork([&] { loadPredecessors(); });
         }
     } else if (watched == m_ui->DBSzamlaszam && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);

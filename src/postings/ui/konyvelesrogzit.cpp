@@ -257,7 +257,11 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
             EgyenlegKijelzes(false);
         }
     });
-    m_ui->KiirUgyfelnev->installEventFilter(this);
+    connect(m_ui->KiirUgyfelnev, &platform::LookupEdit::left, this, [this] {
+        if (!m_loading) {
+            UgyfelOnExitFigyelo();
+        }
+    });
     m_ui->DBAFAesed->installEventFilter(this);
 }
 
@@ -441,7 +445,9 @@ void TKonyvelesRogzitForm::readHeader()
 void TKonyvelesRogzitForm::UgyfelOnExitFigyelo()
 {
     const QString text = m_ui->KiirUgyfelnev->text().trimmed();
-    m_ui->KiirUgyfelnev->setText(text);
+    if (text != m_ui->KiirUgyfelnev->text()) {
+        m_ui->KiirUgyfelnev->setText(text);
+    }
     if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
         return;
     }
@@ -594,6 +600,24 @@ void TKonyvelesRogzitForm::TetelMeghivas(bool newLine, bool copy)
 {
     readHeader();
     int row = currentLine();
+    bool ok = false;
+    // A new line that leaves a remainder of the control gross is followed by a further new
+    // line offering that remainder, until it is used up or the user stops with Esc.
+    for (bool again = true; again;) {
+        ok = tetelDialogus(row, newLine, copy);
+        TeteladatokFrissitese(row);
+        again = ok && newLine && !copy && postings::maradekBrutto(m_doc).units() / 100 != 0;
+    }
+    TipusValtozas(true);
+    if (ok && postings::osszegEgyezik(m_doc)) {
+        saveButton()->setFocus();
+    } else {
+        m_ui->TetelGrid->setFocus();
+    }
+}
+
+bool TKonyvelesRogzitForm::tetelDialogus(int& row, bool newLine, bool copy)
+{
     TKonyvelesTetelForm d(this);
     d.UjTetel = newLine;
     d.Masolat = copy;
@@ -604,27 +628,21 @@ void TKonyvelesRogzitForm::TetelMeghivas(bool newLine, bool copy)
     d.MaradekBrutto = postings::maradekBrutto(m_doc);
     d.NullaOsszegEngedett = m_doc.fej.szamlaid > 0 && m_doc.tetelek.size() > 1;
     d.AfaEv = (m_doc.fej.afaesed.isValid() ? m_doc.fej.afaesed : m_doc.fej.datum).year();
-    const bool ok = d.exec() == QDialog::Accepted;
-    if (ok) {
-        postings::PostingLine line = d.Tetel;
-        if (newLine) {
-            line.id = 0;
-            line.fejid = 0;
-            m_doc.tetelek.append(line);
-            row = int(m_doc.tetelek.size()) - 1;
-        } else {
-            line.id = m_doc.tetelek[row].id;
-            line.fejid = m_doc.tetelek[row].fejid;
-            m_doc.tetelek[row] = line;
-        }
+    if (d.exec() != QDialog::Accepted) {
+        return false;
     }
-    TeteladatokFrissitese(row);
-    TipusValtozas(true);
-    if (ok && postings::osszegEgyezik(m_doc)) {
-        saveButton()->setFocus();
+    postings::PostingLine line = d.Tetel;
+    if (newLine) {
+        line.id = 0;
+        line.fejid = 0;
+        m_doc.tetelek.append(line);
+        row = int(m_doc.tetelek.size()) - 1;
     } else {
-        m_ui->TetelGrid->setFocus();
+        line.id = m_doc.tetelek[row].id;
+        line.fejid = m_doc.tetelek[row].fejid;
+        m_doc.tetelek[row] = line;
     }
+    return true;
 }
 
 void TKonyvelesRogzitForm::tetelTorles()
@@ -849,8 +867,6 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
                 }
             });
         }
-    } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
-        UgyfelOnExitFigyelo();
     } else if (watched == m_ui->DBAFAesed && event->type() == QEvent::FocusIn && !m_loading && m_parositasUzenet
                && tipus() != u"E"_s && m_doc.fej.szamlaid == 0 && m_ui->DBSzamlaszam->text().trimmed().isEmpty()
                && szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s) && !openWindow(u"SzamlaSzuresForm"_s)) {

@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One opening of the line dialog; a saved new line is appended and becomes the row.
+    bool tetelDialogus(int& row, bool newLine, bool copy);
     void showDocument();
     void readHeader();
     void loadPartners();
