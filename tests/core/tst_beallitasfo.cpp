@@ -108,7 +108,7 @@ void TestBeallitasfo::init()
 
 void TestBeallitasfo::cleanup()
 {
-    core::setNavBekotesBeallitas({});
+    launchers::setNavBekotesBeallitas({});
     core::setValosAdoszamEllenorzes({});
     launchers::remove(launchers::Beallitasok);
     delete m_f;
@@ -515,7 +515,7 @@ void TestBeallitasfo::navLinkThroughItsHook()
         QVERIFY(!child<QToolButton>(&w, u"NavFeladasBtn"_s)->isEnabled());
     }
     QString given;
-    core::setNavBekotesBeallitas([&](const QString& adoszam, QWidget*) -> std::optional<QString> {
+    launchers::setNavBekotesBeallitas([&](const QString& adoszam, QWidget*) -> std::optional<QString> {
         given = adoszam;
         return u"12345676-2-41"_s;
     });

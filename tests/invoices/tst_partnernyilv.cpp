@@ -117,7 +117,6 @@ private slots:
     {
         launchers::remove(launchers::Partnerek);
         launchers::setPartnerValaszto({});
-        postings::setPartnerTallozo({});
         delete m_f;
         m_f = nullptr;
         m_company.reset();
@@ -152,7 +151,9 @@ private slots:
         m.KeresettNev = u"kov"_s;
         m.szallito = false;
         QVERIFY(launchers::partnerValaszto());
-        QCOMPARE(launchers::partnerValaszto()(m, nullptr), kovacs);
+        const auto chosen = launchers::partnerValaszto()(m, nullptr);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->id, kovacs);
     }
 
     // The posting filter's partner search picks from the register: the chosen id and name.
@@ -164,8 +165,10 @@ private slots:
             QCOMPARE(w->browse()->currentId(), second); // the partner shown first
             QTest::keyClick(grid(w), Qt::Key_Return);
         });
-        QVERIFY(postings::partnerTallozo());
-        const auto chosen = postings::partnerTallozo()(second, QString(), nullptr);
+        launchers::PartnerValasztoMezok m;
+        m.KivalasztandoID = second;
+        QVERIFY(launchers::partnerValaszto());
+        const auto chosen = launchers::partnerValaszto()(m, nullptr);
         QVERIFY(chosen);
         QCOMPARE(chosen->id, second);
         QCOMPARE(chosen->szlanev, u"Második"_s);

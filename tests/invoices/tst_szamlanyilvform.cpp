@@ -99,7 +99,7 @@ void TestSzamlanyilvForm::init()
 void TestSzamlanyilvForm::cleanup()
 {
     launchers::setKonyvelesRogzit({});
-    setSzamlaTallozo({});
+    launchers::setSzamlaTallozo({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -420,12 +420,12 @@ void TestSzamlanyilvForm::filterSearchesPickPartnerAndTitle()
 {
     ScriptedMessages msgs;
     QStringList asked;
-    postings::setPartnerTallozo([&](int kivalasztando, const QString& nev, QWidget*) {
-        asked << u"partner %1 %2"_s.arg(kivalasztando).arg(nev);
-        return std::optional<postings::PartnerValasztas>(postings::PartnerValasztas{77, u"Kovács Bt."_s});
+    launchers::setPartnerValaszto([&](const launchers::PartnerValasztoMezok& m, QWidget*) {
+        asked << u"partner %1 %2"_s.arg(m.KivalasztandoID).arg(m.KeresettNev);
+        return std::optional<launchers::PartnerValasztas>(launchers::PartnerValasztas{77, u"Kovács Bt."_s});
     });
-    const JogcimTallozo previous = jogcimTallozo();
-    setJogcimTallozo([&](QWidget*, const JogcimTallozasKeres& k) {
+    const launchers::JogcimTallozo previous = launchers::jogcimTallozo();
+    launchers::setJogcimTallozo([&](QWidget*, const launchers::JogcimTallozasKeres& k) {
         asked << u"jogcim "_s + k.keresoMezo;
         return 101; // a seeded title
     });
@@ -455,8 +455,8 @@ void TestSzamlanyilvForm::filterSearchesPickPartnerAndTitle()
     QCOMPARE(k.ugyfelnev, u"Kovács Bt."_s);
     QCOMPARE(k.jogcimneve, nev->text());
     QCOMPARE(msgs.texts(), QStringList());
-    postings::setPartnerTallozo({});
-    setJogcimTallozo(previous);
+    launchers::setPartnerValaszto({});
+    launchers::setJogcimTallozo(previous);
 }
 
 QTEST_MAIN(TestSzamlanyilvForm)

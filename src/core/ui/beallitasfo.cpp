@@ -269,7 +269,7 @@ void TBeallitasFoForm::PanelMegjelenit(QWidget* panel)
         megse->setText((fo ? u"Bezárás"_s : u"Mégse"_s) + u"\n[Esc]"_s);
     }
     NavFeladasAct->setVisible(panel == m_ui->CimadatokPanel);
-    NavFeladasAct->setEnabled(panel == m_ui->CimadatokPanel && bool(core::navBekotesBeallitas()));
+    NavFeladasAct->setEnabled(panel == m_ui->CimadatokPanel && bool(launchers::navBekotesBeallitas()));
     adjustSize();
     if (isVisible()) {
         QRect g = geometry();
@@ -742,7 +742,7 @@ void TBeallitasFoForm::NavFeladasBtnClick()
     if (!core::Jogosultsag(u"NAVBEKOTES"_s)) {
         return;
     }
-    const auto& bekotes = core::navBekotesBeallitas();
+    const auto& bekotes = launchers::navBekotesBeallitas();
     if (!bekotes) {
         return;
     }

@@ -520,7 +520,7 @@ void registerSzamlanyilv()
             k.jogcimneveMod = common::Pontosan;
         });
     });
-    setSzamlaTallozo([](QWidget* parent, const SzamlaTallozasKeres& keres) {
+    launchers::setSzamlaTallozo([](QWidget* parent, const launchers::SzamlaTallozasKeres& keres) {
         const auto row = SzamlanyilvMegnyitas(parent, keres.tipus, keres.kivalasztandoId, false, [&](auto& k) {
             k.kiegyenlitett = false;
             k.keskiegyenlitett = false;

@@ -780,7 +780,8 @@ void TSzamlaRogzitForm::UgyfelTallozas()
     // Customers for outgoing invoices, suppliers for incoming ones, with the general partners.
     m.vevo = SzamlaTipus == u"K"_s;
     m.szallito = SzamlaTipus != u"K"_s;
-    const int id = picker(m, this);
+    const auto chosen = picker(m, this);
+    const int id = chosen ? chosen->id : 0;
     if (id > 0 && dbWork([&] { loadPartners(); })) {
         UgyfelAdatokBeallitasa(id, !ImportMod);
     }
@@ -990,27 +991,30 @@ bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
+int SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller)
+{
+    if (!windowMayOpen(formName)) {
+        return 0;
+    }
+    TSzamlaRogzitForm form(QApplication::activeWindow());
+    form.ModositandoID = id;
+    form.BetoltendoID = id != 0 ? id : source;
+    form.SzamlaTipus = type;
+    form.ImportMod = caller == u"SzamlaOnlineImportForm"_s;
+    form.FolyamatosRogzites = caller == u"MainForm"_s;
+    if (form.ImportMod) {
+        form.Letoltott = invoices::aktualisLetoltottSzamla();
+    }
+    return form.exec() == QDialog::Accepted ? form.MentettID : 0;
+}
+
 void registerSzamlaRogzit()
 {
-    launchers::setSzamlaRogzit([](int id, int source, const QString& type, const QString& caller) {
-        if (!windowMayOpen(formName)) {
-            return 0;
-        }
-        TSzamlaRogzitForm form(QApplication::activeWindow());
-        form.ModositandoID = id;
-        form.BetoltendoID = id != 0 ? id : source;
-        form.SzamlaTipus = type;
-        form.ImportMod = caller == u"SzamlaOnlineImportForm"_s;
-        form.FolyamatosRogzites = caller == u"MainForm"_s;
-        if (form.ImportMod) {
-            form.Letoltott = invoices::aktualisLetoltottSzamla();
-        }
-        return form.exec() == QDialog::Accepted ? form.MentettID : 0;
-    });
+    launchers::setSzamlaRogzit(&SzamlaRogzitMeghiv);
     auto menu = [](const QString& type) {
         return [type](QWidget*) {
             if (core::Jogosultsag(type + u"SZAMLA_UJ"_s)) {
-                launchers::szamlaRogzit()(0, 0, type, u"MainForm"_s);
+                SzamlaRogzitMeghiv(0, 0, type, u"MainForm"_s);
             }
         };
     };

@@ -509,7 +509,7 @@ void TKonyvelesRogzitForm::SzamlaParositasEsemenyei()
     ActSzamlaParositas->setText(s.buttonCaption);
     ActSzamlaParositas->setShortcut(s.f6Shortcut ? QKeySequence(Qt::Key_F6) : QKeySequence());
     ActSzamlaParositas->setVisible(s.buttonVisible);
-    ActSzamlaParositas->setEnabled(s.paired || (s.buttonVisible && szamlaTallozo()));
+    ActSzamlaParositas->setEnabled(s.paired || (s.buttonVisible && launchers::szamlaTallozo()));
     ActAutoKitoltes->setVisible(s.autoFillEnabled);
     ActAutoKitoltes->setEnabled(s.autoFillEnabled);
     ActAutoKitoltesOsszegNelkul->setEnabled(s.autoFillEnabled);
@@ -697,7 +697,8 @@ void TKonyvelesRogzitForm::partnerKereses()
     const QString t = tipus();
     m.szallito = t != u"K"_s;
     m.vevo = t != u"B"_s;
-    const int id = picker(m, this);
+    const auto chosen = picker(m, this);
+    const int id = chosen ? chosen->id : 0;
     if (id > 0 && dbWork([&] { loadPartners(); })) {
         UgyfelAdatokBeallitasa(id);
     }
@@ -869,7 +870,8 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
         }
     } else if (watched == m_ui->DBAFAesed && event->type() == QEvent::FocusIn && !m_loading && m_parositasUzenet
                && tipus() != u"E"_s && m_doc.fej.szamlaid == 0 && m_ui->DBSzamlaszam->text().trimmed().isEmpty()
-               && szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s) && !openWindow(u"SzamlaSzuresForm"_s)) {
+               && launchers::szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s)
+               && !openWindow(u"SzamlaSzuresForm"_s)) {
         // Once per load: a settlement without voucher number is best started from its invoice.
         m_parositasUzenet = false;
         QTimer::singleShot(0, this, &TKonyvelesRogzitForm::szamlaParositasUzenet);
@@ -877,34 +879,16 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
-namespace {
-SzamlaTallozo& tallozo()
-{
-    static SzamlaTallozo t;
-    return t;
-}
-} // namespace
-
-void setSzamlaTallozo(SzamlaTallozo t)
-{
-    tallozo() = std::move(t);
-}
-
-const SzamlaTallozo& szamlaTallozo()
-{
-    return tallozo();
-}
-
 void TKonyvelesRogzitForm::szamlaKereses()
 {
     leaveFocusedField();
     readHeader();
     const QString t = tipus();
-    if (m_doc.fej.szamlaid > 0 || t == u"E"_s || !szamlaTallozo()) {
+    if (m_doc.fej.szamlaid > 0 || t == u"E"_s || !launchers::szamlaTallozo()) {
         return;
     }
     m_ui->BtnSzamlaKereses->setFocus();
-    const int id = szamlaTallozo()(this, {t, m_doc.fej.bizonylatszam, m_ui->KiirUgyfelnev->text(), 0});
+    const int id = launchers::szamlaTallozo()(this, {t, m_doc.fej.bizonylatszam, m_ui->KiirUgyfelnev->text(), 0});
     if (id <= 0) {
         return;
     }
@@ -937,17 +921,20 @@ void TKonyvelesRogzitForm::szamlaParositasUzenet()
     szamlaKereses();
 }
 
+int KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller)
+{
+    if (!windowMayOpen(formName)) {
+        return 0;
+    }
+    TKonyvelesRogzitForm form(QApplication::activeWindow());
+    form.ModositandoID = id;
+    form.BetoltendoID = id != 0 ? id : source;
+    form.RogzitesMod = mode;
+    form.FolyamatosRogzites = caller == u"MainForm"_s;
+    return form.exec() == QDialog::Accepted ? form.MentettID : 0;
+}
+
 void registerKonyvelesRogzit()
 {
-    launchers::setKonyvelesRogzit([](int id, int source, const QString& mode, const QString& caller) {
-        if (!windowMayOpen(formName)) {
-            return 0;
-        }
-        TKonyvelesRogzitForm form(QApplication::activeWindow());
-        form.ModositandoID = id;
-        form.BetoltendoID = id != 0 ? id : source;
-        form.RogzitesMod = mode;
-        form.FolyamatosRogzites = caller == u"MainForm"_s;
-        return form.exec() == QDialog::Accepted ? form.MentettID : 0;
-    });
+    launchers::setKonyvelesRogzit(&KonyvelesRogzitMeghiv);
 }
