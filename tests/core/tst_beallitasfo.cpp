@@ -128,6 +128,7 @@ void TestBeallitasfo::panelsOpenAndEscReturns()
         child<QPushButton>(w, u"AltBeallBtn"_s)->click();
         QCOMPARE(child<QLabel>(w, u"AblakFejFelirat"_s)->text(), u"Általános beállítások"_s);
         QVERIFY(child<QToolButton>(w, u"MentesBtn"_s)->isVisible());
+        QCOMPARE(child<QToolButton>(w, u"MentesBtn"_s)->text(), u"&Mentés\n[ F10 ]"_s);
         QVERIFY(child<QToolButton>(w, u"MegseBtn"_s)->text().startsWith(u"Mégse"_s));
         QVERIFY(!child<QToolButton>(w, u"NavFeladasBtn"_s)->isVisible());
         // Esc on a panel returns to the main panel; the window cannot be closed from there.

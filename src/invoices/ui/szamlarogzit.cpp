@@ -158,13 +158,7 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
     if (auto* l = qobject_cast<QBoxLayout*>(m_ui->TetelGrid->parentWidget()->layout())) {
         l->insertWidget(l->indexOf(m_ui->TetelGrid) + 1, m_footer);
     }
-    auto saveLayout = [this] {
-        if (!m_loading) {
-            RacsOszlopokMentese(m_ui->TetelGrid, gridKey);
-        }
-    };
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionMoved, this, saveLayout);
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionResized, this, saveLayout);
+    RacsOszlopokFigyelese(m_ui->TetelGrid, gridKey, [this] { return !m_loading; });
     connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
 
     connect(ActUjTetel, &QAction::triggered, this, [this] {
@@ -306,7 +300,8 @@ void TSzamlaRogzitForm::FormShow()
     const auto& cols = m_lines->columns();
     for (int c = 0; c < cols.size(); ++c) {
         m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
-        m_ui->TetelGrid->horizontalHeader()->resizeSection(c, widthInPixels(m_ui->TetelGrid, cols[c].widthChars));
+        m_ui->TetelGrid->horizontalHeader()->resizeSection(c,
+                                                           defaultColumnWidth(m_ui->TetelGrid, c, cols[c].widthChars));
     }
     RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
 
@@ -411,7 +406,7 @@ void TSzamlaRogzitForm::showItems()
     m_itemsLoading = true;
     const int widths[] = {45, 10, 6, 6, 14, 14, 14, 8};
     for (int c = 0; c < model->columnCount(); ++c) {
-        m_items->setColumnWidth(c, widthInPixels(m_items, widths[c]));
+        m_items->setColumnWidth(c, defaultColumnWidth(m_items, c, widths[c]));
     }
     RacsOszlopokBetoltese(m_items, layoutKey);
     m_itemsLoading = false;

@@ -161,13 +161,7 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
     m_ui->TetelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->TetelGrid->setSortingEnabled(false);
     m_ui->TetelGrid->installEventFilter(this);
-    auto saveLayout = [this] {
-        if (!m_loading) {
-            RacsOszlopokMentese(m_ui->TetelGrid, gridKey);
-        }
-    };
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionMoved, this, saveLayout);
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionResized, this, saveLayout);
+    RacsOszlopokFigyelese(m_ui->TetelGrid, gridKey, [this] { return !m_loading; });
     connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
 
     connect(ActUjTetel, &QAction::triggered, this, [this] {
@@ -285,7 +279,8 @@ void TKonyvelesRogzitForm::FormShow()
     const auto& cols = m_lines->columns();
     for (int c = 0; c < cols.size(); ++c) {
         m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
-        m_ui->TetelGrid->horizontalHeader()->resizeSection(c, widthInPixels(m_ui->TetelGrid, cols[c].widthChars));
+        m_ui->TetelGrid->horizontalHeader()->resizeSection(c,
+                                                           defaultColumnWidth(m_ui->TetelGrid, c, cols[c].widthChars));
     }
     RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
     m_loading = false;
