@@ -16,10 +16,12 @@
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
+#include "statuswindow.h"
 #include "szamlanyilv.h"
 #include "ui_partnernyilv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHash>
@@ -375,11 +377,17 @@ void TPartnernyilvForm::TomegesTorles()
     }
     setEnabled(false);
     bool ok = false;
-    try {
-        invoices::PartnerTomegesTorles(database(Database::Company), ids);
-        ok = true;
-    } catch (const db::DbError&) {
-        ok = false;
+    {
+        StatusWindow::Shown progress;
+        progress.window().setText(u"Partnerek törlése folyamatban..."_s);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            invoices::PartnerTomegesTorles(database(Database::Company), ids);
+            ok = true;
+        } catch (const db::DbError&) {
+            ok = false;
+        }
+        QApplication::restoreOverrideCursor();
     }
     setEnabled(true);
     if (!ok) {
