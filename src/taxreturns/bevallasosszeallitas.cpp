@@ -370,14 +370,16 @@ void parokTorlese(const QSqlDatabase& db)
         Money netto;
         Money afa;
     };
-    auto olvas = [&](const QString& fajta) {
+    // Only the invoices that have items of both kinds can hold a pair.
+    auto olvas = [&](const QString& fajta, const QString& masik) {
         QList<Olvasott> out;
         QSqlQuery q = db::exec(db,
                                u"select id, abevsorid, abevsoridextra, afakod, szamlaid, konyvelesfejid, "
                                "bizonylatszam, ugyfelid, jogcimkod, tipus, afaesed::date, netto, afa "
-                               "from tempabevgyujto where korrekciokell = ? and szamlaid > 0 "
+                               "from tempabevgyujto where korrekciokell = ? and szamlaid > 0 and szamlaid in "
+                               "(select szamlaid from tempabevgyujto where korrekciokell = ?) "
                                "order by szamlaid, konyvelesfejid, jogcimkod, id"_s,
-                               {fajta});
+                               {fajta, masik});
         while (q.next()) {
             Olvasott o;
             o.t = tetel(q);
@@ -388,11 +390,11 @@ void parokTorlese(const QSqlDatabase& db)
         }
         return out;
     };
-    const QList<Olvasott> kiegy = olvas(u"KIEGY"_s);
+    const QList<Olvasott> kiegy = olvas(u"KIEGY"_s, u"KORR"_s);
     if (kiegy.isEmpty()) {
         return;
     }
-    const QList<Olvasott> korr = olvas(u"KORR"_s);
+    const QList<Olvasott> korr = olvas(u"KORR"_s, u"KIEGY"_s);
     if (korr.isEmpty()) {
         return;
     }
