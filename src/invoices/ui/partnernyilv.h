@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editorsteps.h"
 #include "partnernyilvrules.h"
 #include "partnerszerkrules.h"
 #include "registerdialog.h"
@@ -13,7 +14,7 @@ class TPartnernyilvForm;
 }
 
 // The partner register, and the picker of one partner for the entry windows.
-class TPartnernyilvForm : public RegisterDialog, public invoices::PartnerLepteto
+class TPartnernyilvForm : public RegisterDialog, public RegisterRows
 {
     Q_OBJECT
 public:
@@ -52,8 +53,8 @@ public:
     // The list into a spreadsheet, with the partners' notes when asked.
     void ExcelExport(bool megjegyzessel);
 
-    std::optional<int> elozo() override;
-    std::optional<int> kovetkezo() override;
+    std::optional<int> previous() override;
+    std::optional<int> next() override;
 
 protected:
     void FormShow() override;
