@@ -209,7 +209,14 @@ bool SqlSzolgaltatasInditas(const QString& computerName,
     if (!li.exists()) {
         l->setText(QStringLiteral("SQL példány létrehozása"));
         QString error;
-        if (s.SqlJelszo.isEmpty() || !li.create(s.SqlFelhasznalo, s.SqlJelszo, &error)) {
+        if (s.SqlJelszo.isEmpty()) {
+            return false;
+        }
+        if (!li.create(s.SqlFelhasznalo, s.SqlJelszo, &error)) {
+            // The server programs' own words go to the log; the user reads the program's.
+            qWarning("creating the local instance failed: %s", qPrintable(error));
+            platform::messages().warning(QStringLiteral("Nem sikerült az SQL példány létrehozása (")
+                                         + li.instanceFolder() + QStringLiteral(")!"));
             return false;
         }
     }
