@@ -255,6 +255,9 @@ void TestSzamlaRogzit::incomingPartialDeductionWithPredecessor()
     TSzamlaRogzitForm d;
     d.SzamlaTipus = u"B"_s;
     open(d);
+    QCOMPARE(child<QCheckBox>(&d, u"CBEVA"_s)->toolTip(),
+             u"Csak 2021-től került kivezetésre, mivel a 2065A bevallásban még szerepel ez a sor az áthúzódó "
+             "tételek miatt!"_s);
     QCOMPARE(d.windowTitle(), u"Új bejövő számla rögzítése"_s);
     QVERIFY(!child<QWidget>(&d, u"UpDown1Fel"_s)->isVisible());
     QVERIFY(!child<QWidget>(&d, u"EditMnetto"_s)->isVisible());

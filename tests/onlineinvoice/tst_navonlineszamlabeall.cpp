@@ -1,6 +1,7 @@
 #include "common/settings.h"
 #include "companyfixture.h"
 #include "hooks.h"
+#include "launchers.h"
 #include "modaldriver.h"
 #include "navanswer.h"
 #include "navonlineszamlabeall.h"
@@ -142,7 +143,7 @@ void TestNavOnlineszamlaBeall::connectsAndStores()
         type(*form, {u"  "_s + a.login + u" "_s, a.password, a.signingKey + u"  "_s, a.exchangeKey});
         QTest::keyClick(form, Qt::Key_F10);
     });
-    saved = core::navBekotesBeallitas()(u" 12345676-2-42 "_s, nullptr);
+    saved = launchers::navBekotesBeallitas()(u" 12345676-2-42 "_s, nullptr);
     QCOMPARE(saved, std::optional(u"12345676-2-42"_s));
     QCOMPARE(msgs.texts(), QStringList{u"A NAV bekötés sikeresen befejeződött!"_s});
     QCOMPARE(msgs.shown().first().caption, u"Információ"_s);
@@ -160,7 +161,7 @@ void TestNavOnlineszamlaBeall::connectsAndStores()
     QCOMPARE(setting(u"CEG_ADOSZAM"_s), u"12345676-2-42"_s);
     // The test's credentials served that request only.
     QCOMPARE(m_c->unit.TechFelhasznalo, QString());
-    core::setNavBekotesBeallitas({});
+    launchers::setNavBekotesBeallitas({});
     core::setAdoszambolCimkitoltes({});
     core::setValosAdoszamEllenorzes({});
 }

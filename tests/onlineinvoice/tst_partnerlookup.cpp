@@ -1,5 +1,6 @@
 #include "companyfixture.h"
 #include "hooks.h"
+#include "launchers.h"
 #include "navimport.h"
 #include "navtestkit.h"
 #include "onlineinvoiceui.h"
@@ -73,7 +74,7 @@ void TestPartnerLookup::cleanup()
 {
     core::setAdoszambolCimkitoltes({});
     core::setValosAdoszamEllenorzes({});
-    core::setNavBekotesBeallitas({});
+    launchers::setNavBekotesBeallitas({});
     setNavUnit(nullptr);
     m_c.reset();
     delete m_f;

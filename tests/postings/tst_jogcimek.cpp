@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
@@ -273,6 +274,9 @@ void TestJogcimek::thePickerOfAnExpenseLine()
     db::execText(company(), u"update jogcimek set rejtett = 'T' where id = 44"_s); // "üz", expense
     whenModal<TJogcimekForm>([](TJogcimekForm* f) {
         QVERIFY(child<QAction>(f, u"KivalasztAct"_s)->isVisible());
+        // Enter chooses, the change has its own key.
+        QCOMPARE(child<QToolButton>(f, u"KivalasztBtn"_s)->text(), u"Kiválasztás\n[ Enter ]"_s);
+        QCOMPARE(child<QToolButton>(f, u"ModositBtn"_s)->text(), u"Módosítás\n[ Alt+D ]"_s);
         // The hidden title is not listed: the picker stands on the first row.
         QCOMPARE(grid(*f)->currentIndex().row(), 0);
         for (const postings::JogcimListaSor& s : f->sorok()) {

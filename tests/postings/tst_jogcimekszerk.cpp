@@ -2,6 +2,7 @@
 #include "jogcimbevallas.h"
 #include "jogcimekszerk.h"
 #include "konyvelestetel.h"
+#include "launchers.h"
 #include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "typing.h"
@@ -86,9 +87,9 @@ void TestJogcimekSzerk::init()
 
 void TestJogcimekSzerk::cleanup()
 {
-    postings::setAbevsorTallozo({});
+    launchers::setAbevsorTallozo({});
     postings::setEAFAAdokod({});
-    setUjJogcimSzerkeszto({});
+    launchers::setUjJogcimSzerkeszto({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -152,10 +153,10 @@ void TestJogcimekSzerk::theFirstFailingRuleFocusesItsField()
 void TestJogcimekSzerk::aYearBoxOpensThePickerAndTheLinkIsSaved()
 {
     ScriptedMessages msgs;
-    postings::AbevsorTallozasKeres asked;
-    postings::setAbevsorTallozo([&](QWidget*, const postings::AbevsorTallozasKeres& k) {
+    launchers::AbevsorTallozasKeres asked;
+    launchers::setAbevsorTallozo([&](QWidget*, const launchers::AbevsorTallozasKeres& k) {
         asked = k;
-        return std::optional<postings::AbevsorValasztas>({13070, 0});
+        return std::optional<launchers::AbevsorValasztas>({13070, 0});
     });
     postings::setEAFAAdokod(
         [](const QString& v, const QString&, const QString& s, const QString& e, const QString&, double, bool) {

@@ -17,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -75,6 +77,8 @@ private Q_SLOTS:
     void typedPartnerDecidedAtSave_data();
     void typedPartnerDecidedAtSave();
     void partnerCompletedWhileItsListIsOpen();
+    void partnerListShowsAnIncompleteAddress();
+    void headerAndLineColumnsKeepTheirWidths();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -759,6 +763,81 @@ void TestKonyvelesRogzit::partnerCompletedWhileItsListIsOpen()
                    u"select u.szlanev from konyveles k join ugyfel u on u.id = k.ugyfelid where k.id = %1"_s.arg(
                        d.MentettID)),
              QStringList{u"Minta Bt."_s});
+}
+
+void TestKonyvelesRogzit::partnerListShowsAnIncompleteAddress()
+{
+    db::execText(company(),
+                 u"delete from ugyfel; insert into ugyfel (szlanev, szlavaros, szlacim) values "
+                 "('Minta Bt.', 'Budapest', 'Fő utca 1.')"_s);
+    platform::Settings::write(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s);
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    auto* partner = child<platform::LookupEdit>(&d, u"KiirUgyfelnev"_s);
+    partner->setFocus();
+    userTypes(u"Min"_s);
+    QVERIFY(partner->isPopupVisible());
+    auto* list = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+    QVERIFY(list);
+    // Without a postal code the town and the street are still shown.
+    QCOMPARE(list->model()->index(0, 2).data().toString().trimmed(), u"Budapest Fő utca 1."_s);
+    partner->hidePopup();
+    msgs.answerYes();
+    d.reject();
+}
+
+void TestKonyvelesRogzit::headerAndLineColumnsKeepTheirWidths()
+{
+    ScriptedMessages msgs;
+    int widened = 0;
+    for (int opening = 1; opening <= 2; ++opening) {
+        TKonyvelesRogzitForm d;
+        open(d);
+        auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+        QHeaderView* h = grid->horizontalHeader();
+        int rate = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == u"ÁFA%"_s) {
+                rate = c;
+            }
+        }
+        QVERIFY(rate >= 0);
+        if (opening == 1) {
+            // The title of a three-character column is not cut.
+            QVERIFY(h->sectionSize(rate) >= h->sectionSizeHint(rate));
+            widened = h->sectionSize(rate) + 60;
+            h->resizeSection(rate, widened);
+        } else {
+            QVERIFY(qAbs(h->sectionSize(rate) - widened) <= grid->fontMetrics().averageCharWidth());
+        }
+        if (opening == 2) {
+            break;
+        }
+
+        // A longer balance text moves no field of the header, in the narrowest window too.
+        auto* szamlaszam = child<QLineEdit>(&d, u"DBSzamlaszam"_s);
+        d.resize(d.minimumSizeHint().width(), 700);
+        // Settled: the same width twice in a row.
+        for (int before = -1; before != szamlaszam->width();) {
+            before = szamlaszam->width();
+            QTest::qWait(50);
+        }
+        auto* partner = child<QLineEdit>(&d, u"KiirUgyfelnev"_s);
+        const int numberWidth = szamlaszam->width();
+
+        const int partnerWidth = partner->width();
+        auto* egyenleg = child<QLabel>(&d, u"LabelEgyenleg"_s);
+        const qsizetype shortText = egyenleg->text().size();
+        auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+        kontroll->setFocus();
+        QTest::keyClicks(kontroll, u"123456789012"_s);
+        child<QLineEdit>(&d, u"DBMegjegyzes"_s)->setFocus(); // not into the empty grid, which starts a line
+        QVERIFY(egyenleg->text().size() > shortText + 10);
+        QTest::qWait(100);
+        QCOMPARE(szamlaszam->width(), numberWidth);
+        QCOMPARE(partner->width(), partnerWidth);
+    }
 }
 
 QTEST_MAIN(TestKonyvelesRogzit)

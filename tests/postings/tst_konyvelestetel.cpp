@@ -1,5 +1,6 @@
 #include "companyfixture.h"
 #include "konyvelestetel.h"
+#include "launchers.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
 #include "tst_konyvelestetelfixture.h"
@@ -86,8 +87,8 @@ void TestKonyvelesTetel::init()
 
 void TestKonyvelesTetel::cleanup()
 {
-    setJogcimTallozo({});
-    setUjJogcimSzerkeszto({});
+    launchers::setJogcimTallozo({});
+    launchers::setUjJogcimSzerkeszto({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -369,14 +370,14 @@ void TestKonyvelesTetel::titleNameFirstWhenQuickCodeNotPreferred()
 
 void TestKonyvelesTetel::registeredPickerAndEditorGiveTheTitle()
 {
-    QList<JogcimTallozasKeres> asked;
+    QList<launchers::JogcimTallozasKeres> asked;
     int chosen = Anyag;
-    setJogcimTallozo([&](QWidget*, const JogcimTallozasKeres& k) {
+    launchers::setJogcimTallozo([&](QWidget*, const launchers::JogcimTallozasKeres& k) {
         asked << k;
         return chosen;
     });
     QStringList edited;
-    setUjJogcimSzerkeszto([&](QWidget*, const QString& irany) {
+    launchers::setUjJogcimSzerkeszto([&](QWidget*, const QString& irany) {
         edited << irany;
         return int(Vetomag); // stands for a title saved in the editor
     });

@@ -56,13 +56,13 @@ BrowseController::BrowseController(
         RendezesIrany = beforeDir;
         applySort(field, dir);
     });
-    auto saveLayout = [this] {
-        if (!m_restoring && !m_layoutKey.isEmpty()) {
-            RacsOszlopokMentese(m_grid, m_layoutKey);
-        }
-    };
-    connect(h, &QHeaderView::sectionMoved, this, saveLayout);
-    connect(h, &QHeaderView::sectionResized, this, saveLayout);
+    if (!m_layoutKey.isEmpty()) {
+        RacsOszlopokFigyelese(m_grid, m_layoutKey, [this] { return !m_restoring; });
+    }
+    // A reset of the rows resets the columns too: that is no change of the user's to store,
+    // and the layout is put back afterwards.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_restoring = true; });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &BrowseController::applyLayout);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &BrowseController::modify);
     connect(m_search, &QLineEdit::textEdited, this, &BrowseController::search);
 }
@@ -187,22 +187,30 @@ void BrowseController::showFilterMark(bool filtered, const QStringList& descript
     }
 }
 
+void BrowseController::setFieldHidden(const QString& field, bool hidden)
+{
+    if (hidden) {
+        m_hiddenFields.insert(field);
+    } else {
+        m_hiddenFields.remove(field);
+    }
+    const int c = m_model->fieldColumn(field);
+    if (c >= 0) {
+        const bool restoring = m_restoring;
+        m_restoring = true;
+        m_grid->setColumnHidden(c, hidden || !m_model->columns()[c].visible);
+        m_restoring = restoring;
+    }
+}
+
 void BrowseController::open(qint64 positionKey)
 {
     const int focusedColumn = m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : -1;
+    m_restoring = true;
     if (reload) {
         reload();
     }
-    const auto& cols = m_model->columns();
-    m_restoring = true;
-    for (int c = 0; c < cols.size(); ++c) {
-        m_grid->setColumnHidden(c, !cols[c].visible);
-        m_grid->horizontalHeader()->resizeSection(c, widthInPixels(m_grid, cols[c].widthChars));
-    }
-    if (!m_layoutKey.isEmpty()) {
-        RacsOszlopokBetoltese(m_grid, m_layoutKey);
-    }
-    m_restoring = false;
+    applyLayout();
     updateSortIndicator();
     positionOn(positionKey, focusedColumn);
     if (m_watchedSelection != m_grid->selectionModel()) {
@@ -211,6 +219,20 @@ void BrowseController::open(qint64 positionKey)
             m_model->setMarkedKey(currentKey());
         });
     }
+}
+
+void BrowseController::applyLayout()
+{
+    const auto& cols = m_model->columns();
+    m_restoring = true;
+    for (int c = 0; c < cols.size(); ++c) {
+        m_grid->setColumnHidden(c, !cols[c].visible || m_hiddenFields.contains(cols[c].field));
+        m_grid->horizontalHeader()->resizeSection(c, defaultColumnWidth(m_grid, c, cols[c].widthChars));
+    }
+    if (!m_layoutKey.isEmpty()) {
+        RacsOszlopokBetoltese(m_grid, m_layoutKey);
+    }
+    m_restoring = false;
 }
 
 void BrowseController::positionOn(qint64 key, int column)

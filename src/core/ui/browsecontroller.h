@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,10 @@ public:
     enum class StartRow { First, Last };
     void setStartRow(StartRow start) { m_startRow = start; }
 
+    // A column the window does not show in its present use (the incoming invoices' column in
+    // the outgoing register), whatever its definition says.
+    void setFieldHidden(const QString& field, bool hidden);
+
     // Reopens the query, positioned on the row of positionKey (the start row when it is
     // gone), keeping the focused column; the layout is restored after each opening.
     void open(qint64 positionKey = 0);
@@ -103,6 +108,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The columns as defined, then as the user left them.
+    void applyLayout();
+    QSet<QString> m_hiddenFields;
     void startSearch(const QString& firstText);
     void search(const QString& text);
     void leaveSearch();

@@ -46,6 +46,15 @@ QString connectOptions(const ConnectionParams& p)
     return o.join(u';');
 }
 
+void sessionSettings(const QSqlDatabase& d)
+{
+    QSqlQuery q(d);
+    q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+    // A backslash in a literal is a character, so a LIKE pattern's escapes mean the same everywhere.
+    q.exec(QStringLiteral("set standard_conforming_strings = on"));
+    q.exec(QStringLiteral("set client_min_messages = warning"));
+}
+
 } // namespace
 
 bool openConnection(const QString& name, const ConnectionParams& params, QSqlError* err)
@@ -64,11 +73,20 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
         *err = d.lastError();
     }
     if (ok) {
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
-        // A backslash in a literal is a character, so a LIKE pattern's escapes mean the same everywhere.
-        q.exec(QStringLiteral("set standard_conforming_strings = on"));
-        q.exec(QStringLiteral("set client_min_messages = warning"));
+        sessionSettings(d);
+    }
+    return ok;
+}
+
+bool openCopy(const QString& of, const QString& name, QSqlError* err)
+{
+    QSqlDatabase d = QSqlDatabase::cloneDatabase(of, name);
+    const bool ok = d.open();
+    if (!ok && err) {
+        *err = d.lastError();
+    }
+    if (ok) {
+        sessionSettings(d);
     }
     return ok;
 }

@@ -43,6 +43,9 @@ private:
 // Opens (or re-opens) the named connection with the given parameters; the error of a
 // failed open is returned through err. The password never appears in any message.
 bool openConnection(const QString& name, const ConnectionParams& params, QSqlError* err = nullptr);
+// Opens a connection of its own under name with the parameters of the connection named of
+// (its own session and transactions). May be called from a worker thread.
+bool openCopy(const QString& of, const QString& name, QSqlError* err = nullptr);
 void closeConnection(const QString& name);
 void removeConnection(const QString& name);
 QSqlDatabase connection(const QString& name);
