@@ -498,7 +498,7 @@ void TestKonyvelesRogzit::launcherRefusesSecondWindow()
 void TestKonyvelesRogzit::sizeKeptBetweenRuns()
 {
     ScriptedMessages msgs;
-    const QSize size(1000, 640);
+    const QSize size(790, 640); // within the test screen: a restored size is kept on the screen
     {
         TKonyvelesRogzitForm d;
         d.ModositandoID = storePosting(u"Bérlet"_s, m_today, {aru(100, 27)});
