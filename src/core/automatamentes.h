@@ -37,6 +37,10 @@ void RegiMentesekTorlese(const QString& folder,
 // A whole number setting; text that is not one gives the default.
 int egeszBeallitas(const QString& value, int defaultValue);
 
+// This computer is the database server: its name is the server part of the data source
+// (compared in upper case). Only there does the automatic backup run.
+bool KiszolgaloGepen(const QString& gepNev, const QString& szerverGep);
+
 // The automatic backup of the company: only on the database server, per the mode of
 // "Automatamentés programból" (0 none, 2 every time, anything else once a day), into
 // "Automatamentés útvonal" (created one level deep). Silent; true when a backup was made.
@@ -47,9 +51,8 @@ struct MentesEmlekezteto
 {
     enum class Kind {
         None,
-        SzerverenMentsen, // warning: the administrator is on another machine
-        KerdesAblak,      // question: open the companies window?
-        Rendszergazda,    // warning: other users tell the administrator
+        KerdesAblak,   // question: open the companies window? (from any workstation)
+        Rendszergazda, // warning: other users tell the administrator
     };
     Kind kind = Kind::None;
     QString text;
