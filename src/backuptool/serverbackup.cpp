@@ -17,7 +17,13 @@
 #include <QSysInfo>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 
 namespace backuptool {
 
@@ -35,18 +41,55 @@ QString machineSetting(const QString& name, const QString& defaultValue)
     return common::RegBeallitasOlvas(false, QString(), name, defaultValue);
 }
 
-// The password of a file that only its owner may read; empty when it is readable by others.
-QString passwordFromFile(const QString& path, bool* refused)
+// The password of a file that only its owner may read: the first line of a regular file
+// that nobody else may read or write. Anything else is refused with its reason, and before
+// it is read: a FIFO or a device opens without waiting and is refused by what it is.
+std::optional<QString> passwordFromFile(const QString& path, QString* reason)
 {
-    QFile f(path);
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    if (!f.open(QIODevice::ReadOnly) || (f.permissions() & others)) {
-        *refused = true;
-        return QString();
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *reason = QStringLiteral("nem olvasható");
+        return std::nullopt;
     }
-    QString line = QString::fromUtf8(f.readLine());
-    while (line.endsWith(u'\n') || line.endsWith(u'\r')) {
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st
+    {};
+    if (::fstat(fd, &st) != 0) {
+        *reason = QStringLiteral("nem olvasható");
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *reason = QStringLiteral("nem közönséges fájl");
+        return std::nullopt;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        *reason = QStringLiteral("a tulajdonosán kívül más is olvashatja vagy írhatja");
+        return std::nullopt;
+    }
+    // A regular file reads without blocking; only its first line counts.
+    QByteArray bytes;
+    char buf[512];
+    while (bytes.size() < 4096 && !bytes.contains('\n')) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            *reason = QStringLiteral("nem olvasható");
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buf, n);
+    }
+    QString line = QString::fromUtf8(bytes.left(bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n')));
+    while (line.endsWith(u'\r')) {
         line.chop(1);
     }
     return line;
@@ -151,6 +194,9 @@ bool Job::run()
 {
     for (const Termek& t : termekTabla()) {
         row(t);
+        if (m_stopped) {
+            break;
+        }
     }
     return m_failures == 0;
 }
@@ -188,13 +234,17 @@ void Job::row(const Termek& t)
             false);
     }
     if (!m_p.sqlPassFile.isEmpty()) {
-        bool refused = false;
-        password = passwordFromFile(m_p.sqlPassFile, &refused);
-        if (refused) {
+        // A file given and refused ends the run: it must not go on with another password.
+        QString reason;
+        const std::optional<QString> fromFile = passwordFromFile(m_p.sqlPassFile, &reason);
+        if (!fromFile) {
             log(t,
-                QStringLiteral("A jelszófájl (") + m_p.sqlPassFile
-                    + QStringLiteral(") nem olvasható, vagy a tulajdonosán kívül más is olvashatja!"));
+                QStringLiteral("A jelszófájl (") + m_p.sqlPassFile + QStringLiteral(") ") + reason
+                    + QStringLiteral(", ezért a mentés nem indult el!"));
+            m_stopped = true;
+            return;
         }
+        password = *fromFile;
     }
     if (password.trimmed().isEmpty()) {
         const bool tartalek = machineSetting(QStringLiteral("OLDSQLPASS"), QString()).trimmed() == u"1";
@@ -212,10 +262,7 @@ void Job::row(const Termek& t)
     }
     core::SzerverCimBeallitas(s);
 
-    QString folder = userSetting(QStringLiteral("Automatamentés útvonal"), QString());
-    if (folder.trimmed().isEmpty()) {
-        folder = core::automatamentesAlapUtvonal();
-    }
+    const QString folderSetting = userSetting(QStringLiteral("Automatamentés útvonal"), QString());
     const QString keptText = userSetting(QStringLiteral("Automatamentés max fájlok"), QStringLiteral("5"));
     const int kept = core::egeszBeallitas(keptText, 5);
     if (core::egeszBeallitas(keptText, -1) != kept) {
@@ -224,8 +271,12 @@ void Job::row(const Termek& t)
                 + QStringLiteral(") nem egész szám, helyette az alapértelmezés (5) érvényes!"),
             false);
     }
-    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder)) {
-        log(t, QStringLiteral("A mentés helyeként megadott mappa (") + folder + QStringLiteral(") nem létezik!"));
+    const QString folder = core::automatamentesMappa(folderSetting);
+    if (folder.isEmpty()) {
+        log(t,
+            QStringLiteral("A mentés helyeként megadott mappa (")
+                + (folderSetting.trimmed().isEmpty() ? core::automatamentesAlapUtvonal() : folderSetting)
+                + QStringLiteral(") nem létezik!"));
         return;
     }
     const QString programPath = QDir(programFolder).filePath(t.programFile);

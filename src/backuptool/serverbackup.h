@@ -56,6 +56,7 @@ private:
     Parameterek m_p;
     QStringList m_log;
     int m_failures = 0;
+    bool m_stopped = false; // a refusal that ends the whole run
 };
 
 } // namespace backuptool

@@ -85,40 +85,46 @@ bool KiszolgaloGepen(const QString& gepNev, const QString& szerverGep)
     return gepNev.toUpper() == szerverGep.toUpper();
 }
 
-bool Automatamentes(const Session& s, const QSqlDatabase& sys, int cegId, const QDate& today)
+AutomataMentesEredmeny Automatamentes(const Session& s, const QSqlDatabase& sys, int cegId, const QDate& today)
 {
+    AutomataMentesEredmeny out;
     const int mode = egeszBeallitas(setting(QStringLiteral("Automatamentés programból"), QStringLiteral("1")), 1);
     if (mode == 0 || !KiszolgaloGepen(s.GepNev, s.SzerverGep) || cegId <= 0) {
-        return false;
+        return out;
     }
-    QString folder = setting(QStringLiteral("Automatamentés útvonal"), QString());
-    if (folder.trimmed().isEmpty()) {
-        folder = automatamentesAlapUtvonal();
+    const QString nemKeszult = QStringLiteral("Az automatikus mentés nem készült el!\r");
+    const QString beallitas = setting(QStringLiteral("Automatamentés útvonal"), QString());
+    const QString folder = automatamentesMappa(beallitas);
+    if (folder.isEmpty()) {
+        out.hiba = nemKeszult + QStringLiteral("A mentés helyeként megadott mappa (")
+                   + (beallitas.trimmed().isEmpty() ? automatamentesAlapUtvonal() : beallitas)
+                   + QStringLiteral(") nem létezik, és nem is hozható létre!");
+        return out;
     }
-    // One level only, as a folder name mistyped in the settings should not grow a tree.
-    if (!QFileInfo::exists(folder) && !QDir().mkdir(folder)) {
-        return false;
-    }
+    QString hiba;
     try {
         const QList<MentendoCeg> cegek = mentendoCegek(sys);
         const auto ceg = std::find_if(cegek.begin(), cegek.end(), [&](const MentendoCeg& c) { return c.id == cegId; });
         if (ceg == cegek.end()) {
-            return false;
+            return out;
         }
         const QString resz = cegFajlnevReszek(cegek).value(cegId);
         const QString prefix = QStringLiteral("kv_qv");
         const QString file = automataMentesFajl(folder, prefix, resz, today, QStringLiteral(".grm"));
         if (QFileInfo::exists(file) && mode != 2) {
-            return false;
+            return out;
         }
-        if (!AdatbazisMentes(s, sys, file, false, QString(), cegId, true)) {
-            return false;
+        if (!AdatbazisMentes(s, sys, file, false, QString(), cegId, true, &hiba)) {
+            out.hiba = nemKeszult + hiba;
+            return out;
         }
         const int kept = egeszBeallitas(setting(QStringLiteral("Automatamentés max fájlok"), QStringLiteral("5")), 5);
         RegiMentesekTorlese(folder, prefix, resz, QStringLiteral(".grm"), today, kept);
-        return true;
+        out.kesz = true;
+        return out;
     } catch (const db::DbError&) {
-        return false;
+        out.hiba = nemKeszult + QStringLiteral("A cégek adatainak olvasása nem sikerült!");
+        return out;
     }
 }
 

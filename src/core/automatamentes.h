@@ -41,10 +41,19 @@ int egeszBeallitas(const QString& value, int defaultValue);
 // (compared in upper case). Only there does the automatic backup run.
 bool KiszolgaloGepen(const QString& gepNev, const QString& szerverGep);
 
+// What became of an automatic backup: made, not due (mode 0, another machine, today's file
+// there), or failed with the reason worded for the user.
+struct AutomataMentesEredmeny
+{
+    bool kesz = false;
+    QString hiba; // empty unless a backup that was due could not be made
+    explicit operator bool() const { return kesz; }
+};
+
 // The automatic backup of the company: only on the database server, per the mode of
 // "Automatamentés programból" (0 none, 2 every time, anything else once a day), into
-// "Automatamentés útvonal" (created one level deep). Silent; true when a backup was made.
-bool Automatamentes(const Session& s, const QSqlDatabase& sys, int cegId, const QDate& today);
+// "Automatamentés útvonal" (automatamentesMappa). Shows nothing itself.
+AutomataMentesEredmeny Automatamentes(const Session& s, const QSqlDatabase& sys, int cegId, const QDate& today);
 
 // The reminder of an overdue backup at exit.
 struct MentesEmlekezteto

@@ -269,7 +269,8 @@ bool AdatbazisMentes(const Session& s,
                      bool Rendszer,
                      const QString& CegFajlUtotag,
                      int cegId,
-                     bool silent)
+                     bool silent,
+                     QString* hiba)
 {
     MentesFeladat f;
     f.fajl = FajlNev;
@@ -285,6 +286,9 @@ bool AdatbazisMentes(const Session& s,
         } else {
             const QList<MentendoCeg> cegek = mentendoCegek(sys, cegId);
             if (cegek.isEmpty()) {
+                if (hiba) {
+                    *hiba = mentesHibaUzenet(f, false);
+                }
                 return false;
             }
             f.ceg = cegek.first();
@@ -294,12 +298,18 @@ bool AdatbazisMentes(const Session& s,
         if (!silent) {
             msg().warning(mentesHibaUzenet(f, true));
         }
+        if (hiba) {
+            *hiba = mentesHibaUzenet(f, false);
+        }
         return false;
     }
     MentesProgram program;
     program.verzio = s.ProgramVerzio;
     const MentesEredmeny r =
         egyAdatbazisMentese(TDataModule1::paramsFor(s, QString(), s.SqlJelszo), sys, program, f, !silent);
+    if (hiba) {
+        *hiba = r.hiba;
+    }
     if (!silent) {
         if (!r.hiba.isEmpty()) {
             msg().warning(r.hiba);

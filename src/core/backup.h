@@ -71,14 +71,16 @@ MentesEredmeny egyAdatbazisMentese(const db::ConnectionParams& server,
 
 // AdatbazisMentes of the companies window: the system database (Rendszer) with the list of
 // the set's company files named with CegFajlUtotag, or the company cegId. Silent: nothing
-// is shown. True when the backup file was made.
+// is shown, and hiba, when given, gets the reason of a failure. True when the backup file
+// was made.
 bool AdatbazisMentes(const Session& s,
                      const QSqlDatabase& sys,
                      const QString& FajlNev,
                      bool Rendszer,
                      const QString& CegFajlUtotag,
                      int cegId,
-                     bool silent);
+                     bool silent,
+                     QString* hiba = nullptr);
 
 // The name of a company file of a whole-system backup in the folder of the ".grs".
 QString rendszerMentesCegFajl(const QString& cegnevResz, const QString& CegFajlUtotag);

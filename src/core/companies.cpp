@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace core {
@@ -64,7 +65,8 @@ void copyRows(QSqlQuery& source,
               const QSqlDatabase& target,
               const QString& table,
               const QString& key,
-              const QList<TargetColumn>& cols)
+              const QList<TargetColumn>& cols,
+              const std::function<bool(const QSqlQuery&)>& rowFilter)
 {
     QStringList names;
     QList<int> sourcePos;
@@ -102,6 +104,9 @@ void copyRows(QSqlQuery& source,
         throw db::DbError(db::errorText(e), e.nativeErrorCode(), sql);
     }
     while (source.next()) {
+        if (rowFilter && !rowFilter(source)) {
+            continue;
+        }
         for (qsizetype i = 0; i < names.size(); ++i) {
             insert.bindValue(int(i), zero[i] ? QVariant(0) : source.value(sourcePos[i]));
         }
@@ -124,6 +129,7 @@ struct CopyRequest
     QString caption;
     QString sourceCondition; // a fixed condition of the program for the source rows, "?" for its values
     QVariantList conditionValues;
+    std::function<bool(const QSqlQuery&)> rowFilter; // false: the source row is left out
 };
 
 QString copyFailed(const QString& caption)
@@ -204,7 +210,7 @@ bool copyInto(const QSqlDatabase& source, const QSqlDatabase& target, const Copy
         return false;
     }
     try {
-        copyRows(src, target, table, key, cols);
+        copyRows(src, target, table, key, cols, r.rowFilter);
     } catch (const db::DbError&) {
         sp.rollback();
         db::execText(target, truncate);
@@ -250,24 +256,46 @@ const QStringList& settingPrefixesNeverCopied()
     return prefixes;
 }
 
-CopyRequest settingsCopy()
+// A key without what a reader cannot see around it: blanks of any kind (tabs, line breaks,
+// no-break and other Unicode spaces) and invisible characters do not make it another key.
+QString settingKey(const QString& cim)
 {
-    CopyRequest r{QString(), QStringLiteral("BEALLITASOK"), QStringLiteral("Beállítások"), QString(), {}};
-    QStringList conditions;
-    // CIM is citext: the keys and prefixes match in any letter case.
+    auto invisible = [](QChar c) {
+        return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format;
+    };
+    qsizetype from = 0;
+    qsizetype to = cim.size();
+    while (from < to && invisible(cim.at(from))) {
+        ++from;
+    }
+    while (to > from && invisible(cim.at(to - 1))) {
+        --to;
+    }
+    return cim.mid(from, to - from);
+}
+
+bool settingCopied(const QString& cim)
+{
+    const QString key = settingKey(cim);
     for (const QString& k : settingsNeverCopied()) {
-        conditions << QStringLiteral("cim <> ?");
-        r.conditionValues << k;
+        if (key.compare(k, Qt::CaseInsensitive) == 0) {
+            return false;
+        }
     }
     for (const QString& p : settingPrefixesNeverCopied()) {
-        conditions << QStringLiteral("cim not like ?");
-        QString pattern = p;
-        pattern.replace(u'\\', QStringLiteral("\\\\"));
-        pattern.replace(u'%', QStringLiteral("\\%"));
-        pattern.replace(u'_', QStringLiteral("\\_"));
-        r.conditionValues << pattern + u'%';
+        if (key.startsWith(p, Qt::CaseInsensitive)) {
+            return false;
+        }
     }
-    r.sourceCondition = conditions.join(QStringLiteral(" and "));
+    return true;
+}
+
+// Judged here rather than in the statement: the server's idea of a blank depends on its
+// locale, and a key brought in by an import or a hand edit may carry any of them.
+CopyRequest settingsCopy()
+{
+    CopyRequest r{QString(), QStringLiteral("BEALLITASOK"), QStringLiteral("Beállítások"), QString(), {}, {}};
+    r.rowFilter = [](const QSqlQuery& row) { return settingCopied(row.value(QStringLiteral("cim")).toString()); };
     return r;
 }
 
@@ -387,13 +415,34 @@ CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, i
     const QString name = cleanCompanyName(e.name);
     try {
         if (e.id == 0) {
-            const QString adatbazis = core::AdatbazisNevGeneralas(sys, name);
-            const int id = db::scalar(sys,
-                                      QStringLiteral("insert into cegek (cegnev, adatbazis, buildno) values (?, ?, 0) "
-                                                     "returning id"),
-                                      {name, adatbazis})
-                               .toInt();
-            return {id, QString(), CompanyField::None, adatbazis};
+            // Two companies saved at the same moment may be offered the same free database
+            // name; the later one waits for the earlier to commit and then takes the next.
+            for (int attempt = 1;; ++attempt) {
+                const QString adatbazis = core::AdatbazisNevGeneralas(sys, name);
+                try {
+                    const int id =
+                        db::scalar(sys,
+                                   QStringLiteral("insert into cegek (cegnev, adatbazis, buildno) values (?, ?, 0) "
+                                                  "returning id"),
+                                   {name, adatbazis})
+                            .toInt();
+                    return {id, QString(), CompanyField::None, adatbazis};
+                } catch (const db::DbError& err) {
+                    const bool nameTaken =
+                        err.sqlState() == QLatin1String("23505")
+                        && db::scalar(sys, QStringLiteral("select count(id) from cegek where cegnev = ?"), {name})
+                                   .toInt()
+                               > 0;
+                    if (err.sqlState() != QLatin1String("23505") || nameTaken) {
+                        throw;
+                    }
+                    if (attempt == 10) {
+                        return {0,
+                                QStringLiteral("Az adatok mentése során hiba lépett fel, így az adatok nem "
+                                               "lettek elmentve!")};
+                    }
+                }
+            }
         }
         QSqlQuery q = db::exec(sys,
                                QStringLiteral("update cegek set cegnev = ?, buildno = ? where id = ? and buildno = ?"),
@@ -422,7 +471,7 @@ bool CopySQLTable(const QSqlDatabase& source,
 {
     try {
         db::Transaction tx(target);
-        const bool ok = copyInto(source, target, {KulcsMezo, TablaNev, Megnevezes, QString(), {}}, label);
+        const bool ok = copyInto(source, target, {KulcsMezo, TablaNev, Megnevezes, QString(), {}, {}}, label);
         tx.commit();
         return ok;
     } catch (const db::DbError&) {
@@ -512,7 +561,7 @@ bool UjCegLetrehozas(Session& s,
                                                             : QStringLiteral("Pénztárak");
             // The copy and its reset stand or fall together: no copied opening balance stays.
             db::Savepoint group(cel);
-            const bool copied = copy({QStringLiteral("ID"), QStringLiteral("PENZINTEZET"), caption, QString(), {}});
+            const bool copied = copy({QStringLiteral("ID"), QStringLiteral("PENZINTEZET"), caption, QString(), {}, {}});
             try {
                 db::execText(cel, QStringLiteral("UPDATE PENZINTEZET SET NYITOEGYENLEG=0"));
                 if (!g.bankok) {
@@ -539,24 +588,25 @@ bool UjCegLetrehozas(Session& s,
         }
         bool afaOk = false;
         if (g.afaKulcsok) {
-            afaOk =
-                copy({QStringLiteral("ID"), QStringLiteral("AFAKULCS"), QStringLiteral("ÁFA kulcsok"), QString(), {}});
+            afaOk = copy(
+                {QStringLiteral("ID"), QStringLiteral("AFAKULCS"), QStringLiteral("ÁFA kulcsok"), QString(), {}, {}});
         }
         if (g.csoportok) {
-            copy({QStringLiteral("ID"), QStringLiteral("CSOPORTOK"), QStringLiteral("Csoportok"), QString(), {}});
+            copy({QStringLiteral("ID"), QStringLiteral("CSOPORTOK"), QStringLiteral("Csoportok"), QString(), {}, {}});
         }
         if (g.fizetesiModok) {
-            copy({QStringLiteral("ID"), QStringLiteral("FIZMOD"), QStringLiteral("Fizetési módok"), QString(), {}});
+            copy({QStringLiteral("ID"), QStringLiteral("FIZMOD"), QStringLiteral("Fizetési módok"), QString(), {}, {}});
         }
         if (g.iranyitoszamok) {
-            copy({QString(), QStringLiteral("IRSZ"), QStringLiteral("Irányítószámok"), QString(), {}});
+            copy({QString(), QStringLiteral("IRSZ"), QStringLiteral("Irányítószámok"), QString(), {}, {}});
         }
         if (g.partnerek) {
-            copy({QStringLiteral("ID"), QStringLiteral("UGYFEL"), QStringLiteral("Partnerek"), QString(), {}});
+            copy({QStringLiteral("ID"), QStringLiteral("UGYFEL"), QStringLiteral("Partnerek"), QString(), {}, {}});
         }
         if (g.jogcimek && afaOk
-            && copy({QStringLiteral("ID"), QStringLiteral("JOGCIMEK"), QStringLiteral("Jogcímek"), QString(), {}})) {
-            copy({QString(), QStringLiteral("JOGCIMEKBEVALLAS"), QStringLiteral("Jogcímek"), QString(), {}});
+            && copy(
+                {QStringLiteral("ID"), QStringLiteral("JOGCIMEK"), QStringLiteral("Jogcímek"), QString(), {}, {}})) {
+            copy({QString(), QStringLiteral("JOGCIMEKBEVALLAS"), QStringLiteral("Jogcímek"), QString(), {}, {}});
         }
         if (g.beallitasok) {
             // Filtered as they are read; with no "Build" row the new database counts as

@@ -322,15 +322,37 @@ bool FrissitesAlairasEllenorzes(const QString& installer,
     if (!cms) {
         return fail(QStringLiteral("az aláírás hibás"));
     }
+    // The signer must be the configured certificate itself: it is the only anchor (trusted
+    // as it is, whoever issued it) and the only certificate the signer is looked for among.
+    // A certificate that it or its authority issued is not it.
     std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(), &X509_STORE_free);
-    if (!store || X509_STORE_add_cert(store.get(), cert.get()) != 1) {
+    // The stacks do not own their certificates.
+    struct StackFree
+    {
+        void operator()(STACK_OF(X509) * st) const { sk_X509_free(st); }
+    };
+    std::unique_ptr<STACK_OF(X509), StackFree> signerCerts(sk_X509_new_null());
+    if (!store || !signerCerts || X509_STORE_add_cert(store.get(), cert.get()) != 1
+        || sk_X509_push(signerCerts.get(), cert.get()) <= 0) {
         return fail(QStringLiteral("a tanúsítványtár nem készíthető el"));
     }
+    X509_STORE_set_flags(store.get(), X509_V_FLAG_PARTIAL_CHAIN);
     // A code-signing certificate is no e-mail certificate: any purpose, but only this anchor.
     X509_STORE_set_purpose(store.get(), X509_PURPOSE_ANY);
     BioPtr dataBio(BIO_new_mem_buf(data.constData(), int(data.size())), &BIO_free);
-    if (CMS_verify(cms.get(), nullptr, store.get(), dataBio.get(), nullptr, CMS_BINARY | CMS_DETACHED) != 1) {
+    if (CMS_verify(
+            cms.get(), signerCerts.get(), store.get(), dataBio.get(), nullptr, CMS_BINARY | CMS_DETACHED | CMS_NOINTERN)
+        != 1) {
         return fail(QStringLiteral("az aláírás nem egyezik"));
+    }
+    std::unique_ptr<STACK_OF(X509), StackFree> signers(CMS_get0_signers(cms.get()));
+    if (!signers || sk_X509_num(signers.get()) < 1) {
+        return fail(QStringLiteral("az aláírás nem egyezik"));
+    }
+    for (int i = 0; i < sk_X509_num(signers.get()); ++i) {
+        if (X509_cmp(sk_X509_value(signers.get(), i), cert.get()) != 0) {
+            return fail(QStringLiteral("az aláírás nem egyezik"));
+        }
     }
     ERR_clear_error();
     return true;

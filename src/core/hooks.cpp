@@ -37,11 +37,6 @@ ValosAdoszamEllenorzesFn& adoszamCheck()
     return fn;
 }
 
-NavBekotesBeallitasFn& navBekotes()
-{
-    static NavBekotesBeallitasFn fn;
-    return fn;
-}
 } // namespace
 
 void setSzamlaKiegyenlitesFrissites(SzamlaKiegyenlitesFrissitesFn fn)
@@ -102,16 +97,6 @@ void setValosAdoszamEllenorzes(ValosAdoszamEllenorzesFn fn)
 const ValosAdoszamEllenorzesFn& valosAdoszamEllenorzes()
 {
     return adoszamCheck();
-}
-
-void setNavBekotesBeallitas(NavBekotesBeallitasFn fn)
-{
-    navBekotes() = std::move(fn);
-}
-
-const NavBekotesBeallitasFn& navBekotesBeallitas()
-{
-    return navBekotes();
 }
 
 } // namespace core

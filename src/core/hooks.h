@@ -5,9 +5,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
-
-class QWidget;
 
 // Routines of higher libraries that the company schema upgrade and the partner editor
 // call. The core cannot include them; the program (and each test that needs them)
@@ -43,10 +40,6 @@ using AfaCaseFeltoltFn = std::function<QStringList()>;
 // prefix) -> valid. It shows its own warnings unless silent. A service that cannot be
 // reached counts as valid.
 using ValosAdoszamEllenorzesFn = std::function<bool(const QString& adoszam, bool online, bool silent, bool huLevagas)>;
-// The technical-user dialog of the settings window's "&NAV bekötés": (tax number from the
-// address panel, parent) -> the tax number it stored as "CEG_ADOSZAM" after OK, or nothing
-// when the user cancelled.
-using NavBekotesBeallitasFn = std::function<std::optional<QString>(const QString& adoszam, QWidget* parent)>;
 
 void setSzamlaKiegyenlitesFrissites(SzamlaKiegyenlitesFrissitesFn fn);
 void setGetAfaCaseReasonID(GetAfaCaseReasonIDFn fn);
@@ -54,7 +47,6 @@ void setAdoszambolCimkitoltes(AdoszambolCimkitoltesFn fn);
 void setGetAfaCaseReason(GetAfaCaseReasonFn fn);
 void setAfaCaseFeltolt(AfaCaseFeltoltFn fn);
 void setValosAdoszamEllenorzes(ValosAdoszamEllenorzesFn fn);
-void setNavBekotesBeallitas(NavBekotesBeallitasFn fn);
 
 // The registered functions; empty when nothing was registered.
 const SzamlaKiegyenlitesFrissitesFn& szamlaKiegyenlitesFrissites();
@@ -63,6 +55,5 @@ const AdoszambolCimkitoltesFn& adoszambolCimkitoltes();
 const GetAfaCaseReasonFn& getAfaCaseReason();
 const AfaCaseFeltoltFn& afaCaseFeltolt();
 const ValosAdoszamEllenorzesFn& valosAdoszamEllenorzes();
-const NavBekotesBeallitasFn& navBekotesBeallitas();
 
 } // namespace core

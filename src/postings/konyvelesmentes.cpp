@@ -377,7 +377,8 @@ KonyvelesMentesEredmeny VeglegesMentes(KonyvelesDokumentum& doc, KonyvelesMentes
                                          Field::Ugyfel}};
             }
         } else if (partner.teendo == Teendo::TipusTorles && partner.ugyfelid == f.ugyfelid) {
-            db::exec(d, u"update ugyfel set tipus = null where id = ?"_s, {f.ugyfelid});
+            // A partner editor open on the old kind must not save it back over the change.
+            db::exec(d, u"update ugyfel set tipus = null, buildno = buildno + 1 where id = ?"_s, {f.ugyfelid});
         }
 
         const QStringList columns = headerColumns();

@@ -173,22 +173,4 @@ void csoportListakFeltoltese(const QSqlDatabase& db, PostingCriteria& c)
     }
 }
 
-namespace {
-PartnerTallozo& partnerPicker()
-{
-    static PartnerTallozo p;
-    return p;
-}
-} // namespace
-
-void setPartnerTallozo(PartnerTallozo picker)
-{
-    partnerPicker() = std::move(picker);
-}
-
-const PartnerTallozo& partnerTallozo()
-{
-    return partnerPicker();
-}
-
 } // namespace postings

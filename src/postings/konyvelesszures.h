@@ -8,10 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace postings {
 
@@ -110,20 +107,5 @@ std::optional<QString> EllenorzesOk(PostingCriteria& c);
 // The entries of the three check lists, filled only while still empty (an opener that
 // ticked entries keeps them): money places, VAT keys with "(Üres)", C1 groups with "(Üres)".
 void csoportListakFeltoltese(const QSqlDatabase& db, PostingCriteria& c);
-
-// The partner register as the picker of the filter's partner search plugs in here; until it
-// is registered the search stays disabled (the title search uses the line dialog's title
-// picker, setJogcimTallozo). Each returns the chosen row, nothing when the user
-// cancelled; the register itself refuses when it is already open in the background.
-struct PartnerValasztas
-{
-    int id = 0;
-    QString szlanev;
-};
-// kivalasztandoID: the partner shown first (0: none); keresettNev: the typed name to look for.
-using PartnerTallozo =
-    std::function<std::optional<PartnerValasztas>(int kivalasztandoID, const QString& keresettNev, QWidget* parent)>;
-void setPartnerTallozo(PartnerTallozo picker);
-const PartnerTallozo& partnerTallozo();
 
 } // namespace postings

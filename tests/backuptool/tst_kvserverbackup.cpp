@@ -14,9 +14,12 @@
 #include "startupfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,9 @@ private slots:
     void anotherHostIsNotBackedUp();
     void oldBackupsArePruned();
     void passwordFromTheCommandLineOrAPrivateFile();
+    void refusedPasswordFileStopsTheRun_data();
+    void refusedPasswordFileStopsTheRun();
+    void defaultFolderIsMadeWithItsParents();
     void itsBackupIsRestoredByTheProgram();
 
 private:
@@ -299,25 +305,83 @@ void TestKvServerBackup::passwordFromTheCommandLineOrAPrivateFile()
     QVERIFY(r.err.contains(u"-SQLPASS: kapcsolóval megadott jelszót a folyamatlistában mások is láthatják"_s));
     QCOMPARE(QDir(folder()).entryList({u"*.grs"_s}).size(), 1);
 
-    // A file others may read is refused, so the run cannot log in.
+    // A private file gives it too, without it ever showing.
     platform::Settings::write(true, B, u"Automatamentés programból"_s, u"2"_s);
     const QString file = m_dir->filePath(u"jelszo"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(password.toUtf8() + "\n");
     f.close();
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    r = run({u"-START"_s, u"-SQLPASSFILE:"_s + file});
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY(
-        r.err.contains(u"A jelszófájl (%1) nem olvasható, vagy a tulajdonosán kívül más is olvashatja!"_s.arg(file)));
-    QVERIFY(r.err.contains(u"Nem sikerült a kapcsolódás az SQL szerverhez"_s));
-
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     r = run({u"-START"_s, u"-SQLPASSFILE:"_s + file});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(!r.err.contains(password));
     platform::Settings::write(false, QString(), u"SQLPASS"_s, password);
+}
+
+void TestKvServerBackup::refusedPasswordFileStopsTheRun_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << u"missing"_s << u"nem olvasható"_s;
+    QTest::newRow("readable by others") << u"others"_s << u"a tulajdonosán kívül más is olvashatja vagy írhatja"_s;
+    QTest::newRow("writable by the group") << u"group"_s << u"a tulajdonosán kívül más is olvashatja vagy írhatja"_s;
+    QTest::newRow("a FIFO nobody writes") << u"fifo"_s << u"nem közönséges fájl"_s;
+    QTest::newRow("a folder") << u"folder"_s << u"nem közönséges fájl"_s;
+    QTest::newRow("a device") << u"device"_s << u"nem közönséges fájl"_s;
+}
+
+void TestKvServerBackup::refusedPasswordFileStopsTheRun()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    // The machine settings hold the right password: a refused file must not let the run
+    // go on with it (or with the built-in one).
+    QString file = m_dir->filePath(u"jelszo"_s);
+    const QByteArray content = testserver::params().password.toUtf8() + "\n";
+    auto write = [&](QFileDevice::Permissions perms) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QFile::setPermissions(file, perms);
+    };
+    if (kind == u"others"_s) {
+        write(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    } else if (kind == u"group"_s) {
+        write(QFile::ReadOwner | QFile::WriteOwner | QFile::WriteGroup);
+    } else if (kind == u"fifo"_s) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    } else if (kind == u"folder"_s) {
+        QVERIFY(QDir().mkdir(file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else if (kind == u"device"_s) {
+        file = u"/dev/null"_s;
+    }
+    QElapsedTimer t;
+    t.start();
+    const Run r = run({u"-START"_s, u"-SQLPASSFILE:"_s + file});
+    QVERIFY2(t.elapsed() < 60000, "the run waited on its password file");
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(u"Stelvarodnik: A jelszófájl (%1) %2, ezért a mentés nem indult el!"_s.arg(file, reason)),
+             qPrintable(r.err));
+    QVERIFY(!r.err.contains(u"Nem sikerült a kapcsolódás"_s));
+    QVERIFY(!QFileInfo::exists(folder()));
+}
+
+void TestKvServerBackup::defaultFolderIsMadeWithItsParents()
+{
+    // A new installation: no folder set, and none of the folders above the default exists.
+    platform::Settings::remove(true, B, u"Automatamentés útvonal"_s);
+    const QString data = m_dir->filePath(u"uj/felhasznalo/adatai"_s);
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const Run r = run({u"-START"_s});
+    qputenv("XDG_DATA_HOME", before);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString made = data + u"/KALVORINTA Stelvarodnik/Automatikus mentés"_s;
+    QCOMPARE(QDir(made).entryList({u"*.grs"_s}).size(), 1);
+    QCOMPARE(QDir(made).entryList({u"*.grm"_s}).size(), m_cegek.size());
 }
 
 void TestKvServerBackup::itsBackupIsRestoredByTheProgram()

@@ -1,5 +1,6 @@
 #include "automatamentes.h"
 #include "backup.h"
+#include "backuppaths.h"
 #include "cegek.h"
 #include "cegmentes.h"
 #include "common/dates.h"
@@ -52,10 +53,12 @@ private slots:
     void pruning();
     void pruningDeletesInformationFilesToo();
     void modes();
+    void defaultFolderIsMadeWithItsParents();
     void reminder_data();
     void reminder();
     void closingAnsweredNoKeepsTheProgram();
     void closingMakesTheDaysBackupAndSkipsTheReminder();
+    void closingSaysWhenTheBackupCouldNotBeMade();
     void reminderQuestionOpensTheCompaniesWindow();
 
 private:
@@ -209,10 +212,52 @@ void TestAutomataMentes::modes()
     QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 10);
     QVERIFY(msgs.shown().isEmpty());
 
-    // A folder whose parent is missing is not made.
+    // A folder the user set whose parent is missing is not made, and the result says so.
     setting(u"Automatamentés útvonal"_s, m_dir->filePath(u"nincs/auto"_s));
-    QVERIFY(!core::Automatamentes(s, sys, s.CegID, today));
+    const core::AutomataMentesEredmeny r = core::Automatamentes(s, sys, s.CegID, today);
+    QVERIFY(!r);
+    QCOMPARE(r.hiba,
+             u"Az automatikus mentés nem készült el!\rA mentés helyeként megadott mappa (%1) nem létezik, és nem is "
+             "hozható létre!"_s.arg(m_dir->filePath(u"nincs/auto"_s)));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(u"nincs"_s)));
+    QVERIFY(msgs.shown().isEmpty());
+}
+
+void TestAutomataMentes::defaultFolderIsMadeWithItsParents()
+{
+    // A new installation: no folder set, and the user's data folder does not exist yet.
+    Session& s = m_f->session();
+    platform::Settings::remove(true, B, u"Automatamentés útvonal"_s);
+    const QString data = m_dir->filePath(u"uj/felhasznalo/adatai"_s);
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+    const QString folder = core::automatamentesAlapUtvonal();
+    QVERIFY(folder.startsWith(data + u'/'));
+    const core::AutomataMentesEredmeny r = core::Automatamentes(s, m_f->rendszer(), s.CegID, QDate::currentDate());
+    qputenv("XDG_DATA_HOME", before);
+    QVERIFY2(r, qPrintable(r.hiba));
+    QVERIFY(core::MentesFajlEllenorzes(
+        core::automataMentesFajl(folder, u"kv_qv"_s, unique(u"Napi Kft."_s), QDate::currentDate(), u".grm"_s)));
+}
+
+void TestAutomataMentes::closingSaysWhenTheBackupCouldNotBeMade()
+{
+    setting(u"Program kilépéskor üzenet"_s, u"1"_s);
+    const QString nowhere = m_dir->filePath(u"nincs/auto"_s);
+    setting(u"Automatamentés útvonal"_s, nowhere);
+    ScriptedMessages msgs;
+    msgs.answerYes();
+    TMainForm main;
+    main.endProgram = [](int) {};
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY(main.close());
+    QCOMPARE(msgs.shown().size(), 2);
+    QCOMPARE(msgs.shown()[1].kind, platform::MessageService::Kind::Warning);
+    QCOMPARE(msgs.shown()[1].caption, u"Figyelmeztetés"_s);
+    QCOMPARE(msgs.shown()[1].text,
+             u"Az automatikus mentés nem készült el!\rA mentés helyeként megadott mappa (%1) nem létezik, és nem is "
+             "hozható létre!"_s.arg(nowhere));
 }
 
 void TestAutomataMentes::serverMachine_data()

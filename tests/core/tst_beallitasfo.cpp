@@ -10,6 +10,7 @@
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
+#include "typing.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -30,17 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 void retype(QLineEdit* e, const QString& text)
 {
@@ -118,7 +108,7 @@ void TestBeallitasfo::init()
 
 void TestBeallitasfo::cleanup()
 {
-    core::setNavBekotesBeallitas({});
+    launchers::setNavBekotesBeallitas({});
     core::setValosAdoszamEllenorzes({});
     launchers::remove(launchers::Beallitasok);
     delete m_f;
@@ -138,6 +128,7 @@ void TestBeallitasfo::panelsOpenAndEscReturns()
         child<QPushButton>(w, u"AltBeallBtn"_s)->click();
         QCOMPARE(child<QLabel>(w, u"AblakFejFelirat"_s)->text(), u"Általános beállítások"_s);
         QVERIFY(child<QToolButton>(w, u"MentesBtn"_s)->isVisible());
+        QCOMPARE(child<QToolButton>(w, u"MentesBtn"_s)->text(), u"&Mentés\n[ F10 ]"_s);
         QVERIFY(child<QToolButton>(w, u"MegseBtn"_s)->text().startsWith(u"Mégse"_s));
         QVERIFY(!child<QToolButton>(w, u"NavFeladasBtn"_s)->isVisible());
         // Esc on a panel returns to the main panel; the window cannot be closed from there.
@@ -525,7 +516,7 @@ void TestBeallitasfo::navLinkThroughItsHook()
         QVERIFY(!child<QToolButton>(&w, u"NavFeladasBtn"_s)->isEnabled());
     }
     QString given;
-    core::setNavBekotesBeallitas([&](const QString& adoszam, QWidget*) -> std::optional<QString> {
+    launchers::setNavBekotesBeallitas([&](const QString& adoszam, QWidget*) -> std::optional<QString> {
         given = adoszam;
         return u"12345676-2-41"_s;
     });

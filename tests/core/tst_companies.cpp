@@ -4,6 +4,7 @@
 #include "connections.h"
 #include "db/db.h"
 #include "dbcreate.h"
+#include "dbservices.h"
 #include "hooks.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"
@@ -17,9 +18,12 @@
 #include <QProcess>
 #include <QSqlRecord>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -115,6 +119,19 @@ const QList<SettingCase>& settingCases()
         {"CEG_KERESZTNEV", "Ferenc", false},
         {"Lista 1.sor", "Forrás Kft.", false},
         {"Lista 2.sor", "Adószám: 12345676-2-06", false},
+        // Keys of an imported or hand-edited database, with blanks around them.
+        {" NAVONLINE-SIGNKEY", "aláírókulcs", false},
+        {"NAVONLINE-LOGIN ", "login", false},
+        {"\u00a0NAVONLINE-TECHUSER", "technikai", false},
+        {"\tNAVONLINE-CHANGEKEY", "kulcs", false},
+        {"NAVONLINE-SECRET\n", "titok2", false},
+        {"\u2003navonline-pass\u202f", "titok3", false},
+        {"\u200bNAVONLINE-ZWSP", "titok4", false},
+        {"CEG_ADOSZAM\u00a0", "12345676-2-07", false},
+        {"\r\nCEG_EUADOSZAM\t", "HU12345677", false},
+        {"\u3000Lista 1.sor", "Forrás Kft. másodszor", false},
+        {"\tBuild ", "150", false},
+        {"Szöveg NAVONLINE-USER", "nem titok", true},
     };
     return cases;
 }
@@ -153,6 +170,7 @@ private slots:
 
     void nameRefusesControlCharacters_data();
     void nameRefusesControlCharacters();
+    void simultaneousSavesGetTheirOwnDatabases();
     // Before the copy's first entry, which writes settings of its own.
     void settingsWithoutSecretsAndIdentity_data();
     void settingsWithoutSecretsAndIdentity();
@@ -298,6 +316,52 @@ void TestCompanies::nameRefusesControlCharacters()
     }
 }
 
+void TestCompanies::simultaneousSavesGetTheirOwnDatabases()
+{
+    const QString name = unique(u"Egyidejű"_s);
+    const QString offered = core::AdatbazisNevGeneralas(sys(), name);
+    // Another workstation saves a company of another name that was offered the same
+    // database name, and commits while this save waits for it.
+    std::atomic<bool> inserted{false};
+    std::atomic<bool> failed{false};
+    std::thread other([&] {
+        {
+            const QString c = u"masik_mento"_s;
+            if (!db::openConnection(c, testserver::params(m_f->rendszerNev()))) {
+                failed = true;
+                inserted = true;
+                return;
+            }
+            try {
+                db::Transaction tx(db::connection(c));
+                db::exec(db::connection(c),
+                         u"insert into cegek (cegnev, adatbazis, buildno) values (?, ?, 0)"_s,
+                         {unique(u"Másik"_s), offered});
+                inserted = true;
+                QThread::msleep(700);
+                tx.commit();
+            } catch (const db::DbError&) {
+                failed = true;
+                inserted = true;
+            }
+        }
+        db::removeConnection(u"masik_mento"_s);
+    });
+    QTRY_VERIFY(inserted.load());
+    core::CompanyEdit e;
+    e.name = name;
+    const core::CompanySaveResult r = core::CegAdatmentes(sys(), e, 1);
+    other.join();
+    QVERIFY(!failed.load());
+    QCOMPARE(r.message, QString());
+    QVERIFY(r.mentettId > 0);
+    QCOMPARE(r.adatbazis, offered + u"2"_s);
+    QCOMPARE(db::scalar(sys(), u"select cegnev from cegek where adatbazis = ?"_s, {offered}).toString(),
+             unique(u"Másik"_s));
+    QCOMPARE(db::scalar(sys(), u"select cegnev from cegek where adatbazis = ?"_s, {r.adatbazis}).toString(), name);
+    db::exec(sys(), u"delete from cegek where adatbazis in (?, ?)"_s, {offered, r.adatbazis});
+}
+
 void TestCompanies::takeOverFillsTheCompanyAsAsked()
 {
     const core::CompanySaveResult& copy = fullCopy();
@@ -344,6 +408,11 @@ void TestCompanies::settingsWithoutSecretsAndIdentity()
     QCOMPARE(count(dst, u"select count(*) from beallitasok where cim = ?"_s, {key}), copied ? 1 : 0);
     if (copied) {
         QCOMPARE(common::CegBeallitasOlvas(dst, key, QString()), value);
+    } else if (std::none_of(settingCases().begin(), settingCases().end(), [&](const SettingCase& c) {
+                   return c.copied && QString::fromUtf8(c.value) == value;
+               })) {
+        // Under no key at all.
+        QCOMPARE(count(dst, u"select count(*) from beallitasok where ertek = ?"_s, {value}), 0);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 using namespace core;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -67,21 +68,71 @@ struct Signers
         }
     }
 
-    bool sign(const QString& who, const QString& file, const QString& signature, bool pem = false) const
+    // A code-signing certificate of name issued by issuer (its key and certificate here).
+    bool issue(const QString& name, const QString& issuer) const
     {
-        return openssl({QStringLiteral("cms"),
-                        QStringLiteral("-sign"),
-                        QStringLiteral("-binary"),
-                        QStringLiteral("-in"),
-                        file,
-                        QStringLiteral("-signer"),
-                        cert(who),
-                        QStringLiteral("-inkey"),
-                        key(who),
-                        QStringLiteral("-outform"),
-                        pem ? QStringLiteral("PEM") : QStringLiteral("DER"),
+        const QString ext = dir.filePath(name + QStringLiteral(".ext"));
+        QFile f(ext);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write("basicConstraints=CA:FALSE\nextendedKeyUsage=codeSigning\n") <= 0) {
+            return false;
+        }
+        f.close();
+        const QString csr = dir.filePath(name + QStringLiteral(".csr"));
+        return openssl({QStringLiteral("req"),
+                        QStringLiteral("-new"),
+                        QStringLiteral("-newkey"),
+                        QStringLiteral("rsa:2048"),
+                        QStringLiteral("-nodes"),
+                        QStringLiteral("-subj"),
+                        QStringLiteral("/CN=") + name,
+                        QStringLiteral("-keyout"),
+                        key(name),
                         QStringLiteral("-out"),
-                        signature});
+                        csr})
+               && openssl({QStringLiteral("x509"),
+                           QStringLiteral("-req"),
+                           QStringLiteral("-in"),
+                           csr,
+                           QStringLiteral("-CA"),
+                           cert(issuer),
+                           QStringLiteral("-CAkey"),
+                           key(issuer),
+                           QStringLiteral("-set_serial"),
+                           QString::number(qHash(name) % 100000 + 2),
+                           QStringLiteral("-days"),
+                           QStringLiteral("30"),
+                           QStringLiteral("-extfile"),
+                           ext,
+                           QStringLiteral("-out"),
+                           cert(name)});
+    }
+
+    // chain: further certificates carried in the signature (the issuer's, as a signing
+    // service sends them).
+    bool sign(const QString& who,
+              const QString& file,
+              const QString& signature,
+              bool pem = false,
+              const QString& chain = QString()) const
+    {
+        QStringList args{QStringLiteral("cms"),
+                         QStringLiteral("-sign"),
+                         QStringLiteral("-binary"),
+                         QStringLiteral("-in"),
+                         file,
+                         QStringLiteral("-signer"),
+                         cert(who),
+                         QStringLiteral("-inkey"),
+                         key(who),
+                         QStringLiteral("-outform"),
+                         pem ? QStringLiteral("PEM") : QStringLiteral("DER"),
+                         QStringLiteral("-out"),
+                         signature};
+        if (!chain.isEmpty()) {
+            args << QStringLiteral("-certfile") << cert(chain);
+        }
+        return openssl(args);
     }
 };
 
@@ -116,6 +167,8 @@ private slots:
     void brokenNumberStopsReading();
     void catalogueEncoding();
     void signatureCheck();
+    void signerIsExactlyTheConfiguredCertificate_data();
+    void signerIsExactlyTheConfiguredCertificate();
     void versionMenuSwitches_data();
     void versionMenuSwitches();
     void throughPullvane_data();
@@ -362,6 +415,65 @@ void TestFrissites::signatureCheck()
         installer, dir.filePath(QStringLiteral("nincs.p7s")), s.cert(QStringLiteral("gyarto"))));
     QVERIFY(writeFile(sig, "szemét"));
     QVERIFY(!FrissitesAlairasEllenorzes(installer, sig, s.cert(QStringLiteral("gyarto"))));
+}
+
+void TestFrissites::signerIsExactlyTheConfiguredCertificate_data()
+{
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("signer");
+    QTest::addColumn<QString>("chain");
+    QTest::addColumn<bool>("verifies");
+    // "hatosag" is an authority; it issued "kiadott" and "testver"; the self-signed "gyarto"
+    // issued "alarendelt".
+    QTest::newRow("issued by an authority, its own signature") << u"kiadott"_s << u"kiadott"_s << QString() << true;
+    QTest::newRow("the same with the authority carried along") << u"kiadott"_s << u"kiadott"_s << u"hatosag"_s << true;
+    QTest::newRow("its sibling from the same authority") << u"kiadott"_s << u"testver"_s << u"hatosag"_s << false;
+    QTest::newRow("the authority configured, a certificate it issued")
+        << u"hatosag"_s << u"kiadott"_s << u"hatosag"_s << false;
+    QTest::newRow("issued by the configured self-signed one") << u"gyarto"_s << u"alarendelt"_s << u"gyarto"_s << false;
+    QTest::newRow("the self-signed one's own signature") << u"gyarto"_s << u"gyarto"_s << QString() << true;
+}
+
+void TestFrissites::signerIsExactlyTheConfiguredCertificate()
+{
+    QFETCH(QString, configured);
+    QFETCH(QString, signer);
+    QFETCH(QString, chain);
+    QFETCH(bool, verifies);
+    static Signers s;
+    static const bool issued = s.ok
+                               && openssl({u"req"_s,
+                                           u"-x509"_s,
+                                           u"-newkey"_s,
+                                           u"rsa:2048"_s,
+                                           u"-nodes"_s,
+                                           u"-days"_s,
+                                           u"30"_s,
+                                           u"-subj"_s,
+                                           u"/CN=hatosag"_s,
+                                           u"-addext"_s,
+                                           u"basicConstraints=critical,CA:TRUE"_s,
+                                           u"-addext"_s,
+                                           u"keyUsage=critical,keyCertSign,cRLSign"_s,
+                                           u"-keyout"_s,
+                                           s.key(u"hatosag"_s),
+                                           u"-out"_s,
+                                           s.cert(u"hatosag"_s)})
+                               && s.issue(u"kiadott"_s, u"hatosag"_s) && s.issue(u"testver"_s, u"hatosag"_s)
+                               && s.issue(u"alarendelt"_s, u"gyarto"_s);
+    QVERIFY(issued);
+    QTemporaryDir dir;
+    const QString installer = dir.filePath(u"telepito.run"_s);
+    const QString sig = installer + u".p7s"_s;
+    QVERIFY(writeFile(installer, QByteArray("#!/bin/sh\nexit 0\n").repeated(100)));
+    QVERIFY(s.sign(signer, installer, sig, false, chain));
+    QString why;
+    QCOMPARE(FrissitesAlairasEllenorzes(installer, sig, s.cert(configured), &why), verifies);
+    if (verifies) {
+        // Its signature is over these bytes only.
+        QVERIFY(writeFile(installer, QByteArray("#!/bin/sh\nexit 1\n").repeated(100)));
+        QVERIFY(!FrissitesAlairasEllenorzes(installer, sig, s.cert(configured)));
+    }
 }
 
 void TestFrissites::versionMenuSwitches_data()

@@ -6,6 +6,7 @@
 #include "scriptedmessages.h"
 #include "torzsfo.h"
 #include "torzsmod.h"
+#include "typing.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
@@ -23,18 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Types as a user does; the accented letters arrive as key events that carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 void chooseCategory(TTorzsfoForm& w, const QString& caption)
 {

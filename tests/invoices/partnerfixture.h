@@ -3,7 +3,7 @@
 // A company database with its seed (postal codes included) and a system database with
 // the rights table, for the partner rules and the partner editor.
 
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "db/db.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"

@@ -1,4 +1,4 @@
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "letoltottatvetel.h"
 #include "scriptedmessages.h"
 #include "szamlaimportmod.h"

@@ -1,10 +1,10 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "importsheet.h"
+#include "modaldriver.h"
 #include "partnerimport.h"
 #include "scriptedmessages.h"
 #include "widgets/desktop.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QLineEdit>

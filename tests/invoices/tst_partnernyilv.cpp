@@ -1,9 +1,8 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "konyvelesnyilvform.h"
 #include "konyvelesszures.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "nyomtpreview.h"
 #include "partnernyilv.h"
 #include "partnernyomt.h"
@@ -14,10 +13,12 @@
 #include "spreadsheet/workbookreader.h"
 #include "szamlanyilv.h"
 #include "widgets/desktop.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -117,7 +118,6 @@ private slots:
     {
         launchers::remove(launchers::Partnerek);
         launchers::setPartnerValaszto({});
-        postings::setPartnerTallozo({});
         delete m_f;
         m_f = nullptr;
         m_company.reset();
@@ -133,6 +133,32 @@ private slots:
             QCOMPARE(listed(w), (QStringList{u"Alma Kft."_s, u"Zöld Bt."_s}));
             QCOMPARE(header(w), u"Partnernyilvántartás (2 partner)"_s);
             QVERIFY(child<QLabel>(w, u"KeresesInfoLabel"_s)->isVisible());
+        });
+    }
+
+    // At 1024 pixels every button shows whole with its key; a tax number and every title fit.
+    void buttonsAndColumnsFit()
+    {
+        addPartner(u"Alma Kft."_s, u"V"_s);
+        db::execText(company(), u"update ugyfel set adoszam = '88888888-8-88'"_s);
+        inRegister([&](TPartnernyilvForm* w) {
+            const QString cut = panelButtonCut(w);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut));
+            QCOMPARE(child<QToolButton>(w, u"TorlesBtn"_s)->text(), u"Törlés\n[Ctrl+Del]"_s);
+            QVERIFY(child<QToolButton>(w, u"BezarasBtn"_s)->text().endsWith(u"[Esc]"_s));
+            QTableView* g = grid(w);
+            QHeaderView* h = g->horizontalHeader();
+            for (int c = 0; c < g->model()->columnCount(); ++c) {
+                if (g->isColumnHidden(c)) {
+                    continue;
+                }
+                const QString title = g->model()->headerData(c, Qt::Horizontal).toString();
+                QVERIFY2(h->sectionSize(c) >= h->sectionSizeHint(c), qPrintable(title));
+                if (title == u"Adószám"_s) {
+                    const int text = g->fontMetrics().horizontalAdvance(u"88888888-8-88"_s);
+                    QVERIFY2(h->sectionSize(c) > text, qPrintable(QString::number(h->sectionSize(c))));
+                }
+            }
         });
     }
 
@@ -152,7 +178,9 @@ private slots:
         m.KeresettNev = u"kov"_s;
         m.szallito = false;
         QVERIFY(launchers::partnerValaszto());
-        QCOMPARE(launchers::partnerValaszto()(m, nullptr), kovacs);
+        const auto chosen = launchers::partnerValaszto()(m, nullptr);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->id, kovacs);
     }
 
     // The posting filter's partner search picks from the register: the chosen id and name.
@@ -164,8 +192,10 @@ private slots:
             QCOMPARE(w->browse()->currentId(), second); // the partner shown first
             QTest::keyClick(grid(w), Qt::Key_Return);
         });
-        QVERIFY(postings::partnerTallozo());
-        const auto chosen = postings::partnerTallozo()(second, QString(), nullptr);
+        launchers::PartnerValasztoMezok m;
+        m.KivalasztandoID = second;
+        QVERIFY(launchers::partnerValaszto());
+        const auto chosen = launchers::partnerValaszto()(m, nullptr);
         QVERIFY(chosen);
         QCOMPARE(chosen->id, second);
         QCOMPARE(chosen->szlanev, u"Második"_s);

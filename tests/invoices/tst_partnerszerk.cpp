@@ -1,10 +1,11 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "hooks.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "partnerszerk.h"
 #include "scriptedmessages.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -37,19 +38,6 @@ private:
     QList<int> m_ids;
     int m_at;
 };
-
-// Types as a user does; QTest's keyClicks knows ASCII keys only, so the accented letters
-// arrive as key events that carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 } // namespace
 

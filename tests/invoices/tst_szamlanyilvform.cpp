@@ -1,7 +1,5 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "afacase.h"
+#include "companyfixture.h"
 #include "excelmentes.h"
 #include "hooks.h"
 #include "invoicecompany.h"
@@ -12,6 +10,7 @@
 #include "konyvelesszures.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
@@ -19,14 +18,17 @@
 #include "szamlamentes.h"
 #include "szamlanyilv.h"
 #include "szamlaszures.h"
+#include "windowfixture.h"
 #include "zipentry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void settlementsWindowLabelAndAutoStart();
     void postingRepairedToAnotherInvoice();
     void filterSearchesPickPartnerAndTitle();
+    void columnsMenuAndButtons();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -99,7 +102,7 @@ void TestSzamlanyilvForm::init()
 void TestSzamlanyilvForm::cleanup()
 {
     launchers::setKonyvelesRogzit({});
-    setSzamlaTallozo({});
+    launchers::setSzamlaTallozo({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -420,12 +423,12 @@ void TestSzamlanyilvForm::filterSearchesPickPartnerAndTitle()
 {
     ScriptedMessages msgs;
     QStringList asked;
-    postings::setPartnerTallozo([&](int kivalasztando, const QString& nev, QWidget*) {
-        asked << u"partner %1 %2"_s.arg(kivalasztando).arg(nev);
-        return std::optional<postings::PartnerValasztas>(postings::PartnerValasztas{77, u"Kovács Bt."_s});
+    launchers::setPartnerValaszto([&](const launchers::PartnerValasztoMezok& m, QWidget*) {
+        asked << u"partner %1 %2"_s.arg(m.KivalasztandoID).arg(m.KeresettNev);
+        return std::optional<launchers::PartnerValasztas>(launchers::PartnerValasztas{77, u"Kovács Bt."_s});
     });
-    const JogcimTallozo previous = jogcimTallozo();
-    setJogcimTallozo([&](QWidget*, const JogcimTallozasKeres& k) {
+    const launchers::JogcimTallozo previous = launchers::jogcimTallozo();
+    launchers::setJogcimTallozo([&](QWidget*, const launchers::JogcimTallozasKeres& k) {
         asked << u"jogcim "_s + k.keresoMezo;
         return 101; // a seeded title
     });
@@ -455,8 +458,75 @@ void TestSzamlanyilvForm::filterSearchesPickPartnerAndTitle()
     QCOMPARE(k.ugyfelnev, u"Kovács Bt."_s);
     QCOMPARE(k.jogcimneve, nev->text());
     QCOMPARE(msgs.texts(), QStringList());
-    postings::setPartnerTallozo({});
-    setJogcimTallozo(previous);
+    launchers::setPartnerValaszto({});
+    launchers::setJogcimTallozo(previous);
+}
+
+void TestSzamlanyilvForm::columnsMenuAndButtons()
+{
+    invoice(40, u"OSZLOP-1"_s, m_today, 1000, 0);
+    ScriptedMessages msgs;
+    int widened = 0;
+    int opening = 0;
+    for (const QString& tipus : {u"K"_s, u"B"_s, u"K"_s}) {
+        ++opening;
+        TSzamlaSzuresForm szures;
+        szures.SzamlaTipus = tipus;
+        szures.Init();
+        szures.SzuresTorlese();
+        TSzamlanyilvForm d(&szures);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* grid = child<QTableView>(&d, u"wwDBGrid1"_s);
+        QHeaderView* h = grid->horizontalHeader();
+        auto column = [&](const QString& title) {
+            for (int c = 0; c < grid->model()->columnCount(); ++c) {
+                if (grid->model()->headerData(c, Qt::Horizontal).toString() == title) {
+                    return c;
+                }
+            }
+            return -1;
+        };
+        // The predecessor belongs to incoming invoices only.
+        QCOMPARE(grid->isColumnHidden(column(u"Előzmény számla"_s)), tipus == u"K"_s);
+        const int number = column(u"Bizonylatszám"_s);
+        if (opening == 1) {
+            // Widened as a mouse drag does; the next opening of the outgoing list has it so.
+            widened = h->sectionSize(number) + 70;
+            h->resizeSection(number, widened);
+        } else if (opening == 3) {
+            QVERIFY(qAbs(h->sectionSize(number) - widened) <= grid->fontMetrics().averageCharWidth());
+        }
+
+        // Every button of the panel, its key hint included, within the window at 1024 pixels.
+        const QString cut = panelButtonCut(&d);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        QVERIFY(child<QToolButton>(&d, u"TorlesBtn"_s)->text().endsWith(u"[Ctrl+Del]"_s));
+        QVERIFY(child<QToolButton>(&d, u"BezarasBtn"_s)->text().endsWith(u"[Esc]"_s));
+
+        // The right-click menu of the list.
+        QContextMenuEvent click(
+            QContextMenuEvent::Mouse, QPoint(20, 20), grid->viewport()->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(grid->viewport(), &click);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QStringList items;
+        for (const QAction* a : menu->actions()) {
+            items << (a->isSeparator() && a->text().isEmpty() ? u"-"_s : a->text());
+        }
+        QCOMPARE(items,
+                 (QStringList{u"Számlához kapcsolódó műveletek:"_s,
+                              u"Módosítás"_s,
+                              u"Másolás"_s,
+                              u"Törlés"_s,
+                              u"-"_s,
+                              u"&Kiegyenlítés"_s,
+                              u"-"_s,
+                              u"Partner adatlapjának megtekintése"_s}));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(grid, Qt::Key_Escape);
+    }
+    QCOMPARE(msgs.texts(), QStringList());
 }
 
 QTEST_MAIN(TestSzamlanyilvForm)

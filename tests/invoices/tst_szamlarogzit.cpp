@@ -1,21 +1,23 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "afacase.h"
 #include "browse.h"
+#include "companyfixture.h"
 #include "hooks.h"
 #include "invoicecompany.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "szamlakiegyenlites.h"
 #include "szamlamentes.h"
 #include "szamlarogzit.h"
+#include "typing.h"
+#include "userkeys.h"
 #include "widgets/dateedit.h"
 #include "widgets/forintedit.h"
 #include "widgets/lookupedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -34,17 +37,6 @@ using common::Money;
 using companyfixture::lines;
 
 namespace {
-
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 // Selects the box's text and types over it.
 void retype(QWidget* w, const QString& text)
@@ -73,6 +65,7 @@ private Q_SLOTS:
     void escAsksOnNewInvoiceOnly();
     void numberSteppedWithTheKeypad();
     void takeOverHookRunsOnce();
+    void partnerCompletedWhileItsListIsOpen();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -88,6 +81,14 @@ private:
     }
     // One line through the line dialog: quick code and gross (empty: the remainder offered).
     void typeLine(TSzamlaRogzitForm& d, const QString& code, const QString& gross, const QString& netto = {});
+    // Lines typed one after the other into the dialog that goes on while a remainder is left.
+    struct LineKeys
+    {
+        QString code;
+        QString gross;
+        QString netto;
+    };
+    void typeLines(TSzamlaRogzitForm& d, const QList<LineKeys>& keys);
     int storeInvoice(const QString& tipus, int partner, const QString& number, int fizmod, qint64 netto);
 
     WindowFixture* m_f = nullptr;
@@ -144,26 +145,39 @@ int TestSzamlaRogzit::storeInvoice(const QString& tipus, int partner, const QStr
 
 void TestSzamlaRogzit::typeLine(TSzamlaRogzitForm& d, const QString& code, const QString& gross, const QString& netto)
 {
-    bool typed = false;
-    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
-        auto* gyorskod = child<QLineEdit>(t, u"EditGyorskod"_s);
-        QTest::keyClicks(gyorskod, code);
-        QTest::keyClick(gyorskod, Qt::Key_Tab);
-        QCoreApplication::processEvents();
-        if (!netto.isEmpty()) {
-            auto* n = child<platform::ForintEdit>(t, u"EditNetto"_s);
-            retype(n, netto);
-            QTest::keyClick(n, Qt::Key_Tab);
-        } else if (!gross.isEmpty()) {
-            auto* brutto = child<platform::ForintEdit>(t, u"EditBrutto"_s);
-            retype(brutto, gross);
-            QTest::keyClick(brutto, Qt::Key_Tab);
-        }
-        QTest::keyClick(t, Qt::Key_F10);
-        typed = true;
-    });
+    typeLines(d, {{code, gross, netto}});
+}
+
+void TestSzamlaRogzit::typeLines(TSzamlaRogzitForm& d, const QList<LineKeys>& keys)
+{
+    int typed = 0;
+    // Each saved line that leaves a remainder opens the dialog again for the next one.
+    std::function<void(int)> expect = [&](int i) {
+        whenModal<TKonyvelesTetelForm>([&, i](TKonyvelesTetelForm* t) {
+            const LineKeys& k = keys[i];
+            auto* gyorskod = child<QLineEdit>(t, u"EditGyorskod"_s);
+            QTest::keyClicks(gyorskod, k.code);
+            QTest::keyClick(gyorskod, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            if (!k.netto.isEmpty()) {
+                auto* n = child<platform::ForintEdit>(t, u"EditNetto"_s);
+                retype(n, k.netto);
+                QTest::keyClick(n, Qt::Key_Tab);
+            } else if (!k.gross.isEmpty()) {
+                auto* brutto = child<platform::ForintEdit>(t, u"EditBrutto"_s);
+                retype(brutto, k.gross);
+                QTest::keyClick(brutto, Qt::Key_Tab);
+            }
+            QTest::keyClick(t, Qt::Key_F10);
+            ++typed;
+            if (i + 1 < keys.size()) {
+                expect(i + 1);
+            }
+        });
+    };
+    expect(0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
-    QVERIFY(typed);
+    QCOMPARE(typed, int(keys.size()));
     reactivate(d);
 }
 
@@ -241,6 +255,9 @@ void TestSzamlaRogzit::incomingPartialDeductionWithPredecessor()
     TSzamlaRogzitForm d;
     d.SzamlaTipus = u"B"_s;
     open(d);
+    QCOMPARE(child<QCheckBox>(&d, u"CBEVA"_s)->toolTip(),
+             u"Csak 2021-től került kivezetésre, mivel a 2065A bevallásban még szerepel ez a sor az áthúzódó "
+             "tételek miatt!"_s);
     QCOMPARE(d.windowTitle(), u"Új bejövő számla rögzítése"_s);
     QVERIFY(!child<QWidget>(&d, u"UpDown1Fel"_s)->isVisible());
     QVERIFY(!child<QWidget>(&d, u"EditMnetto"_s)->isVisible());
@@ -251,8 +268,8 @@ void TestSzamlaRogzit::incomingPartialDeductionWithPredecessor()
     auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
     retype(kontroll, u"190500"_s);
     QTest::keyClick(kontroll, Qt::Key_Tab);
-    typeLine(d, u"ANY"_s, QString(), u"100000"_s);
-    typeLine(d, u"ANM"_s, QString());
+    // The second line is offered the remainder at once.
+    typeLines(d, {{u"ANY"_s, QString(), u"100000"_s}, {u"ANM"_s, QString(), QString()}});
     QCOMPARE(d.findChild<BrowseFooter*>(u"Footer"_s)->text(6), u"190 500 Ft"_s);
 
     auto* partial = child<QCheckBox>(&d, u"CBMnetto"_s);
@@ -457,6 +474,35 @@ void TestSzamlaRogzit::takeOverHookRunsOnce()
     msgs.clear();
     msgs.answerYes();
     QTest::keyClick(&d, Qt::Key_Escape);
+}
+
+void TestSzamlaRogzit::partnerCompletedWhileItsListIsOpen()
+{
+    platform::Settings::write(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s);
+    session().EnterNavigacio = true;
+    ScriptedMessages msgs;
+    TSzamlaRogzitForm d;
+    d.SzamlaTipus = u"K"_s;
+    open(d);
+    auto* partner = child<platform::LookupEdit>(&d, u"KiirUgyfelnev"_s);
+    QVERIFY(partner->hasFocus());
+
+    userTypes(u"Vev"_s);
+    QVERIFY(partner->isPopupVisible());
+    QCOMPARE(partner->text(), u"Vevő Kft."_s);
+    QCOMPARE(partner->selectedText(), u"ő Kft."_s);
+    userTypes(u"ő"_s);
+    QCOMPARE(partner->text(), u"Vevő Kft."_s);
+    QCOMPARE(partner->selectedText(), u" Kft."_s);
+
+    // One Enter takes the partner and moves on.
+    userPresses(Qt::Key_Return);
+    QVERIFY(!partner->isPopupVisible());
+    QCOMPARE(partner->text(), u"Vevő Kft."_s);
+    QVERIFY(!partner->hasFocus());
+    QCOMPARE(d.dokumentum().fej.ugyfelid, 301);
+    msgs.answerYes();
+    d.reject();
 }
 
 QTEST_MAIN(TestSzamlaRogzit)

@@ -1,14 +1,14 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "common/amounts.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "importsheet.h"
 #include "jogcimek.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "szamlaxlsimport.h"
 #include "widgets/desktop.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

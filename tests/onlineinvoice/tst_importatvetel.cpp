@@ -1,8 +1,7 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "invoicefixtures.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "navimport.h"
 #include "navtestkit.h"
 #include "onlineinvoiceui.h"
@@ -11,6 +10,7 @@
 #include "szamlaonlineimport.h"
 #include "szamlarogzit.h"
 #include "widgets/dateedit.h"
+#include "windowfixture.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>

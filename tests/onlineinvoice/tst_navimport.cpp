@@ -1,4 +1,4 @@
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "invoicefixtures.h"
 #include "navimport.h"
 #include "navtestkit.h"

@@ -1,13 +1,15 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "hooks.h"
+#include "launchers.h"
+#include "modaldriver.h"
 #include "navanswer.h"
 #include "navonlineszamlabeall.h"
 #include "navtestkit.h"
 #include "onlineinvoiceui.h"
 #include "scriptedmessages.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -18,18 +20,6 @@ using namespace Qt::StringLiterals;
 using namespace onlineinvoice;
 
 namespace {
-
-// QTest's keyClicks knows ASCII keys only; accented letters arrive as key events with their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 const QString figyelmeztetes = u"Figyelmeztetés"_s;
 const QString keysNote = u" Az adatok begépelésénél ügyeljen a kis- és nagybetűk helyes megadására!"_s;
@@ -153,7 +143,7 @@ void TestNavOnlineszamlaBeall::connectsAndStores()
         type(*form, {u"  "_s + a.login + u" "_s, a.password, a.signingKey + u"  "_s, a.exchangeKey});
         QTest::keyClick(form, Qt::Key_F10);
     });
-    saved = core::navBekotesBeallitas()(u" 12345676-2-42 "_s, nullptr);
+    saved = launchers::navBekotesBeallitas()(u" 12345676-2-42 "_s, nullptr);
     QCOMPARE(saved, std::optional(u"12345676-2-42"_s));
     QCOMPARE(msgs.texts(), QStringList{u"A NAV bekötés sikeresen befejeződött!"_s});
     QCOMPARE(msgs.shown().first().caption, u"Információ"_s);
@@ -171,7 +161,7 @@ void TestNavOnlineszamlaBeall::connectsAndStores()
     QCOMPARE(setting(u"CEG_ADOSZAM"_s), u"12345676-2-42"_s);
     // The test's credentials served that request only.
     QCOMPARE(m_c->unit.TechFelhasznalo, QString());
-    core::setNavBekotesBeallitas({});
+    launchers::setNavBekotesBeallitas({});
     core::setAdoszambolCimkitoltes({});
     core::setValosAdoszamEllenorzes({});
 }

@@ -1,12 +1,13 @@
-#include "../core/companyfixture.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "hooks.h"
+#include "launchers.h"
 #include "navimport.h"
 #include "navtestkit.h"
 #include "onlineinvoiceui.h"
 #include "partnerszerk.h"
 #include "scriptedmessages.h"
 #include "statuswindow.h"
+#include "windowfixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ void TestPartnerLookup::cleanup()
 {
     core::setAdoszambolCimkitoltes({});
     core::setValosAdoszamEllenorzes({});
-    core::setNavBekotesBeallitas({});
+    launchers::setNavBekotesBeallitas({});
     setNavUnit(nullptr);
     m_c.reset();
     delete m_f;

@@ -1,6 +1,5 @@
-#include "../core/companyfixture.h"
-#include "../core/windowfixture.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "invoicefixtures.h"
 #include "launchers.h"
 #include "letoltottatvetel.h"
@@ -11,6 +10,7 @@
 #include "singleinstance.h"
 #include "szamlaonlineimport.h"
 #include "widgets/dateedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>

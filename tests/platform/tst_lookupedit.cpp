@@ -1,6 +1,8 @@
+#include "userkeys.h"
 #include "widgets/lookupedit.h"
 
 #include <QDialog>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -41,11 +43,34 @@ void fill(QStandardItemModel& model)
     }
 }
 
+// Enter navigation as the windows do it: Enter in the watched box moves to the next one.
+class EnterMovesOn : public QObject
+{
+public:
+    explicit EnterMovesOn(QWidget* next)
+        : m_next(next)
+    {}
+    int enters = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+            ++enters;
+            m_next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_next;
+};
+
 struct Window
 {
     QDialog dialog;
     QLineEdit* before = new QLineEdit(&dialog);
     LookupEdit* edit = new LookupEdit(&dialog);
+    QLineEdit* after = new QLineEdit(&dialog);
     QStandardItemModel model;
 
     explicit Window(Mode mode)
@@ -53,6 +78,7 @@ struct Window
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(before);
         layout->addWidget(edit);
+        layout->addWidget(after);
         fill(model);
         edit->setLookupModel(&model, 1, 0);
         edit->setSearchMode(mode);
@@ -88,6 +114,10 @@ private Q_SLOTS:
     void listKeepsTheChosenNamesake();
     void reloadedListKeepsTheText();
     void listShowsNameAndAddress();
+    void typingIntoTheOpenListKeepsTheCompletion();
+    void emptyListNeverOpens();
+    void enterClosingTheListMovesOn_data();
+    void enterClosingTheListMovesOn();
 };
 
 void TestLookupEdit::searchModeFromSetting_data()
@@ -268,6 +298,87 @@ void TestLookupEdit::listShowsNameAndAddress()
     QVERIFY(!view->isColumnHidden(2));
     QCOMPARE(view->model()->rowCount(), 5);
     QCOMPARE(view->model()->index(1, 2).data().toString(), u"Győr"_s);
+}
+
+void TestLookupEdit::typingIntoTheOpenListKeepsTheCompletion()
+{
+    Window w(Mode::AutoPopup);
+    QSignalSpy left(w.edit, &LookupEdit::left);
+    QVERIFY(w.open());
+
+    // The first key opens the list, which takes the next keys: the box keeps its completion
+    // selected, so each key replaces it, and the box was not left.
+    userTypes(u"Kov"_s);
+    QVERIFY(w.edit->isPopupVisible());
+    QCOMPARE(w.edit->text(), u"Kovács Béla"_s);
+    QCOMPARE(w.edit->selectedText(), u"ács Béla"_s);
+    QCOMPARE(left.size(), 0);
+    userTypes(u"ács é"_s);
+    QCOMPARE(w.edit->text(), u"Kovács és Társa Kft."_s);
+    QCOMPARE(w.edit->selectedText(), u"s Társa Kft."_s);
+    QCOMPARE(w.listRow(), 1);
+    QCOMPARE(left.size(), 0);
+
+    userPresses(Qt::Key_Tab);
+    QVERIFY(!w.edit->isPopupVisible());
+    QVERIFY(w.after->hasFocus());
+    QCOMPARE(w.edit->text(), u"Kovács és Társa Kft."_s);
+    QCOMPARE(w.edit->currentId(), 12);
+    QCOMPARE(left.size(), 1);
+}
+
+void TestLookupEdit::emptyListNeverOpens()
+{
+    Window w(Mode::AutoPopup);
+    w.model.clear();
+    QVERIFY(w.open());
+    userTypes(u"Új esemény"_s);
+    QVERIFY(!w.edit->isPopupVisible());
+    QCOMPARE(w.edit->text(), u"Új esemény"_s);
+    userPresses(Qt::Key_F4);
+    QVERIFY(!w.edit->isPopupVisible());
+
+    // A list emptied while it is open closes at the next key.
+    fill(w.model);
+    w.edit->clear();
+    userTypes(u"N"_s);
+    QVERIFY(w.edit->isPopupVisible());
+    w.model.clear();
+    userTypes(u"x"_s);
+    QVERIFY(!w.edit->isPopupVisible());
+}
+
+void TestLookupEdit::enterClosingTheListMovesOn_data()
+{
+    QTest::addColumn<bool>("enterNavigation");
+    QTest::newRow("Enter navigation") << true;
+    QTest::newRow("without") << false;
+}
+
+void TestLookupEdit::enterClosingTheListMovesOn()
+{
+    QFETCH(bool, enterNavigation);
+    Window w(Mode::AutoPopup);
+    EnterMovesOn navigation(w.after);
+    w.edit->installEventFilter(&navigation);
+    w.edit->setEnterPassesOn(enterNavigation);
+    QSignalSpy picked(w.edit, &LookupEdit::picked);
+    QVERIFY(w.open());
+
+    userTypes(u"n"_s);
+    QVERIFY(w.edit->isPopupVisible());
+    userPresses(Qt::Key_Down);
+    userPresses(Qt::Key_Return);
+    QVERIFY(!w.edit->isPopupVisible());
+    QCOMPARE(w.edit->text(), u"nagyker Bt."_s);
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked[0][0].toInt(), 14);
+    // One Enter took the row and, with Enter navigation, moved on: the next text lands in
+    // the next box.
+    QCOMPARE(navigation.enters, enterNavigation ? 1 : 0);
+    userTypes(u"Eger"_s);
+    QCOMPARE(w.after->text(), enterNavigation ? u"Eger"_s : QString());
+    QCOMPARE(w.edit->text(), enterNavigation ? u"nagyker Bt."_s : u"nagyker Bt.Eger"_s);
 }
 
 QTEST_MAIN(TestLookupEdit)

@@ -4,8 +4,8 @@
 // seeded at the program's build, with the upgrade's routines of the higher libraries
 // registered first.
 
-#include "../core/companyfixture.h"
 #include "afacase.h"
+#include "companyfixture.h"
 #include "hooks.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"

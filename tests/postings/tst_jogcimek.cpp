@@ -1,6 +1,4 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "jogcimek.h"
 #include "jogcimeknyomt.h"
 #include "jogcimekszerk.h"
@@ -8,11 +6,14 @@
 #include "kimutatasexcel.h"
 #include "konyvelesnyilvform.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "singleinstance.h"
+#include "typing.h"
+#include "windowfixture.h"
 #include "zipentry.h"
 
 #include <QAction>
@@ -22,25 +23,13 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using companyfixture::count;
 using companyfixture::lines;
-
-namespace {
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-} // namespace
 
 class TestJogcimek : public QObject
 {
@@ -285,6 +274,9 @@ void TestJogcimek::thePickerOfAnExpenseLine()
     db::execText(company(), u"update jogcimek set rejtett = 'T' where id = 44"_s); // "üz", expense
     whenModal<TJogcimekForm>([](TJogcimekForm* f) {
         QVERIFY(child<QAction>(f, u"KivalasztAct"_s)->isVisible());
+        // Enter chooses, the change has its own key.
+        QCOMPARE(child<QToolButton>(f, u"KivalasztBtn"_s)->text(), u"Kiválasztás\n[ Enter ]"_s);
+        QCOMPARE(child<QToolButton>(f, u"ModositBtn"_s)->text(), u"Módosítás\n[ Alt+D ]"_s);
         // The hidden title is not listed: the picker stands on the first row.
         QCOMPARE(grid(*f)->currentIndex().row(), 0);
         for (const postings::JogcimListaSor& s : f->sorok()) {

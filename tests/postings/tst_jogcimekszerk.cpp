@@ -1,10 +1,12 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "jogcimbevallas.h"
 #include "jogcimekszerk.h"
 #include "konyvelestetel.h"
+#include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,18 +22,6 @@ using companyfixture::count;
 using companyfixture::lines;
 
 namespace {
-// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
-// carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 class Lepteto final : public JogcimLepteto
 {
@@ -97,9 +87,9 @@ void TestJogcimekSzerk::init()
 
 void TestJogcimekSzerk::cleanup()
 {
-    postings::setAbevsorTallozo({});
+    launchers::setAbevsorTallozo({});
     postings::setEAFAAdokod({});
-    setUjJogcimSzerkeszto({});
+    launchers::setUjJogcimSzerkeszto({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -163,10 +153,10 @@ void TestJogcimekSzerk::theFirstFailingRuleFocusesItsField()
 void TestJogcimekSzerk::aYearBoxOpensThePickerAndTheLinkIsSaved()
 {
     ScriptedMessages msgs;
-    postings::AbevsorTallozasKeres asked;
-    postings::setAbevsorTallozo([&](QWidget*, const postings::AbevsorTallozasKeres& k) {
+    launchers::AbevsorTallozasKeres asked;
+    launchers::setAbevsorTallozo([&](QWidget*, const launchers::AbevsorTallozasKeres& k) {
         asked = k;
-        return std::optional<postings::AbevsorValasztas>({13070, 0});
+        return std::optional<launchers::AbevsorValasztas>({13070, 0});
     });
     postings::setEAFAAdokod(
         [](const QString& v, const QString&, const QString& s, const QString& e, const QString&, double, bool) {

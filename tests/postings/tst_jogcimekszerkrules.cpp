@@ -1,4 +1,4 @@
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "jogcimekszerkrules.h"
 #include "konyveles.h"
 #include "scriptedmessages.h"

@@ -1,4 +1,4 @@
-#include "../core/companyfixture.h"
+#include "companyfixture.h"
 #include "jogcimlista.h"
 #include "scriptedmessages.h"
 

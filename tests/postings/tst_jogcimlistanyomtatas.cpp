@@ -1,5 +1,5 @@
-#include "../core/companyfixture.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "jogcimlistanyomtatas.h"
 #include "pdftext.h"
 #include "report/document.h"

@@ -2,6 +2,7 @@
 #include "common/settings.h"
 #include "hooks.h"
 #include "konyvelesmentes.h"
+#include "partnerszerkrules.h"
 #include "postingscompany.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void typedPartner();
     void typedPartnerSurvivesNothingOnFailure();
     void typedPartnerAmongMany();
+    void widenedKindRefusesAnOpenPartnerEditor();
     void cashRounding_data();
     void cashRounding();
     void newPostingIsStored();
@@ -547,6 +549,36 @@ void TestKonyvelesMentes::typedPartnerSurvivesNothingOnFailure()
                      u"delete from konyvelestetel; delete from konyveles; delete from ugyfel where id <> 1; "
                      "update ugyfel set tipus = 'V'"_s);
     }
+}
+
+void TestKonyvelesMentes::widenedKindRefusesAnOpenPartnerEditor()
+{
+    // Another workstation has the customer open in the partner editor.
+    QSqlDatabase other = m_company->connect(u"partnerszerkeszto"_s);
+    invoices::PartnerEditorStart editor = invoices::partnerEditorStart(other, 1, 0, {});
+    QCOMPARE(editor.adatok.TIPUS, u"V"_s);
+
+    ScriptedMessages msgs;
+    KonyvelesDokumentum doc = newDoc();
+    doc.fej.tipus = u"B"_s;
+    doc.ugyfelnev = u"Vevő Kft."_s;
+    KonyvelesMentesKornyezet ctx = newCtx();
+    const auto result = save(doc, ctx);
+    QVERIFY(!result.failure);
+    QCOMPARE(lines(m_db, u"select coalesce(tipus, 'NULL') from ugyfel where id = 1"_s), QStringList(u"NULL"_s));
+
+    // Its save of the stale kind is refused; the widened kind stays.
+    editor.adatok.MEGJEGYZES = u"régi nézet"_s;
+    invoices::PartnerMentoKornyezet ki;
+    ki.felhasznaloId = 1;
+    const invoices::PartnerSaveResult stale = invoices::PartnerAdatmentes(other, editor.adatok, 1, ki);
+    QCOMPARE(stale.mentettId, 0);
+    QVERIFY(stale.failure);
+    QCOMPARE(stale.failure->text,
+             u"Az ügyfél adatait egy másik felhasználó módosította, így a mentés nem lehetséges!"_s);
+    QCOMPARE(
+        lines(m_db, u"select coalesce(tipus, 'NULL') || '|' || coalesce(megjegyzes, '') from ugyfel where id = 1"_s),
+        QStringList(u"NULL|"_s));
 }
 
 void TestKonyvelesMentes::typedPartnerAmongMany()

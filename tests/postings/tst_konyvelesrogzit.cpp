@@ -1,20 +1,25 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "konyvelesmentes.h"
 #include "konyvelesrogzit.h"
 #include "konyvelestetel.h"
 #include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
 #include "tst_konyvelestetelfixture.h"
+#include "typing.h"
+#include "userkeys.h"
 #include "widgets/forintedit.h"
+#include "widgets/lookupedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -27,19 +32,6 @@ using companyfixture::lines;
 using namespace linefixture;
 
 namespace {
-
-// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
-// carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
 
 postings::PostingLine aru(int netto, int afa, const QString& note = {})
 {
@@ -84,6 +76,8 @@ private Q_SLOTS:
     void directionLockedOnceALineExists();
     void typedPartnerDecidedAtSave_data();
     void typedPartnerDecidedAtSave();
+    void partnerCompletedWhileItsListIsOpen();
+    void headerAndLineColumnsKeepTheirWidths();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -660,22 +654,41 @@ void TestKonyvelesRogzit::nextLineOffersTheRemainder()
     auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
     kontroll->setFocus();
     QTest::keyClicks(kontroll, u"10000"_s);
-    typeLine(d, u"6000"_s);
-    QCOMPARE(d.dokumentum().tetelek.size(), 1);
-    QCOMPARE(d.dokumentum().tetelek[0].brutto, Money::forint(6000));
 
-    bool offered = false;
-    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+    // 6000 of 10000 saved: the dialog goes on with a new line of 4000; 3000 of it saved: it
+    // goes on with 1000, which Esc gives up; the saved lines stay.
+    QList<Money> offered;
+    auto typeGross = [&](TKonyvelesTetelForm* t, const QString& gross) {
         QVERIFY(t->UjTetel);
-        QCOMPARE(t->MaradekBrutto, Money::forint(4000));
-        offered = true;
-        QTest::keyClick(t, Qt::Key_Escape);
+        offered.append(Money::fromDecimalText(child<platform::ForintEdit>(t, u"EditBrutto"_s)->decimalText()));
+        auto* gyorskod = child<QLineEdit>(t, u"EditGyorskod"_s);
+        QTest::keyClicks(gyorskod, u"ARU"_s);
+        QTest::keyClick(gyorskod, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        auto* brutto = child<platform::ForintEdit>(t, u"EditBrutto"_s);
+        brutto->setFocus();
+        QTest::keyClick(brutto, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(brutto, gross);
+        QTest::keyClick(brutto, Qt::Key_Tab);
+        QTest::keyClick(t, Qt::Key_F10);
+    };
+    whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t) {
+        typeGross(t, u"6000"_s);
+        whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t2) {
+            typeGross(t2, u"3000"_s);
+            whenModal<TKonyvelesTetelForm>([&](TKonyvelesTetelForm* t3) {
+                offered.append(Money::fromDecimalText(child<platform::ForintEdit>(t3, u"EditBrutto"_s)->decimalText()));
+                QCOMPARE(t3->MaradekBrutto, Money::forint(1000));
+                QTest::keyClick(t3, Qt::Key_Escape);
+            });
+        });
     });
-    auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_Insert);
-    QVERIFY(offered);
-    QCOMPARE(d.dokumentum().tetelek.size(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    QCOMPARE(offered, (QList<Money>{Money::forint(10000), Money::forint(4000), Money::forint(1000)}));
+    QCOMPARE(d.dokumentum().tetelek.size(), 2);
+    QCOMPARE(d.dokumentum().tetelek[0].brutto, Money::forint(6000));
+    QCOMPARE(d.dokumentum().tetelek[1].brutto, Money::forint(3000));
+    QCOMPARE(child<QTableView>(&d, u"TetelGrid"_s)->model()->rowCount(), 2);
     msgs.answerYes();
     d.reject();
 }
@@ -695,6 +708,113 @@ void TestKonyvelesRogzit::directionLockedOnceALineExists()
     QVERIFY(!irany->isEnabled());
     msgs.answerYes();
     d.reject();
+}
+
+void TestKonyvelesRogzit::partnerCompletedWhileItsListIsOpen()
+{
+    db::execText(company(),
+                 u"delete from ugyfel; insert into ugyfel (szlanev, szlairsz, szlavaros, szlacim) values "
+                 "('Minta Bt.', '1011', 'Budapest', 'Fő utca 1.'), ('Kovács Kft.', '9021', 'Győr', 'Kapu u. 2.')"_s);
+    platform::Settings::write(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s);
+    session().EnterNavigacio = true;
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    typeText(child<QLineEdit>(&d, u"DBSzamlaszam"_s), u"P-2"_s);
+    auto* partner = child<platform::LookupEdit>(&d, u"KiirUgyfelnev"_s);
+    partner->setFocus();
+
+    // The first key opens the list, the next ones go to it: the completion stays the
+    // selected rest of the name, so typing on replaces it.
+    userTypes(u"Min"_s);
+    QVERIFY(partner->isPopupVisible());
+    QCOMPARE(partner->text(), u"Minta Bt."_s);
+    QCOMPARE(partner->selectedText(), u"ta Bt."_s);
+    userTypes(u"ta Bt."_s);
+    QCOMPARE(partner->text(), u"Minta Bt."_s);
+
+    // One Enter takes the partner from the list and moves on to the event name.
+    userPresses(Qt::Key_Return);
+    QVERIFY(!partner->isPopupVisible());
+    auto* esemeny = child<platform::LookupEdit>(&d, u"EditMegnevezes"_s);
+    QCOMPARE(QApplication::focusWidget(), esemeny);
+
+    // The company has no event names yet: a new name opens no empty list, and one Enter
+    // moves on, so the note lands in its own box.
+    userTypes(u"Áru eladás"_s);
+    QVERIFY(!esemeny->isPopupVisible());
+    userPresses(Qt::Key_Return);
+    userTypes(u"pult"_s);
+    QCOMPARE(esemeny->text(), u"Áru eladás"_s);
+    QCOMPARE(child<QLineEdit>(&d, u"DBMegjegyzes"_s)->text(), u"pult"_s);
+
+    auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+    kontroll->setFocus();
+    QTest::keyClicks(kontroll, u"500"_s);
+    typeLine(d, u"500"_s);
+    QTest::keyClick(&d, Qt::Key_F10);
+    QCOMPARE(msgs.texts(), QStringList());
+    QVERIFY(d.MentettID > 0);
+    // No partner made from a name nobody typed: the posting has the listed one.
+    QCOMPARE(lines(company(), u"select szlanev from ugyfel order by id"_s),
+             (QStringList{u"Minta Bt."_s, u"Kovács Kft."_s}));
+    QCOMPARE(lines(company(),
+                   u"select u.szlanev from konyveles k join ugyfel u on u.id = k.ugyfelid where k.id = %1"_s.arg(
+                       d.MentettID)),
+             QStringList{u"Minta Bt."_s});
+}
+
+void TestKonyvelesRogzit::headerAndLineColumnsKeepTheirWidths()
+{
+    ScriptedMessages msgs;
+    int widened = 0;
+    for (int opening = 1; opening <= 2; ++opening) {
+        TKonyvelesRogzitForm d;
+        open(d);
+        auto* grid = child<QTableView>(&d, u"TetelGrid"_s);
+        QHeaderView* h = grid->horizontalHeader();
+        int rate = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->model()->headerData(c, Qt::Horizontal).toString() == u"ÁFA%"_s) {
+                rate = c;
+            }
+        }
+        QVERIFY(rate >= 0);
+        if (opening == 1) {
+            // The title of a three-character column is not cut.
+            QVERIFY(h->sectionSize(rate) >= h->sectionSizeHint(rate));
+            widened = h->sectionSize(rate) + 60;
+            h->resizeSection(rate, widened);
+        } else {
+            QVERIFY(qAbs(h->sectionSize(rate) - widened) <= grid->fontMetrics().averageCharWidth());
+        }
+        if (opening == 2) {
+            break;
+        }
+
+        // A longer balance text moves no field of the header, in the narrowest window too.
+        auto* szamlaszam = child<QLineEdit>(&d, u"DBSzamlaszam"_s);
+        d.resize(d.minimumSizeHint().width(), 700);
+        // Settled: the same width twice in a row.
+        for (int before = -1; before != szamlaszam->width();) {
+            before = szamlaszam->width();
+            QTest::qWait(50);
+        }
+        auto* partner = child<QLineEdit>(&d, u"KiirUgyfelnev"_s);
+        const int numberWidth = szamlaszam->width();
+
+        const int partnerWidth = partner->width();
+        auto* egyenleg = child<QLabel>(&d, u"LabelEgyenleg"_s);
+        const qsizetype shortText = egyenleg->text().size();
+        auto* kontroll = child<platform::ForintEdit>(&d, u"KontrollBrutto"_s);
+        kontroll->setFocus();
+        QTest::keyClicks(kontroll, u"123456789012"_s);
+        child<QLineEdit>(&d, u"DBMegjegyzes"_s)->setFocus(); // not into the empty grid, which starts a line
+        QVERIFY(egyenleg->text().size() > shortText + 10);
+        QTest::qWait(100);
+        QCOMPARE(szamlaszam->width(), numberWidth);
+        QCOMPARE(partner->width(), partnerWidth);
+    }
 }
 
 QTEST_MAIN(TestKonyvelesRogzit)

@@ -1,10 +1,12 @@
-#include "../core/companyfixture.h"
-#include "../core/windowfixture.h"
+#include "companyfixture.h"
 #include "konyvelestetel.h"
+#include "launchers.h"
 #include "scriptedmessages.h"
 #include "settings/settings.h"
 #include "tst_konyvelestetelfixture.h"
+#include "typing.h"
 #include "widgets/forintedit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -20,23 +22,6 @@
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
 using namespace linefixture;
-
-namespace {
-
-// QTest's keyClicks knows ASCII keys only: the accented letters arrive as key events that
-// carry their text.
-void typeText(QWidget* w, const QString& text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(w, c.toLatin1());
-        } else {
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-}
-
-} // namespace
 
 class TestKonyvelesTetel : public QObject
 {
@@ -102,8 +87,8 @@ void TestKonyvelesTetel::init()
 
 void TestKonyvelesTetel::cleanup()
 {
-    setJogcimTallozo({});
-    setUjJogcimSzerkeszto({});
+    launchers::setJogcimTallozo({});
+    launchers::setUjJogcimSzerkeszto({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -385,14 +370,14 @@ void TestKonyvelesTetel::titleNameFirstWhenQuickCodeNotPreferred()
 
 void TestKonyvelesTetel::registeredPickerAndEditorGiveTheTitle()
 {
-    QList<JogcimTallozasKeres> asked;
+    QList<launchers::JogcimTallozasKeres> asked;
     int chosen = Anyag;
-    setJogcimTallozo([&](QWidget*, const JogcimTallozasKeres& k) {
+    launchers::setJogcimTallozo([&](QWidget*, const launchers::JogcimTallozasKeres& k) {
         asked << k;
         return chosen;
     });
     QStringList edited;
-    setUjJogcimSzerkeszto([&](QWidget*, const QString& irany) {
+    launchers::setUjJogcimSzerkeszto([&](QWidget*, const QString& irany) {
         edited << irany;
         return int(Vetomag); // stands for a title saved in the editor
     });

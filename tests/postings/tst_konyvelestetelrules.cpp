@@ -1,5 +1,5 @@
-#include "../core/companyfixture.h"
 #include "afacase.h"
+#include "companyfixture.h"
 #include "konyvelestetelrules.h"
 #include "scriptedmessages.h"
 #include "szamlakiegyenlites.h"

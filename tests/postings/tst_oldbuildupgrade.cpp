@@ -1,5 +1,5 @@
-#include "../core/companyfixture.h"
 #include "afacase.h"
+#include "companyfixture.h"
 #include "hooks.h"
 #include "schema/returnlines.h"
 #include "scriptedmessages.h"

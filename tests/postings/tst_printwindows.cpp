@@ -1,11 +1,10 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "cashbookfixture.h"
 #include "common/amounts.h"
 #include "common/settings.h"
+#include "companyfixture.h"
 #include "konyveleslistanyomt.h"
 #include "konyvelesnyilvform.h"
+#include "modaldriver.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
 #include "postingprints.h"
@@ -13,6 +12,7 @@
 #include "scriptedmessages.h"
 #include "session.h"
 #include "stelvarodniknyomt.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>

@@ -1,9 +1,10 @@
-#include "../core/companyfixture.h"
-#include "../core/modaldriver.h"
-#include "../core/windowfixture.h"
 #include "abevsortalloz.h"
+#include "companyfixture.h"
 #include "jogcimbevallas.h"
+#include "launchers.h"
+#include "modaldriver.h"
 #include "scriptedmessages.h"
+#include "windowfixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -54,7 +55,7 @@ void TestAbevsorTalloz::init()
 
 void TestAbevsorTalloz::cleanup()
 {
-    postings::setAbevsorTallozo({});
+    launchers::setAbevsorTallozo({});
     delete m_f;
     m_f = nullptr;
     m_company.reset();
@@ -152,7 +153,7 @@ void TestAbevsorTalloz::theRegisteredPickerReturnsTheChoice()
 {
     ScriptedMessages msgs;
     registerAbevsorTalloz();
-    QVERIFY(postings::abevsorTallozo());
+    QVERIFY(launchers::abevsorTallozo());
     QCOMPARE(postings::eafaAdokod()(u"2026"_s, u"K"_s, u"12"_s, u"69"_s, u"DOMESTIC"_s, 5, false), u"MP12 MD69"_s);
     whenModal<TAbevsorTallozForm>([](TAbevsorTallozForm* f) {
         auto* cases = child<QListWidget>(f, u"AlsorokLista"_s);
@@ -161,7 +162,7 @@ void TestAbevsorTalloz::theRegisteredPickerReturnsTheChoice()
         QTest::keyClick(cases, Qt::Key_Down); // "37."
         QTest::keyClick(cases, Qt::Key_Return);
     });
-    const auto r = postings::abevsorTallozo()(nullptr, {u"2024"_s, QString(), u"0"_s, 4, u"B"_s, 11002, 0});
+    const auto r = launchers::abevsorTallozo()(nullptr, {u"2024"_s, QString(), u"0"_s, 4, u"B"_s, 11002, 0});
     QVERIFY(r);
     QCOMPARE(r->ValasztottAbevsorID, 11038);
     QCOMPARE(r->ValasztottAbevsorIDExtra, 0);

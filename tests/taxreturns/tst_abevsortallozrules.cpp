@@ -1,6 +1,6 @@
-#include "../core/companyfixture.h"
 #include "abevsorok.h"
 #include "abevsortallozrules.h"
+#include "companyfixture.h"
 #include "scriptedmessages.h"
 
 #include <QTest>

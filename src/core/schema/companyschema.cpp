@@ -279,6 +279,8 @@ const IndexDef secondaryIndexes[] = {
     {"ix_konyveles_ugyfelid", "konyveles", "ugyfelid"},
     {"ix_konyvelestetel_fejid", "konyvelestetel", "fejid"},
     {"ix_konyvelestetel_jogcimkod", "konyvelestetel", "jogcimkod"},
+    // The duplicate voucher-number check of an outgoing invoice's save (any partner).
+    {"ix_szamla_tipus_bizonylatszam", "szamla", "tipus, bizonylatszam"},
     {"ix_szamla_teljesites", "szamla", "teljesites"},
     {"ix_szamla_ugyfelid", "szamla", "ugyfelid"},
     {"ix_szamlatetel_fejid", "szamlatetel", "fejid"},

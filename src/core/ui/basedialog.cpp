@@ -81,16 +81,49 @@ QString buttonName(const QString& actionName)
     return n + QStringLiteral("Btn");
 }
 
+QString buttonText(const QAction* action)
+{
+    const QString hint = keyHint(action);
+    return hint.isEmpty() ? action->text() : action->text() + u'\n' + hint;
+}
+
+// A window that gives an action another key hint once its buttons stand (a picker's
+// "[ Alt+D ]") changes the button's label too.
+class KeyHintFollower final : public QObject
+{
+public:
+    KeyHintFollower(QToolButton* button, QAction* action)
+        : QObject(button)
+        , m_button(button)
+    {
+        action->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DynamicPropertyChange
+            && static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "keyHint") {
+            m_button->setText(buttonText(static_cast<QAction*>(watched)));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QToolButton* m_button;
+};
+
 QToolButton* panelButton(QWidget* parent, QAction* action)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(buttonName(action->objectName()));
-    const QString hint = keyHint(action);
-    b->setText(hint.isEmpty() ? action->text() : action->text() + u'\n' + hint);
+    b->setText(buttonText(action));
+    new KeyHintFollower(b, action);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setMinimumSize(96, 44);
+    // As wide as its text needs, at least a key's width: a register's dozen fit 1024 pixels.
+    b->setMinimumSize(64, 44);
     b->setProperty("shapeButton", true);
     auto follow = [b, action] {
+        b->setText(buttonText(action));
         b->setEnabled(action->isEnabled());
         b->setVisible(action->isVisible());
     };

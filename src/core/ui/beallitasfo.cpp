@@ -134,6 +134,7 @@ TBeallitasFoForm::TBeallitasFoForm(QWidget* parent)
     NavFeladasAct->setShortcut(QKeySequence(Qt::ALT | Qt::Key_N));
     NavFeladasAct->setProperty("keyHint", u"[ Alt+N ]"_s);
     addPanelButton(NavFeladasAct);
+    ActMentes->setProperty("keyHint", u"[ F10 ]"_s);
     connect(NavFeladasAct, &QAction::triggered, this, &TBeallitasFoForm::NavFeladasBtnClick);
     // One help action whose topic follows the panel shown.
     m_help->setShortcut(QKeySequence(Qt::Key_F1));
@@ -265,11 +266,9 @@ void TBeallitasFoForm::PanelMegjelenit(QWidget* panel)
     m_helpTopic = info.help;
     ActMentes->setEnabled(!fo);
     ActMentes->setVisible(!fo);
-    if (auto* megse = findChild<QToolButton*>(u"MegseBtn"_s)) {
-        megse->setText((fo ? u"Bezárás"_s : u"Mégse"_s) + u"\n[Esc]"_s);
-    }
+    ActMegse->setText(fo ? u"Bezárás"_s : u"Mégse"_s);
     NavFeladasAct->setVisible(panel == m_ui->CimadatokPanel);
-    NavFeladasAct->setEnabled(panel == m_ui->CimadatokPanel && bool(core::navBekotesBeallitas()));
+    NavFeladasAct->setEnabled(panel == m_ui->CimadatokPanel && bool(launchers::navBekotesBeallitas()));
     adjustSize();
     if (isVisible()) {
         QRect g = geometry();
@@ -742,7 +741,7 @@ void TBeallitasFoForm::NavFeladasBtnClick()
     if (!core::Jogosultsag(u"NAVBEKOTES"_s)) {
         return;
     }
-    const auto& bekotes = core::navBekotesBeallitas();
+    const auto& bekotes = launchers::navBekotesBeallitas();
     if (!bekotes) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "editordialog.h"
 
 #include "session.h"
+#include "widgets/lookupedit.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -62,6 +63,9 @@ void EditorDialog::installEnterNavigation()
         if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w)
             || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QAbstractItemView*>(w)) {
             w->installEventFilter(this);
+        }
+        if (auto* lookup = qobject_cast<platform::LookupEdit*>(w)) {
+            lookup->setEnterPassesOn(session().EnterNavigacio);
         }
     }
 }

@@ -49,8 +49,13 @@ void registerAutomatamentes()
 {
     launchers::add(launchers::Automatamentes, [](QWidget*) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        core::Automatamentes(session(), dataModule().RendszerConnection(), session().CegID, QDate::currentDate());
+        const core::AutomataMentesEredmeny r =
+            core::Automatamentes(session(), dataModule().RendszerConnection(), session().CegID, QDate::currentDate());
         QApplication::restoreOverrideCursor();
+        // A backup that was due and was not made is not left unsaid.
+        if (!r.hiba.isEmpty()) {
+            platform::messages().warning(r.hiba);
+        }
     });
 }
 

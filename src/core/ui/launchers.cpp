@@ -11,6 +11,30 @@ QHash<QString, Launcher>& table()
     return t;
 }
 
+// The registered function of each typed entry; two entries of the same signature differ
+// by their name.
+enum class Name {
+    KonyvelesRogzit,
+    SzamlaRogzit,
+    PartnerSzerk,
+    SzamlaOnlineImport,
+    SzamlaImportRogzit,
+    PartnerValaszto,
+    SzamlakJogcimre,
+    JogcimTallozo,
+    UjJogcimSzerkeszto,
+    SzamlaTallozo,
+    AbevsorTallozo,
+    NavBekotesBeallitas
+};
+
+template <Name N, typename F>
+F& entry()
+{
+    static F f;
+    return f;
+}
+
 } // namespace
 
 void add(const QString& key, Launcher launcher)
@@ -39,114 +63,29 @@ void remove(const QString& key)
     table().remove(key);
 }
 
-} // namespace launchers
+#define LAUNCHERS_ENTRY(Type, setter, getter)                                                                          \
+    void setter(Type f)                                                                                                \
+    {                                                                                                                  \
+        entry<Name::Type, Type>() = std::move(f);                                                                      \
+    }                                                                                                                  \
+    const Type& getter()                                                                                               \
+    {                                                                                                                  \
+        return entry<Name::Type, Type>();                                                                              \
+    }
 
-namespace launchers {
-namespace {
-KonyvelesRogzit g_konyveles;
-SzamlaRogzit g_szamla;
-} // namespace
+LAUNCHERS_ENTRY(KonyvelesRogzit, setKonyvelesRogzit, konyvelesRogzit)
+LAUNCHERS_ENTRY(SzamlaRogzit, setSzamlaRogzit, szamlaRogzit)
+LAUNCHERS_ENTRY(PartnerSzerk, setPartnerSzerk, partnerSzerk)
+LAUNCHERS_ENTRY(SzamlaOnlineImport, setSzamlaOnlineImport, szamlaOnlineImport)
+LAUNCHERS_ENTRY(SzamlaImportRogzit, setSzamlaImportRogzit, szamlaImportRogzit)
+LAUNCHERS_ENTRY(PartnerValaszto, setPartnerValaszto, partnerValaszto)
+LAUNCHERS_ENTRY(SzamlakJogcimre, setSzamlakJogcimre, szamlakJogcimre)
+LAUNCHERS_ENTRY(JogcimTallozo, setJogcimTallozo, jogcimTallozo)
+LAUNCHERS_ENTRY(UjJogcimSzerkeszto, setUjJogcimSzerkeszto, ujJogcimSzerkeszto)
+LAUNCHERS_ENTRY(SzamlaTallozo, setSzamlaTallozo, szamlaTallozo)
+LAUNCHERS_ENTRY(AbevsorTallozo, setAbevsorTallozo, abevsorTallozo)
+LAUNCHERS_ENTRY(NavBekotesBeallitas, setNavBekotesBeallitas, navBekotesBeallitas)
 
-void setKonyvelesRogzit(KonyvelesRogzit f)
-{
-    g_konyveles = std::move(f);
-}
+#undef LAUNCHERS_ENTRY
 
-void setSzamlaRogzit(SzamlaRogzit f)
-{
-    g_szamla = std::move(f);
-}
-
-const KonyvelesRogzit& konyvelesRogzit()
-{
-    return g_konyveles;
-}
-
-const SzamlaRogzit& szamlaRogzit()
-{
-    return g_szamla;
-}
-
-} // namespace launchers
-
-namespace launchers {
-namespace {
-PartnerSzerk g_partner;
-} // namespace
-
-void setPartnerSzerk(PartnerSzerk f)
-{
-    g_partner = std::move(f);
-}
-
-const PartnerSzerk& partnerSzerk()
-{
-    return g_partner;
-}
-
-} // namespace launchers
-
-namespace launchers {
-namespace {
-SzamlaOnlineImport g_onlineImport;
-SzamlaImportRogzit g_importRogzit;
-} // namespace
-
-void setSzamlaOnlineImport(SzamlaOnlineImport f)
-{
-    g_onlineImport = std::move(f);
-}
-
-const SzamlaOnlineImport& szamlaOnlineImport()
-{
-    return g_onlineImport;
-}
-
-void setSzamlaImportRogzit(SzamlaImportRogzit f)
-{
-    g_importRogzit = std::move(f);
-}
-
-const SzamlaImportRogzit& szamlaImportRogzit()
-{
-    return g_importRogzit;
-}
-
-} // namespace launchers
-
-namespace launchers {
-namespace {
-PartnerValaszto g_partnerValaszto;
-} // namespace
-
-void setPartnerValaszto(PartnerValaszto f)
-{
-    g_partnerValaszto = std::move(f);
-}
-
-const PartnerValaszto& partnerValaszto()
-{
-    return g_partnerValaszto;
-}
-
-} // namespace launchers
-
-namespace launchers {
-namespace {
-SzamlakJogcimre& szamlakJogcimreFn()
-{
-    static SzamlakJogcimre f;
-    return f;
-}
-} // namespace
-
-void setSzamlakJogcimre(SzamlakJogcimre f)
-{
-    szamlakJogcimreFn() = std::move(f);
-}
-
-const SzamlakJogcimre& szamlakJogcimre()
-{
-    return szamlakJogcimreFn();
-}
 } // namespace launchers

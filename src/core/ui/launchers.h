@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -139,9 +140,16 @@ struct PartnerValasztoMezok
     bool szallito = true;
 };
 
-// The chosen partner's id, 0 when the user chose none. Empty until the partner register
-// registered it.
-using PartnerValaszto = std::function<int(const PartnerValasztoMezok& fields, QWidget* parent)>;
+struct PartnerValasztas
+{
+    int id = 0;
+    QString szlanev;
+};
+
+// The chosen partner; nothing when the user chose none, the right is missing or the register
+// is already open in the background. Empty until the partner register registered it.
+using PartnerValaszto =
+    std::function<std::optional<PartnerValasztas>(const PartnerValasztoMezok& fields, QWidget* parent)>;
 void setPartnerValaszto(PartnerValaszto f);
 const PartnerValaszto& partnerValaszto();
 
@@ -153,4 +161,84 @@ namespace launchers {
 using SzamlakJogcimre = std::function<void(QWidget* parent, const QString& tipus, const QString& jogcimNeve)>;
 void setSzamlakJogcimre(SzamlakJogcimre f);
 const SzamlakJogcimre& szamlakJogcimre();
+} // namespace launchers
+
+namespace launchers {
+
+// The title register as the picker of one title (the line dialog, the filters' title
+// search) and the title editor for a new title from the line dialog. Each returns the
+// chosen or saved title's id, 0 for none, and checks its own rights and whether it is open
+// already. Empty until the titles' windows registered them.
+struct JogcimTallozasKeres
+{
+    QString keresoMezo; // "GYORSKOD", "MEGNEVEZES" or empty
+    QString keresoSzoveg;
+    int kivalasztandoId = 0; // the line's title
+    QString irany;           // "B", "K" or empty: the titles offered
+};
+using JogcimTallozo = std::function<int(QWidget* parent, const JogcimTallozasKeres& keres)>;
+void setJogcimTallozo(JogcimTallozo f);
+const JogcimTallozo& jogcimTallozo();
+
+using UjJogcimSzerkeszto = std::function<int(QWidget* parent, const QString& irany)>;
+void setUjJogcimSzerkeszto(UjJogcimSzerkeszto f);
+const UjJogcimSzerkeszto& ujJogcimSzerkeszto();
+
+} // namespace launchers
+
+namespace launchers {
+
+// The invoice register as the picker of the invoice a settlement pays (posting entry). It
+// checks its own right and whether it is open already; the chosen invoice's id, 0 for none.
+// Empty until the invoices' windows registered it.
+struct SzamlaTallozasKeres
+{
+    QString tipus; // "K" or "B"
+    QString bizonylatszam;
+    QString ugyfelnev;
+    int kivalasztandoId = 0;
+};
+using SzamlaTallozo = std::function<int(QWidget* parent, const SzamlaTallozasKeres& keres)>;
+void setSzamlaTallozo(SzamlaTallozo f);
+const SzamlaTallozo& szamlaTallozo();
+
+} // namespace launchers
+
+namespace launchers {
+
+// The return-line picker of the title editor, which the tax returns register.
+struct AbevsorTallozasKeres
+{
+    QString AbevVerzio;   // the return year, "2013".."2026"
+    QString KeresoSzoveg; // typed in the year box: one character or empty
+    QString KulcsSzoveg;  // the title's VAT rate as the rate lists write it ("27")
+    int AfakulcsID = 0;
+    QString Irany; // "B" income, "K" expense
+    int ValasztottAbevsorID = 0;
+    int ValasztottAbevsorIDExtra = 0;
+};
+
+struct AbevsorValasztas
+{
+    int ValasztottAbevsorID = 0;
+    int ValasztottAbevsorIDExtra = 0;
+};
+
+// The chosen line and second line; nothing when the picker was closed without a choice or
+// could not open. Empty until registered: the year boxes then open nothing.
+using AbevsorTallozo = std::function<std::optional<AbevsorValasztas>(QWidget* parent, const AbevsorTallozasKeres&)>;
+void setAbevsorTallozo(AbevsorTallozo f);
+const AbevsorTallozo& abevsorTallozo();
+
+} // namespace launchers
+
+namespace launchers {
+
+// The technical-user dialog of the settings window's "&NAV bekötés", which the Online
+// Invoice windows register: (tax number from the address panel, parent) -> the tax number
+// it stored as "CEG_ADOSZAM" after OK, or nothing when the user cancelled.
+using NavBekotesBeallitas = std::function<std::optional<QString>(const QString& adoszam, QWidget* parent)>;
+void setNavBekotesBeallitas(NavBekotesBeallitas f);
+const NavBekotesBeallitas& navBekotesBeallitas();
+
 } // namespace launchers

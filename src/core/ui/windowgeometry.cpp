@@ -110,15 +110,43 @@ void AblakKozepre(QWidget* form, QWidget* other)
                qRound(over.top() + over.height() / 2.0 - size.height() / 2.0));
 }
 
+// A width in characters counts in the wider of the font's average letter and its digit, so
+// that a column of numbers (tax numbers, filing numbers) shows them whole.
+static int characterUnit(const QTableView* grid)
+{
+    const QFontMetrics fm(grid->font());
+    return qMax(1, qMax(fm.averageCharWidth(), fm.horizontalAdvance(u'0')));
+}
+
 int widthInCharacters(const QTableView* grid, int pixels)
 {
-    const int cw = qMax(1, QFontMetrics(grid->font()).averageCharWidth());
+    const int cw = characterUnit(grid);
     return qMax(1, qRound(double(pixels - 8) / cw));
 }
 
 int widthInPixels(const QTableView* grid, int characters)
 {
-    return characters * qMax(1, QFontMetrics(grid->font()).averageCharWidth()) + 8;
+    return characters * characterUnit(grid) + 8;
+}
+
+int defaultColumnWidth(const QTableView* grid, int logical, int characters)
+{
+    return qMax(widthInPixels(grid, characters), grid->horizontalHeader()->sectionSizeHint(logical));
+}
+
+void RacsOszlopokFigyelese(QTableView* grid, const QString& key, std::function<bool()> storing)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    QObject::connect(h, &QHeaderView::sectionMoved, grid, [grid, key, storing] {
+        if (storing()) {
+            RacsOszlopokMentese(grid, key);
+        }
+    });
+    QObject::connect(h, &QHeaderView::sectionResized, grid, [grid, key, storing](int, int oldSize, int newSize) {
+        if (oldSize > 0 && newSize > 0 && storing()) {
+            RacsOszlopokMentese(grid, key);
+        }
+    });
 }
 
 void RacsOszlopokMentese(QTableView* grid, const QString& key)

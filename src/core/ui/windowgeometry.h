@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QTableView;
 class QWidget;
 
@@ -21,6 +23,13 @@ void AblakKozepre(QWidget* form, QWidget* other = nullptr);
 // Column order and widths of a grid between runs ("GridParameter", under key).
 void RacsOszlopokMentese(QTableView* grid, const QString& key);
 void RacsOszlopokBetoltese(QTableView* grid, const QString& key, QString* storedText = nullptr);
+// Stores the layout under key whenever the user moves or widens a column of the grid and
+// storing() allows it. Hiding or showing a column (which passes through the width 0) is no
+// change of the user's.
+void RacsOszlopokFigyelese(QTableView* grid, const QString& key, std::function<bool()> storing);
+// A column's width as the window defines it: the characters given, and at least what its
+// title needs.
+int defaultColumnWidth(const QTableView* grid, int logical, int characters);
 // A grid column's width in characters and back.
 int widthInCharacters(const QTableView* grid, int pixels);
 int widthInPixels(const QTableView* grid, int characters);

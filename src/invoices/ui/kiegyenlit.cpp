@@ -3,7 +3,7 @@
 #include "common/amounts.h"
 #include "db/db.h"
 #include "konyveles.h"
-#include "launchers.h"
+#include "konyvelesrogzit.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "session.h"
@@ -172,11 +172,10 @@ void TKiegyenlitForm::Frissites(int positionId)
 
 void TKiegyenlitForm::ujTetel()
 {
-    const auto& entry = launchers::konyvelesRogzit();
-    if (!entry || !core::Jogosultsag(u"KONYVELES_UJ"_s)) {
+    if (!core::Jogosultsag(u"KONYVELES_UJ"_s)) {
         return;
     }
-    const int id = entry(0, KiegyenlitendoSzamlaID, u"SZAMLA"_s, formName);
+    const int id = KonyvelesRogzitMeghiv(0, KiegyenlitendoSzamlaID, u"SZAMLA"_s, formName);
     if (id > 0) {
         Valtozott = true;
         Frissites(id);
@@ -189,12 +188,11 @@ void TKiegyenlitForm::modositas()
         ujTetel();
         return;
     }
-    const auto& entry = launchers::konyvelesRogzit();
-    if (!entry || !core::Jogosultsag(u"KONYVELES_MEGTEKINT"_s)) {
+    if (!core::Jogosultsag(u"KONYVELES_MEGTEKINT"_s)) {
         return;
     }
     grid()->setEnabled(false);
-    const int id = entry(browse()->currentId(), 0, QString(), formName);
+    const int id = KonyvelesRogzitMeghiv(browse()->currentId(), 0, QString(), formName);
     grid()->setEnabled(true);
     grid()->setFocus();
     if (id > 0) {

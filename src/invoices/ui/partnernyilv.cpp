@@ -540,37 +540,24 @@ void registerPartnerRegister()
         TPartnernyilvForm form(szures, parent);
         form.exec();
     });
-    launchers::setPartnerValaszto([](const launchers::PartnerValasztoMezok& m, QWidget* parent) {
-        if (!core::Jogosultsag(u"PARTNERNYILV_BELEP"_s) || !windowMayOpen(formName)) {
-            return 0;
-        }
-        invoices::PartnerSzures szures;
-        szures.statusz = invoices::PartnerSzures::CsakAktiv;
-        szures.vevo = m.vevo;
-        szures.szallito = m.szallito;
-        TPartnernyilvForm form(szures, parent);
-        form.KivalasztandoID = std::max(0, m.KivalasztandoID);
-        form.KeresoSzoveg = m.KeresoSzoveg;
-        form.KeresettNev = m.KivalasztandoID > 0 ? QString() : m.KeresettNev;
-        return form.exec() == QDialog::Accepted ? form.UgyfelQID : 0;
-    });
-    // The posting filter's partner search: every partner of the default list, none preset by kind.
-    postings::setPartnerTallozo([](int kivalasztandoID,
-                                   const QString& keresettNev,
-                                   QWidget* parent) -> std::optional<postings::PartnerValasztas> {
-        if (!core::Jogosultsag(u"PARTNERNYILV_BELEP"_s) || !windowMayOpen(formName)) {
-            return std::nullopt;
-        }
-        invoices::PartnerSzures szures;
-        szures.statusz = invoices::PartnerSzures::CsakAktiv;
-        TPartnernyilvForm form(szures, parent);
-        form.KivalasztandoID = std::max(0, kivalasztandoID);
-        form.KeresettNev = kivalasztandoID > 0 ? QString() : keresettNev;
-        if (form.exec() != QDialog::Accepted) {
-            return std::nullopt;
-        }
-        return postings::PartnerValasztas{form.UgyfelQID, form.UgyfelQSZLANEV};
-    });
+    launchers::setPartnerValaszto(
+        [](const launchers::PartnerValasztoMezok& m, QWidget* parent) -> std::optional<launchers::PartnerValasztas> {
+            if (!core::Jogosultsag(u"PARTNERNYILV_BELEP"_s) || !windowMayOpen(formName)) {
+                return std::nullopt;
+            }
+            invoices::PartnerSzures szures;
+            szures.statusz = invoices::PartnerSzures::CsakAktiv;
+            szures.vevo = m.vevo;
+            szures.szallito = m.szallito;
+            TPartnernyilvForm form(szures, parent);
+            form.KivalasztandoID = std::max(0, m.KivalasztandoID);
+            form.KeresoSzoveg = m.KeresoSzoveg;
+            form.KeresettNev = m.KivalasztandoID > 0 ? QString() : m.KeresettNev;
+            if (form.exec() != QDialog::Accepted || form.UgyfelQID <= 0) {
+                return std::nullopt;
+            }
+            return launchers::PartnerValasztas{form.UgyfelQID, form.UgyfelQSZLANEV};
+        });
 }
 
 void TPartnernyilvForm::SzamlakMegtekintesePro(const QString& tipus)

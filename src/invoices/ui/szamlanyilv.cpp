@@ -182,6 +182,21 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
     for (QAction* a : {m_ui->SzuresKiAct, m_ui->OnlineImportAct, m_ui->XlsImportAct, m_ui->PartnerAdatlapAct}) {
         addAction(a);
     }
+    // The right-click menu of the list: the current invoice's own operations.
+    auto* sajat = new QMenu(this);
+    sajat->setObjectName(u"SzamlaMenu"_s);
+    sajat->addSection(u"Számlához kapcsolódó műveletek:"_s);
+    sajat->addAction(m_ui->ModositAct);
+    sajat->addAction(m_ui->MasolasAct);
+    sajat->addAction(m_ui->TorlesAct);
+    sajat->addSeparator();
+    // Its own item: a mnemonic on the panel's action would clash with the action's Alt+K.
+    QAction* kiegyenlites = sajat->addAction(u"&Kiegyenlítés"_s);
+    connect(kiegyenlites, &QAction::triggered, m_ui->KiegyenlitesAct, &QAction::trigger);
+    sajat->addSeparator();
+    sajat->addAction(m_ui->PartnerAdatlapAct);
+    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid(), &QWidget::customContextMenuRequested, this, [sajat] { sajat->popup(QCursor::pos()); });
 }
 
 TSzamlanyilvForm::~TSzamlanyilvForm() = default;
@@ -239,7 +254,7 @@ void TSzamlanyilvForm::FormShow()
                 == u"1"_s
             ? BrowseController::StartRow::First
             : BrowseController::StartRow::Last);
-    grid()->setColumnHidden(m_rows->fieldColumn(u"ELOZMENYSZLA"_s), kimeno);
+    browse()->setFieldHidden(u"ELOZMENYSZLA"_s, kimeno);
     GenerateQuery();
     if (KivalasztandoID > 0) {
         browse()->setCurrentId(KivalasztandoID);
@@ -520,7 +535,7 @@ void registerSzamlanyilv()
             k.jogcimneveMod = common::Pontosan;
         });
     });
-    setSzamlaTallozo([](QWidget* parent, const SzamlaTallozasKeres& keres) {
+    launchers::setSzamlaTallozo([](QWidget* parent, const launchers::SzamlaTallozasKeres& keres) {
         const auto row = SzamlanyilvMegnyitas(parent, keres.tipus, keres.kivalasztandoId, false, [&](auto& k) {
             k.kiegyenlitett = false;
             k.keskiegyenlitett = false;

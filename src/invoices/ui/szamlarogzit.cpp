@@ -158,13 +158,7 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
     if (auto* l = qobject_cast<QBoxLayout*>(m_ui->TetelGrid->parentWidget()->layout())) {
         l->insertWidget(l->indexOf(m_ui->TetelGrid) + 1, m_footer);
     }
-    auto saveLayout = [this] {
-        if (!m_loading) {
-            RacsOszlopokMentese(m_ui->TetelGrid, gridKey);
-        }
-    };
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionMoved, this, saveLayout);
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionResized, this, saveLayout);
+    RacsOszlopokFigyelese(m_ui->TetelGrid, gridKey, [this] { return !m_loading; });
     connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
 
     connect(ActUjTetel, &QAction::triggered, this, [this] {
@@ -261,7 +255,15 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
             UgyfelAdatokBeallitasa(id, true);
         }
     });
-    m_ui->KiirUgyfelnev->installEventFilter(this);
+    connect(m_ui->KiirUgyfelnev, &platform::LookupEdit::left, this, [this] {
+        if (m_loading) {
+            return;
+        }
+        UgyfelOnExitFigyelo();
+        if (SzamlaTipus == u"B"_s) {
+            dbWork([&] { loadPredecessors(); });
+        }
+    });
     m_ui->DBSzamlaszam->installEventFilter(this);
     m_ui->EditElozmeny->installEventFilter(this);
 }
@@ -298,7 +300,8 @@ void TSzamlaRogzitForm::FormShow()
     const auto& cols = m_lines->columns();
     for (int c = 0; c < cols.size(); ++c) {
         m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
-        m_ui->TetelGrid->horizontalHeader()->resizeSection(c, widthInPixels(m_ui->TetelGrid, cols[c].widthChars));
+        m_ui->TetelGrid->horizontalHeader()->resizeSection(c,
+                                                           defaultColumnWidth(m_ui->TetelGrid, c, cols[c].widthChars));
     }
     RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
 
@@ -403,7 +406,7 @@ void TSzamlaRogzitForm::showItems()
     m_itemsLoading = true;
     const int widths[] = {45, 10, 6, 6, 14, 14, 14, 8};
     for (int c = 0; c < model->columnCount(); ++c) {
-        m_items->setColumnWidth(c, widthInPixels(m_items, widths[c]));
+        m_items->setColumnWidth(c, defaultColumnWidth(m_items, c, widths[c]));
     }
     RacsOszlopokBetoltese(m_items, layoutKey);
     m_itemsLoading = false;
@@ -584,7 +587,9 @@ void TSzamlaRogzitForm::dateLeft(DatumMezo mezo)
 void TSzamlaRogzitForm::UgyfelOnExitFigyelo()
 {
     const QString text = m_ui->KiirUgyfelnev->text().trimmed();
-    m_ui->KiirUgyfelnev->setText(text);
+    if (text != m_ui->KiirUgyfelnev->text()) {
+        m_ui->KiirUgyfelnev->setText(text);
+    }
     if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
         return;
     }
@@ -694,6 +699,24 @@ void TSzamlaRogzitForm::TetelMeghivas(bool newLine, bool copy)
 {
     readHeader();
     int row = currentLine();
+    bool ok = false;
+    // A new line that leaves a remainder of the control gross is followed by a further new
+    // line offering that remainder, until it is used up or the user stops with Esc.
+    for (bool again = true; again;) {
+        ok = tetelDialogus(row, newLine, copy);
+        TeteladatokFrissitese(row);
+        again = ok && newLine && !copy && invoices::maradekBrutto(m_doc).units() / 100 != 0;
+    }
+    fordAfaEsed();
+    if (ok && invoices::osszegEgyezik(m_doc)) {
+        saveButton()->setFocus();
+    } else {
+        m_ui->TetelGrid->setFocus();
+    }
+}
+
+bool TSzamlaRogzitForm::tetelDialogus(int& row, bool newLine, bool copy)
+{
     TKonyvelesTetelForm d(this);
     d.UjTetel = newLine;
     d.Masolat = copy;
@@ -704,27 +727,21 @@ void TSzamlaRogzitForm::TetelMeghivas(bool newLine, bool copy)
     d.MaradekBrutto = invoices::maradekBrutto(m_doc);
     d.NullaOsszegEngedett = false;
     d.AfaEv = (m_doc.fej.teljesites.isValid() ? m_doc.fej.teljesites : QDate::currentDate()).year();
-    const bool ok = d.exec() == QDialog::Accepted;
-    if (ok) {
-        postings::PostingLine line = d.Tetel;
-        if (newLine) {
-            line.id = 0;
-            line.fejid = 0;
-            m_doc.tetelek.append(line);
-            row = int(m_doc.tetelek.size()) - 1;
-        } else {
-            line.id = m_doc.tetelek[row].id;
-            line.fejid = m_doc.tetelek[row].fejid;
-            m_doc.tetelek[row] = line;
-        }
+    if (d.exec() != QDialog::Accepted) {
+        return false;
     }
-    TeteladatokFrissitese(row);
-    fordAfaEsed();
-    if (ok && invoices::osszegEgyezik(m_doc)) {
-        saveButton()->setFocus();
+    postings::PostingLine line = d.Tetel;
+    if (newLine) {
+        line.id = 0;
+        line.fejid = 0;
+        m_doc.tetelek.append(line);
+        row = int(m_doc.tetelek.size()) - 1;
     } else {
-        m_ui->TetelGrid->setFocus();
+        line.id = m_doc.tetelek[row].id;
+        line.fejid = m_doc.tetelek[row].fejid;
+        m_doc.tetelek[row] = line;
     }
+    return true;
 }
 
 void TSzamlaRogzitForm::tetelTorles()
@@ -758,7 +775,8 @@ void TSzamlaRogzitForm::UgyfelTallozas()
     // Customers for outgoing invoices, suppliers for incoming ones, with the general partners.
     m.vevo = SzamlaTipus == u"K"_s;
     m.szallito = SzamlaTipus != u"K"_s;
-    const int id = picker(m, this);
+    const auto chosen = picker(m, this);
+    const int id = chosen ? chosen->id : 0;
     if (id > 0 && dbWork([&] { loadPartners(); })) {
         UgyfelAdatokBeallitasa(id, !ImportMod);
     }
@@ -957,11 +975,6 @@ bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
                 }
             });
         }
-    } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
-        UgyfelOnExitFigyelo();
-        if (SzamlaTipus == u"B"_s) {
-            dbWork([&] { loadPredecessors(); });
-        }
     } else if (watched == m_ui->DBSzamlaszam && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if ((k->modifiers() & Qt::ControlModifier) && (k->modifiers() & Qt::KeypadModifier)
@@ -973,27 +986,30 @@ bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
+int SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller)
+{
+    if (!windowMayOpen(formName)) {
+        return 0;
+    }
+    TSzamlaRogzitForm form(QApplication::activeWindow());
+    form.ModositandoID = id;
+    form.BetoltendoID = id != 0 ? id : source;
+    form.SzamlaTipus = type;
+    form.ImportMod = caller == u"SzamlaOnlineImportForm"_s;
+    form.FolyamatosRogzites = caller == u"MainForm"_s;
+    if (form.ImportMod) {
+        form.Letoltott = invoices::aktualisLetoltottSzamla();
+    }
+    return form.exec() == QDialog::Accepted ? form.MentettID : 0;
+}
+
 void registerSzamlaRogzit()
 {
-    launchers::setSzamlaRogzit([](int id, int source, const QString& type, const QString& caller) {
-        if (!windowMayOpen(formName)) {
-            return 0;
-        }
-        TSzamlaRogzitForm form(QApplication::activeWindow());
-        form.ModositandoID = id;
-        form.BetoltendoID = id != 0 ? id : source;
-        form.SzamlaTipus = type;
-        form.ImportMod = caller == u"SzamlaOnlineImportForm"_s;
-        form.FolyamatosRogzites = caller == u"MainForm"_s;
-        if (form.ImportMod) {
-            form.Letoltott = invoices::aktualisLetoltottSzamla();
-        }
-        return form.exec() == QDialog::Accepted ? form.MentettID : 0;
-    });
+    launchers::setSzamlaRogzit(&SzamlaRogzitMeghiv);
     auto menu = [](const QString& type) {
         return [type](QWidget*) {
             if (core::Jogosultsag(type + u"SZAMLA_UJ"_s)) {
-                launchers::szamlaRogzit()(0, 0, type, u"MainForm"_s);
+                SzamlaRogzitMeghiv(0, 0, type, u"MainForm"_s);
             }
         };
     };

@@ -56,6 +56,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One opening of the line dialog; a saved new line is appended and becomes the row.
+    bool tetelDialogus(int& row, bool newLine, bool copy);
     void showDocument();
     void readHeader();
     void loadPartners();
@@ -97,6 +99,12 @@ private:
     bool m_atveve = false;
     int m_kiegyenlitesId = 0;
 };
+
+// Opens invoice entry modally after its single-instance check: id > 0 changes that invoice,
+// id 0 copies the invoice source (none: an empty new invoice) of type "K" or "B". The caller
+// "MainForm" enters invoices one after the other; "SzamlaOnlineImportForm" takes over the
+// current downloaded invoice. The saved invoice's id, 0 when nothing was saved.
+int SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller);
 
 // Registers the window as the program's invoice entry (launchers::setSzamlaRogzit) and the
 // two menu entries of the main window.

@@ -6,6 +6,7 @@
 #include "konyvelesszures.h"
 #include "konyvelestetel.h"
 #include "konyvelestetelrules.h"
+#include "launchers.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "session.h"
@@ -74,9 +75,9 @@ TSzamlaSzuresForm::TSzamlaSzuresForm(QWidget* parent)
     // F3 opens the partner or the title register as picker, by the page in front; each
     // works once its register has plugged in.
     m_ui->PartnerKeresesBtn->setText(u"Keresés [F3]"_s);
-    m_ui->PartnerKeresesBtn->setEnabled(bool(postings::partnerTallozo()));
+    m_ui->PartnerKeresesBtn->setEnabled(bool(launchers::partnerValaszto()));
     m_ui->JogcimKeresesBtn->setText(u"Keresés [F3]"_s);
-    m_ui->JogcimKeresesBtn->setEnabled(bool(jogcimTallozo()));
+    m_ui->JogcimKeresesBtn->setEnabled(bool(launchers::jogcimTallozo()));
     connect(m_ui->PartnerKeresesBtn, &QToolButton::clicked, this, &TSzamlaSzuresForm::partnerKereses);
     connect(m_ui->JogcimKeresesBtn, &QToolButton::clicked, this, &TSzamlaSzuresForm::jogcimKereses);
     auto* kereses = new QAction(this);
@@ -401,12 +402,15 @@ void TSzamlaSzuresForm::reject()
 
 void TSzamlaSzuresForm::partnerKereses()
 {
-    const auto& picker = postings::partnerTallozo();
-    if (!picker || !core::Jogosultsag(u"PARTNERNYILV_BELEP"_s)) {
+    const auto& picker = launchers::partnerValaszto();
+    if (!picker) {
         return;
     }
-    const QString typed = KivalasztottPartnerID == 0 ? m_ui->ugyfelnev->text() : QString();
-    const auto chosen = picker(KivalasztottPartnerID, typed, this);
+    launchers::PartnerValasztoMezok m;
+    m.HivoForm = objectName();
+    m.KivalasztandoID = KivalasztottPartnerID;
+    m.KeresettNev = KivalasztottPartnerID == 0 ? m_ui->ugyfelnev->text() : QString();
+    const auto chosen = picker(m, this);
     if (!chosen) {
         return;
     }

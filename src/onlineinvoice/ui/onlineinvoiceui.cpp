@@ -7,6 +7,7 @@
 #include "statuswindow.h"
 #include "szamlaimportmod.h"
 #include "szamlaonlineimport.h"
+#include "szamlarogzit.h"
 
 #include <QApplication>
 
@@ -47,20 +48,16 @@ void registerOnlineInvoice()
         navUnit().ValosAdoszamEllenorzes(adoszam, online, silent, huLevagas, cim);
         return cim.Valos;
     });
-    core::setNavBekotesBeallitas(&NavBekotesBeallitas);
+    launchers::setNavBekotesBeallitas(&NavBekotesBeallitas);
     launchers::setSzamlaOnlineImport(&SzamlaOnlineImportMeghiv);
     // Each downloaded invoice goes through invoice entry in take-over mode, which takes it
     // over once it is shown.
     launchers::setSzamlaImportRogzit([](const core::LetoltottSzamla& szamla, QWidget*) {
-        const launchers::SzamlaRogzit& rogzit = launchers::szamlaRogzit();
-        if (!rogzit) {
-            return 0;
-        }
         invoices::setAktualisLetoltottSzamla(szamla);
         struct Clear
         {
             ~Clear() { invoices::setAktualisLetoltottSzamla(std::nullopt); }
         } clear;
-        return rogzit(0, 0, szamla.SzamlaTipus, QStringLiteral("SzamlaOnlineImportForm"));
+        return SzamlaRogzitMeghiv(0, 0, szamla.SzamlaTipus, QStringLiteral("SzamlaOnlineImportForm"));
     });
 }

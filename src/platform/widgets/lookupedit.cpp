@@ -4,6 +4,7 @@
 #include <QAbstractProxyModel>
 #include <QAction>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
@@ -156,6 +157,11 @@ int LookupEdit::firstRowStartingWith(const QString& prefix) const
 
 void LookupEdit::locate(const QString& prefix)
 {
+    if (!m_model || m_model->rowCount() == 0) {
+        // An empty list would only cover the fields below the box.
+        hidePopup();
+        return;
+    }
     m_completer->setCompletionPrefix(prefix);
     m_completer->complete(QRect(0, 0, std::max(width(), m_popupMinimumWidth), height()));
     const int r = firstRowStartingWith(prefix);
@@ -199,8 +205,31 @@ void LookupEdit::take(const QModelIndex& completionIndex)
     Q_EMIT picked(rowId(m_row));
 }
 
+void LookupEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason) {
+        Q_EMIT left();
+    }
+}
+
 void LookupEdit::keyPressEvent(QKeyEvent* event)
 {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isPopupVisible()) {
+        // Accepted here, the list does not take the row a second time.
+        event->accept();
+        const QModelIndex current = m_view->currentIndex();
+        hidePopup();
+        if (current.isValid()) {
+            take(current);
+        }
+        // Taking a row may move the focus on by itself (a partner's data filled in).
+        if (m_enterPassesOn && hasFocus()) {
+            QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(this, &again);
+        }
+        return;
+    }
     const bool alt = event->modifiers() & Qt::AltModifier;
     if (event->key() == Qt::Key_F4 || (alt && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up))) {
         if (isPopupVisible()) {

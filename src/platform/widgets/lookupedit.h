@@ -57,13 +57,19 @@ public:
     QTreeView* popupView() const { return m_view; }
     // The list is as wide as the box, or this wide when the box is narrower (name and address).
     void setPopupMinimumWidth(int width) { m_popupMinimumWidth = width; }
+    // With Enter navigation the Enter that closes the list goes on to the window as well,
+    // so that one Enter takes the row and moves on.
+    void setEnterPassesOn(bool on) { m_enterPassesOn = on; }
 
 Q_SIGNALS:
     // A row was chosen from the list (Enter or click).
     void picked(int id);
+    // The focus left the box (not for its own list).
+    void left();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QString rowText(int row) const;
@@ -80,6 +86,7 @@ private:
     int m_row = -1;
     int m_popupMinimumWidth = 0;
     SearchMode m_mode = SearchMode::Off;
+    bool m_enterPassesOn = false;
 };
 
 } // namespace platform

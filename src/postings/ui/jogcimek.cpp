@@ -459,7 +459,7 @@ void registerJogcimek()
         f.KivalasztandoID = -1;
         f.exec();
     });
-    setJogcimTallozo([](QWidget* parent, const JogcimTallozasKeres& k) {
+    launchers::setJogcimTallozo([](QWidget* parent, const launchers::JogcimTallozasKeres& k) {
         JogcimTallozasBeallitas b;
         b.KivalasztandoID = k.kivalasztandoId;
         b.KeresoMezoNev = k.keresoMezo;

@@ -3,6 +3,7 @@
 #include "connections.h"
 #include "jogcimbevallas.h"
 #include "konyvelestetel.h"
+#include "launchers.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "session.h"
@@ -241,11 +242,11 @@ QString TJogcimekszerkForm::irany() const
 
 void TJogcimekszerkForm::Abevsortalloz(const QString& year, const QString& keresoSzoveg)
 {
-    const postings::AbevsorTallozo& tallozo = postings::abevsorTallozo();
+    const launchers::AbevsorTallozo& tallozo = launchers::abevsorTallozo();
     if (!tallozo) {
         return;
     }
-    postings::AbevsorTallozasKeres k;
+    launchers::AbevsorTallozasKeres k;
     k.AbevVerzio = year;
     k.KeresoSzoveg = keresoSzoveg;
     k.AfakulcsID = afakod();
@@ -259,7 +260,7 @@ void TJogcimekszerkForm::Abevsortalloz(const QString& year, const QString& keres
         k.ValasztottAbevsorID = m_linkek[year].ABEVSORID;
         k.ValasztottAbevsorIDExtra = m_linkek[year].ABEVSORIDEXTRA;
     }
-    const std::optional<postings::AbevsorValasztas> v = tallozo(this, k);
+    const std::optional<launchers::AbevsorValasztas> v = tallozo(this, k);
     if (v) {
         m_linkek.insert(year, {v->ValasztottAbevsorID, v->ValasztottAbevsorIDExtra});
         m_valtozott = true;
@@ -473,7 +474,7 @@ int JogcimSzerkesztes(QWidget* parent,
 
 void registerJogcimSzerkeszto()
 {
-    setUjJogcimSzerkeszto([](QWidget* parent, const QString& irany) {
+    launchers::setUjJogcimSzerkeszto([](QWidget* parent, const QString& irany) {
         return JogcimSzerkesztes(parent, postings::KonyvelesTetelForm, 0, 0, irany);
     });
 }

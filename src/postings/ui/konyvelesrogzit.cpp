@@ -161,13 +161,7 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
     m_ui->TetelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->TetelGrid->setSortingEnabled(false);
     m_ui->TetelGrid->installEventFilter(this);
-    auto saveLayout = [this] {
-        if (!m_loading) {
-            RacsOszlopokMentese(m_ui->TetelGrid, gridKey);
-        }
-    };
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionMoved, this, saveLayout);
-    connect(m_ui->TetelGrid->horizontalHeader(), &QHeaderView::sectionResized, this, saveLayout);
+    RacsOszlopokFigyelese(m_ui->TetelGrid, gridKey, [this] { return !m_loading; });
     connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
 
     connect(ActUjTetel, &QAction::triggered, this, [this] {
@@ -257,7 +251,11 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
             EgyenlegKijelzes(false);
         }
     });
-    m_ui->KiirUgyfelnev->installEventFilter(this);
+    connect(m_ui->KiirUgyfelnev, &platform::LookupEdit::left, this, [this] {
+        if (!m_loading) {
+            UgyfelOnExitFigyelo();
+        }
+    });
     m_ui->DBAFAesed->installEventFilter(this);
 }
 
@@ -281,7 +279,8 @@ void TKonyvelesRogzitForm::FormShow()
     const auto& cols = m_lines->columns();
     for (int c = 0; c < cols.size(); ++c) {
         m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
-        m_ui->TetelGrid->horizontalHeader()->resizeSection(c, widthInPixels(m_ui->TetelGrid, cols[c].widthChars));
+        m_ui->TetelGrid->horizontalHeader()->resizeSection(c,
+                                                           defaultColumnWidth(m_ui->TetelGrid, c, cols[c].widthChars));
     }
     RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
     m_loading = false;
@@ -441,7 +440,9 @@ void TKonyvelesRogzitForm::readHeader()
 void TKonyvelesRogzitForm::UgyfelOnExitFigyelo()
 {
     const QString text = m_ui->KiirUgyfelnev->text().trimmed();
-    m_ui->KiirUgyfelnev->setText(text);
+    if (text != m_ui->KiirUgyfelnev->text()) {
+        m_ui->KiirUgyfelnev->setText(text);
+    }
     if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
         return;
     }
@@ -503,7 +504,7 @@ void TKonyvelesRogzitForm::SzamlaParositasEsemenyei()
     ActSzamlaParositas->setText(s.buttonCaption);
     ActSzamlaParositas->setShortcut(s.f6Shortcut ? QKeySequence(Qt::Key_F6) : QKeySequence());
     ActSzamlaParositas->setVisible(s.buttonVisible);
-    ActSzamlaParositas->setEnabled(s.paired || (s.buttonVisible && szamlaTallozo()));
+    ActSzamlaParositas->setEnabled(s.paired || (s.buttonVisible && launchers::szamlaTallozo()));
     ActAutoKitoltes->setVisible(s.autoFillEnabled);
     ActAutoKitoltes->setEnabled(s.autoFillEnabled);
     ActAutoKitoltesOsszegNelkul->setEnabled(s.autoFillEnabled);
@@ -594,6 +595,24 @@ void TKonyvelesRogzitForm::TetelMeghivas(bool newLine, bool copy)
 {
     readHeader();
     int row = currentLine();
+    bool ok = false;
+    // A new line that leaves a remainder of the control gross is followed by a further new
+    // line offering that remainder, until it is used up or the user stops with Esc.
+    for (bool again = true; again;) {
+        ok = tetelDialogus(row, newLine, copy);
+        TeteladatokFrissitese(row);
+        again = ok && newLine && !copy && postings::maradekBrutto(m_doc).units() / 100 != 0;
+    }
+    TipusValtozas(true);
+    if (ok && postings::osszegEgyezik(m_doc)) {
+        saveButton()->setFocus();
+    } else {
+        m_ui->TetelGrid->setFocus();
+    }
+}
+
+bool TKonyvelesRogzitForm::tetelDialogus(int& row, bool newLine, bool copy)
+{
     TKonyvelesTetelForm d(this);
     d.UjTetel = newLine;
     d.Masolat = copy;
@@ -604,27 +623,21 @@ void TKonyvelesRogzitForm::TetelMeghivas(bool newLine, bool copy)
     d.MaradekBrutto = postings::maradekBrutto(m_doc);
     d.NullaOsszegEngedett = m_doc.fej.szamlaid > 0 && m_doc.tetelek.size() > 1;
     d.AfaEv = (m_doc.fej.afaesed.isValid() ? m_doc.fej.afaesed : m_doc.fej.datum).year();
-    const bool ok = d.exec() == QDialog::Accepted;
-    if (ok) {
-        postings::PostingLine line = d.Tetel;
-        if (newLine) {
-            line.id = 0;
-            line.fejid = 0;
-            m_doc.tetelek.append(line);
-            row = int(m_doc.tetelek.size()) - 1;
-        } else {
-            line.id = m_doc.tetelek[row].id;
-            line.fejid = m_doc.tetelek[row].fejid;
-            m_doc.tetelek[row] = line;
-        }
+    if (d.exec() != QDialog::Accepted) {
+        return false;
     }
-    TeteladatokFrissitese(row);
-    TipusValtozas(true);
-    if (ok && postings::osszegEgyezik(m_doc)) {
-        saveButton()->setFocus();
+    postings::PostingLine line = d.Tetel;
+    if (newLine) {
+        line.id = 0;
+        line.fejid = 0;
+        m_doc.tetelek.append(line);
+        row = int(m_doc.tetelek.size()) - 1;
     } else {
-        m_ui->TetelGrid->setFocus();
+        line.id = m_doc.tetelek[row].id;
+        line.fejid = m_doc.tetelek[row].fejid;
+        m_doc.tetelek[row] = line;
     }
+    return true;
 }
 
 void TKonyvelesRogzitForm::tetelTorles()
@@ -679,7 +692,8 @@ void TKonyvelesRogzitForm::partnerKereses()
     const QString t = tipus();
     m.szallito = t != u"K"_s;
     m.vevo = t != u"B"_s;
-    const int id = picker(m, this);
+    const auto chosen = picker(m, this);
+    const int id = chosen ? chosen->id : 0;
     if (id > 0 && dbWork([&] { loadPartners(); })) {
         UgyfelAdatokBeallitasa(id);
     }
@@ -849,11 +863,10 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
                 }
             });
         }
-    } else if (watched == m_ui->KiirUgyfelnev && event->type() == QEvent::FocusOut && !m_loading) {
-        UgyfelOnExitFigyelo();
     } else if (watched == m_ui->DBAFAesed && event->type() == QEvent::FocusIn && !m_loading && m_parositasUzenet
                && tipus() != u"E"_s && m_doc.fej.szamlaid == 0 && m_ui->DBSzamlaszam->text().trimmed().isEmpty()
-               && szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s) && !openWindow(u"SzamlaSzuresForm"_s)) {
+               && launchers::szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s)
+               && !openWindow(u"SzamlaSzuresForm"_s)) {
         // Once per load: a settlement without voucher number is best started from its invoice.
         m_parositasUzenet = false;
         QTimer::singleShot(0, this, &TKonyvelesRogzitForm::szamlaParositasUzenet);
@@ -861,34 +874,16 @@ bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
-namespace {
-SzamlaTallozo& tallozo()
-{
-    static SzamlaTallozo t;
-    return t;
-}
-} // namespace
-
-void setSzamlaTallozo(SzamlaTallozo t)
-{
-    tallozo() = std::move(t);
-}
-
-const SzamlaTallozo& szamlaTallozo()
-{
-    return tallozo();
-}
-
 void TKonyvelesRogzitForm::szamlaKereses()
 {
     leaveFocusedField();
     readHeader();
     const QString t = tipus();
-    if (m_doc.fej.szamlaid > 0 || t == u"E"_s || !szamlaTallozo()) {
+    if (m_doc.fej.szamlaid > 0 || t == u"E"_s || !launchers::szamlaTallozo()) {
         return;
     }
     m_ui->BtnSzamlaKereses->setFocus();
-    const int id = szamlaTallozo()(this, {t, m_doc.fej.bizonylatszam, m_ui->KiirUgyfelnev->text(), 0});
+    const int id = launchers::szamlaTallozo()(this, {t, m_doc.fej.bizonylatszam, m_ui->KiirUgyfelnev->text(), 0});
     if (id <= 0) {
         return;
     }
@@ -921,17 +916,20 @@ void TKonyvelesRogzitForm::szamlaParositasUzenet()
     szamlaKereses();
 }
 
+int KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller)
+{
+    if (!windowMayOpen(formName)) {
+        return 0;
+    }
+    TKonyvelesRogzitForm form(QApplication::activeWindow());
+    form.ModositandoID = id;
+    form.BetoltendoID = id != 0 ? id : source;
+    form.RogzitesMod = mode;
+    form.FolyamatosRogzites = caller == u"MainForm"_s;
+    return form.exec() == QDialog::Accepted ? form.MentettID : 0;
+}
+
 void registerKonyvelesRogzit()
 {
-    launchers::setKonyvelesRogzit([](int id, int source, const QString& mode, const QString& caller) {
-        if (!windowMayOpen(formName)) {
-            return 0;
-        }
-        TKonyvelesRogzitForm form(QApplication::activeWindow());
-        form.ModositandoID = id;
-        form.BetoltendoID = id != 0 ? id : source;
-        form.RogzitesMod = mode;
-        form.FolyamatosRogzites = caller == u"MainForm"_s;
-        return form.exec() == QDialog::Accepted ? form.MentettID : 0;
-    });
+    launchers::setKonyvelesRogzit(&KonyvelesRogzitMeghiv);
 }

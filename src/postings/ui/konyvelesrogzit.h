@@ -54,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // One opening of the line dialog; a saved new line is appended and becomes the row.
+    bool tetelDialogus(int& row, bool newLine, bool copy);
     void showDocument();
     void readHeader();
     void loadPartners();
@@ -98,19 +100,11 @@ private:
     bool m_parositasUzenet = false; // the one-time invoice hint of this load is still due
 };
 
+// Opens posting entry modally after its single-instance check: id > 0 changes that posting;
+// id 0 with mode "SZAMLA" settles the invoice source; id 0 with an empty mode copies the
+// posting source (none: an empty new posting). The caller "MainForm" enters postings one
+// after the other. The saved posting's id, 0 when nothing was saved.
+int KonyvelesRogzitMeghiv(int id, int source, const QString& mode, const QString& caller);
+
 // Registers the window as the program's posting entry (launchers::setKonyvelesRogzit).
 void registerKonyvelesRogzit();
-
-// The invoice register as picker of the invoice a settlement pays, which the invoices'
-// windows register. It checks its own right and whether it is open already; the chosen
-// invoice's id, 0 for none. Without it the invoice search of posting entry stays off.
-struct SzamlaTallozasKeres
-{
-    QString tipus; // "K" or "B"
-    QString bizonylatszam;
-    QString ugyfelnev;
-    int kivalasztandoId = 0;
-};
-using SzamlaTallozo = std::function<int(QWidget* parent, const SzamlaTallozasKeres& keres)>;
-void setSzamlaTallozo(SzamlaTallozo tallozo);
-const SzamlaTallozo& szamlaTallozo();

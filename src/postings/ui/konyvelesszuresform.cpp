@@ -6,6 +6,7 @@
 #include "konyveles.h"
 #include "konyvelestetel.h"
 #include "konyvelestetelrules.h"
+#include "launchers.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "session.h"
@@ -151,8 +152,8 @@ void TKonyvelesSzuresForm::FormShow()
     for (QPushButton* b : {m_ui->PartnerKeresesButton, m_ui->JogcimKeresesButton}) {
         b->setFocusPolicy(session().EnterNavigacio ? Qt::NoFocus : Qt::StrongFocus);
     }
-    m_ui->PartnerKeresesButton->setEnabled(bool(postings::partnerTallozo()));
-    m_ui->JogcimKeresesButton->setEnabled(bool(jogcimTallozo()));
+    m_ui->PartnerKeresesButton->setEnabled(bool(launchers::partnerValaszto()));
+    m_ui->JogcimKeresesButton->setEnabled(bool(launchers::jogcimTallozo()));
     dbWork([&] {
         const QSqlDatabase db = database(Database::Company);
         postings::csoportListakFeltoltese(db, m_criteria);
@@ -341,12 +342,15 @@ void TKonyvelesSzuresForm::tabChanged()
 
 void TKonyvelesSzuresForm::PartnerKeresesClick()
 {
-    const auto& picker = postings::partnerTallozo();
-    if (!picker || !core::Jogosultsag(u"PARTNERNYILV_BELEP"_s)) {
+    const auto& picker = launchers::partnerValaszto();
+    if (!picker) {
         return;
     }
-    const QString typed = m_criteria.KivalasztottPartnerID == 0 ? m_ui->ugyfelnev->text() : QString();
-    const auto chosen = picker(m_criteria.KivalasztottPartnerID, typed, this);
+    launchers::PartnerValasztoMezok m;
+    m.HivoForm = objectName();
+    m.KivalasztandoID = m_criteria.KivalasztottPartnerID;
+    m.KeresettNev = m_criteria.KivalasztottPartnerID == 0 ? m_ui->ugyfelnev->text() : QString();
+    const auto chosen = picker(m, this);
     if (!chosen) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "connections.h"
 #include "db/db.h"
+#include "launchers.h"
 #include "messages/messages.h"
 #include "rights.h"
 #include "ui_konyvelestetel.h"
@@ -20,16 +21,14 @@ using common::Money;
 
 namespace {
 
-JogcimTallozo& tallozo()
+const launchers::JogcimTallozo& tallozo()
 {
-    static JogcimTallozo t;
-    return t;
+    return launchers::jogcimTallozo();
 }
 
-UjJogcimSzerkeszto& szerkeszto()
+const launchers::UjJogcimSzerkeszto& szerkeszto()
 {
-    static UjJogcimSzerkeszto s;
-    return s;
+    return launchers::ujJogcimSzerkeszto();
 }
 
 Money amountOf(const platform::ForintEdit* edit)
@@ -468,18 +467,13 @@ bool TKonyvelesTetelForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
-const JogcimTallozo& jogcimTallozo()
-{
-    return tallozo();
-}
-
 std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz)
 {
     const auto& picker = tallozo();
     if (!picker || !core::Jogosultsag(QStringLiteral("JOGCIMEK_BELEP"))) {
         return std::nullopt;
     }
-    JogcimTallozasKeres keres;
+    launchers::JogcimTallozasKeres keres;
     keres.keresoMezo = gyorskodFokusz ? QStringLiteral("GYORSKOD")
                        : nevFokusz    ? QStringLiteral("MEGNEVEZES")
                                       : QString();
@@ -494,14 +488,4 @@ std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool g
         platform::messages().error(e.text());
     }
     return chosen;
-}
-
-void setJogcimTallozo(JogcimTallozo t)
-{
-    tallozo() = std::move(t);
-}
-
-void setUjJogcimSzerkeszto(UjJogcimSzerkeszto s)
-{
-    szerkeszto() = std::move(s);
 }

@@ -83,24 +83,8 @@ private:
     bool m_jogcimHiba = false;    // the last typed quick code was refused
 };
 
-// The title register as picker and the title editor have windows of their own, which
-// register here; each returns the chosen or saved title's id, 0 for none, and checks its
-// own rights and whether it is open already. Without one, the dialog's key for it (F3,
-// F2, typing into the title name) stays off; the dialog reads them when it is created.
-struct JogcimTallozasKeres
-{
-    QString keresoMezo; // "GYORSKOD", "MEGNEVEZES" or empty
-    QString keresoSzoveg;
-    int kivalasztandoId = 0; // the line's title
-    QString irany;           // "B", "K" or empty: the titles offered
-};
-using JogcimTallozo = std::function<int(QWidget* parent, const JogcimTallozasKeres& keres)>;
-using UjJogcimSzerkeszto = std::function<int(QWidget* parent, const QString& irany)>;
-void setJogcimTallozo(JogcimTallozo tallozo);
-// The registered picker (the posting filter's title search uses it too); empty without one.
-const JogcimTallozo& jogcimTallozo();
-// A filter's title search: the picker opened (with JOGCIMEK_BELEP) from the quick-code or
-// the title-name box that has the focus, and the chosen title read; nothing when there is
-// no picker, the right is missing or nothing was chosen.
+// A filter's title search: the title picker (launchers::jogcimTallozo) opened (with
+// JOGCIMEK_BELEP) from the quick-code or the title-name box that has the focus, and the
+// chosen title read; nothing when there is no picker, the right is missing or nothing was
+// chosen.
 std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz);
-void setUjJogcimSzerkeszto(UjJogcimSzerkeszto szerkeszto);

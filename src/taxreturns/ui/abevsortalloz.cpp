@@ -3,6 +3,7 @@
 #include "abevsorok.h"
 #include "eafakodok.h"
 #include "jogcimbevallas.h"
+#include "launchers.h"
 #include "messages/messages.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -328,8 +329,8 @@ void TAbevsorTallozForm::closeEvent(QCloseEvent* event)
 
 void registerAbevsorTalloz()
 {
-    postings::setAbevsorTallozo(
-        [](QWidget* parent, const postings::AbevsorTallozasKeres& k) -> std::optional<postings::AbevsorValasztas> {
+    launchers::setAbevsorTallozo(
+        [](QWidget* parent, const launchers::AbevsorTallozasKeres& k) -> std::optional<launchers::AbevsorValasztas> {
             if (!windowMayOpen(formName)) {
                 return std::nullopt;
             }
@@ -344,7 +345,7 @@ void registerAbevsorTalloz()
             if (form.exec() != QDialog::Accepted) {
                 return std::nullopt;
             }
-            return postings::AbevsorValasztas{form.ValasztottAbevsorID, form.ValasztottAbevsorIDExtra};
+            return launchers::AbevsorValasztas{form.ValasztottAbevsorID, form.ValasztottAbevsorIDExtra};
         });
     postings::setEAFAAdokod(&taxreturns::GetEAFAAdokod);
 }

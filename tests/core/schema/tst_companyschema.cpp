@@ -179,6 +179,7 @@ void TestCompanySchema::keysAndIndexes()
                           u"ix_konyvelestetel_fejid konyvelestetel (fejid)"_s,
                           u"ix_konyvelestetel_jogcimkod konyvelestetel (jogcimkod)"_s,
                           u"ix_szamla_teljesites szamla (teljesites)"_s,
+                          u"ix_szamla_tipus_bizonylatszam szamla (tipus, bizonylatszam)"_s,
                           u"ix_szamla_ugyfelid szamla (ugyfelid)"_s,
                           u"ix_szamlatetel_fejid szamlatetel (fejid)"_s,
                           u"ix_szamlatetel_jogcimkod szamlatetel (jogcimkod)"_s,

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void init();
     void newDatabaseGetsEverything();
     void secondEntryChangesNothing();
+    void voucherNumberCheckGetsItsIndex();
     void newerDatabaseIsRefusedUnchanged();
     void copiedCompanyGetsOnlyTheFixedSeeds();
     void tariffListWithoutGasIsReloaded();
@@ -99,6 +100,27 @@ void TestSchemaUpgrade::secondEntryChangesNothing()
     QCOMPARE(db::scalar(d, u"select nextval(pg_get_serial_sequence('irsz', 'id'))"_s).toInt(), irszNext + 1);
     QCOMPARE(label.texts, (QStringList{u"Céges adatbázis tábláinak ellenőrzése"_s, u"Indexállományok ellenőrzése"_s}));
     QCOMPARE(m_kiegyenlitesCalls, 1);
+}
+
+void TestSchemaUpgrade::voucherNumberCheckGetsItsIndex()
+{
+    TestDatabase t;
+    QSqlDatabase d = t.connect(u"c"_s);
+    ScriptedMessages msgs;
+    QVERIFY(check(d));
+    // A company made before the index existed.
+    db::execText(d, u"drop index ix_szamla_tipus_bizonylatszam"_s);
+    QVERIFY(check(d));
+    QCOMPARE(msgs.texts(), QStringList());
+    // The duplicate check of an outgoing invoice's save (any partner) reads it.
+    db::execText(d, u"set enable_seqscan = off"_s);
+    QSqlQuery q(d);
+    QVERIFY(q.exec(u"explain select count(id) from szamla where id <> 0 and tipus = 'K' and bizonylatszam = 'SZ-1'"_s));
+    QString plan;
+    while (q.next()) {
+        plan += q.value(0).toString() + u'\n';
+    }
+    QVERIFY2(plan.contains(u"ix_szamla_tipus_bizonylatszam"_s), qPrintable(plan));
 }
 
 void TestSchemaUpgrade::newerDatabaseIsRefusedUnchanged()

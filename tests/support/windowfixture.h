@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QToolButton>
 
 // A widget of a window by its object name; a missing one stops the run and names it.
 template <typename T>
@@ -28,6 +29,23 @@ T* child(const QObject* window, const QString& name)
                qPrintable(name));
     }
     return w;
+}
+
+// Sizes the window as on the smallest screen the program runs on and names the first
+// button of its bottom panel that is cut or lies outside it (empty: every one fits).
+inline QString panelButtonCut(QWidget* window, const QSize& size = QSize(1024, 700))
+{
+    window->resize(size);
+    QTest::qWait(50);
+    for (QToolButton* b : window->findChildren<QToolButton*>()) {
+        if (b->isVisible() && b->property("shapeButton").toBool()) {
+            const QRect r(b->mapTo(window, QPoint(0, 0)), b->size());
+            if (!window->rect().contains(r) || b->width() < b->sizeHint().width()) {
+                return b->text();
+            }
+        }
+    }
+    return QString();
 }
 
 class WindowFixture : public StartupFixture

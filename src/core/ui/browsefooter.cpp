@@ -1,0 +1,72 @@
+#include "browsefooter.h"
+
+#include "browserows.h"
+
+#include <QFont>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTableView>
+
+BrowseFooter::BrowseFooter(QTableView* grid, QWidget* parent)
+    : QWidget(parent)
+    , m_grid(grid)
+{
+    setObjectName(QStringLiteral("Footer"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QHeaderView* h = grid->horizontalHeader();
+    auto repaint = [this] { update(); };
+    connect(h, &QHeaderView::sectionResized, this, repaint);
+    connect(h, &QHeaderView::sectionMoved, this, repaint);
+    connect(h, &QHeaderView::geometriesChanged, this, repaint);
+    connect(h, &QHeaderView::sectionCountChanged, this, repaint);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
+}
+
+void BrowseFooter::setText(int column, const QString& text)
+{
+    m_texts.insert(column, text);
+    update();
+}
+
+void BrowseFooter::clear()
+{
+    m_texts.clear();
+    update();
+}
+
+QSize BrowseFooter::sizeHint() const
+{
+    return {100, fontMetrics().height() + 8};
+}
+
+QRect BrowseFooter::cellRect(int column) const
+{
+    const QHeaderView* h = m_grid->horizontalHeader();
+    if (column < 0 || column >= h->count() || h->isSectionHidden(column)) {
+        return {};
+    }
+    // Column positions are in the grid's viewport; the footer sits under the grid.
+    const QPoint origin = mapFromGlobal(m_grid->viewport()->mapToGlobal(QPoint(0, 0)));
+    return {origin.x() + h->sectionViewportPosition(column) + 2, 0, h->sectionSize(column) - 4, height()};
+}
+
+void BrowseFooter::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    const auto* rows = qobject_cast<const BrowseRows*>(m_grid->model());
+    for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
+        const QRect cell = cellRect(it.key());
+        if (cell.isEmpty()) {
+            continue;
+        }
+        const int c = it.key();
+        const Qt::Alignment align =
+            rows && c < rows->columns().size() ? rows->columns()[c].alignment : Qt::Alignment(Qt::AlignLeft);
+        p.drawText(cell, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), it.value());
+    }
+}
