@@ -1,20 +1,25 @@
-// Times the posting register over a generated year (benchcompany.h): the first rows of the
-// default last-row start, the whole list against the same SELECT run bare (forward-only,
-// every value read once), the memory of the rows, a line criterion, an in-memory re-sort
-// by partner and a search key. Each figure is measured without the candidate index and
-// with it. Runs on a local instance of its own and removes it.
+// Times the posting register window over generated years of 10 000, 100 000 and 300 000
+// postings (benchcompany.h): its first rows with the default last-row start, its count and
+// footer (read beside the rows), and the whole list, each beside the same SELECT run bare
+// (forward-only, every value read once) in the same run; then a line criterion, and an
+// in-memory re-sort by partner and a search key. Runs on a local instance of its own and
+// removes it.
 #include "benchcompany.h"
 #include "browse.h"
 #include "connections.h"
 #include "db/db.h"
+#include "db/rowstream.h"
 #include "konyvelesnyilv.h"
+#include "konyvelesnyilvform.h"
 #include "konyvelesszures.h"
 #include "messages/messages.h"
 #include "session.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -71,18 +76,18 @@ double median(QList<double> v)
 struct Figures
 {
     double firstRows = 0;
+    double totals = 0;
     double whole = 0;
     double bare = 0;
-    double aggregate = 0;
-    double start = 0;
+    double streamAlone = 0;
     int rows = 0;
 };
 
 // The bare statement: the register's own SELECT, forward-only, each value read once.
 double bareSelect(const QSqlDatabase& main, const PostingSelection& s, int* count)
 {
-    QSqlDatabase d = QSqlDatabase::cloneDatabase(main, u"bare"_s);
-    d.open();
+    db::openCopy(main.connectionName(), u"bare"_s);
+    QSqlDatabase d = QSqlDatabase::database(u"bare"_s, false);
     QElapsedTimer t;
     t.start();
     {
@@ -111,41 +116,92 @@ double bareSelect(const QSqlDatabase& main, const PostingSelection& s, int* coun
     return ms;
 }
 
-Figures registerRun(const QSqlDatabase& main, const PostingCriteria& c, Model* m)
+// The window itself: GenerateQuery returns with the first rows shown; the count and the
+// footer come when the totals beside them are read, the rest from the event loop.
+Figures registerRun(const QSqlDatabase& main, PostingCriteria& c)
 {
     Figures f;
-    const PostingSelection s = konyvelesFeltetel(c);
-    PostingRegisterReader reader(main, u"bench_read"_s);
-    m->setRows({});
+    TKonyvelesnyilvForm w(c);
+    auto* header = w.findChild<QLabel*>(u"FejlecLabel"_s);
+    QEventLoop loop;
     QElapsedTimer t;
     t.start();
-    const RegisterHead head = reader.start(c, s, false, u"DATUM"_s, u"ASC"_s, true);
-    f.start = t.nsecsElapsed() / 1e6;
-    QList<PostingRegisterRow> first = reader.fetch(300);
-    std::reverse(first.begin(), first.end());
-    m->addRows(first, true);
+    w.GenerateQuery();
     f.firstRows = t.nsecsElapsed() / 1e6;
-    while (!reader.done()) {
-        QList<PostingRegisterRow> rows = reader.fetch(5000);
-        std::reverse(rows.begin(), rows.end());
-        m->addRows(rows, true);
+    while (!w.teljesLista()) {
+        if (f.totals == 0 && header->text().endsWith(u"tétel)"_s)) {
+            f.totals = t.nsecsElapsed() / 1e6;
+        }
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
     f.whole = t.nsecsElapsed() / 1e6;
-    f.rows = m->rowCount();
-    if (f.rows != head.summary.count) {
+    if (f.totals == 0) {
+        f.totals = f.whole;
+    }
+    f.rows = w.registerRows()->rowCount();
+    if (!header->text().contains(QString::number(f.rows))) {
         throw std::runtime_error("the count and the rows differ");
     }
-    f.bare = bareSelect(main, s, &f.rows);
-    // The aggregate alone, on the main connection.
-    QElapsedTimer a;
-    a.start();
-    db::exec(main,
-             u"select count(*), sum(k.bevetel), sum(k.kiadas), max(k.id) from konyveles k left outer join ugyfel u "
-             "on k.ugyfelid=u.id where "_s
-                 + s.where,
-             s.values);
-    f.aggregate = a.nsecsElapsed() / 1e6;
+    int bareRows = 0;
+    const PostingSelection sel = konyvelesFeltetel(c);
+    f.bare = bareSelect(main, sel, &bareRows);
+    {
+        // The reader and the typed rows without the window.
+        QElapsedTimer a;
+        a.start();
+        db::RowStream stream(main.connectionName(), u"bench_alone"_s);
+        stream.start(registerRowsSql(sel, u"DATUM"_s, u"ASC"_s, true), sel.values);
+        QList<PostingRegisterRow> rows;
+        while (!stream.done()) {
+            stream.fetch(5000, [&](const QSqlQuery& q) { rows.append(readRegisterRow(q)); });
+        }
+        f.streamAlone = a.nsecsElapsed() / 1e6;
+    }
+    if (bareRows != f.rows) {
+        throw std::runtime_error("the bare statement read other rows");
+    }
     return f;
+}
+
+void measure(QTextStream& out, const QSqlDatabase& c, const QString& label, PostingCriteria criteria)
+{
+    QList<double> first, totals, whole, bare, alone;
+    int rows = 0;
+    double memory = 0;
+    for (int run = 0; run < 5; ++run) {
+        const double before = residentMb();
+        const Figures f = registerRun(c, criteria);
+        memory = std::max(memory, residentMb() - before);
+        first << f.firstRows;
+        totals << f.totals;
+        whole << f.whole;
+        bare << f.bare;
+        alone << f.streamAlone;
+        rows = f.rows;
+    }
+    out << "  " << label << ": " << rows << " rows; first rows median " << median(first)
+        << " ms (target < 150, the same whatever the size); count and footer median " << median(totals)
+        << " ms; whole list median " << median(whole) << " ms, bare SELECT median " << median(bare) << " ms, ratio "
+        << median(whole) / median(bare) << " (target <= 1.3); the reader and its typed rows alone median "
+        << median(alone) << " ms; memory grown by up to " << memory << " MB" << Qt::endl;
+}
+
+// Copies the year's postings into more of the same year (the register reads no lines).
+void growYear(const QSqlDatabase& c, int copies)
+{
+    const QString columns = db::scalar(c,
+                                       u"select string_agg(column_name, ', ' order by ordinal_position) from "
+                                       "information_schema.columns where table_name = 'konyveles' and column_name "
+                                       "<> 'id' and table_schema = current_schema()"_s)
+                                .toString();
+    const int top = db::scalar(c, u"select max(id) from konyveles"_s).toInt();
+    for (int k = 1; k <= copies; ++k) {
+        db::execText(c,
+                     u"insert into konyveles (id, %1) select id + %2, %1 from konyveles where id <= %3"_s.arg(columns)
+                         .arg(k * top)
+                         .arg(top));
+    }
+    db::execText(c, u"vacuum analyze konyveles"_s);
 }
 
 } // namespace
@@ -185,45 +241,21 @@ int main(int argc, char* argv[])
                             .toString();
         line.gyorskodszurmod = common::Pontosan;
 
-        for (const bool withIndex : {false, true}) {
-            // The schema has the index; the first round measures without it.
-            if (withIndex) {
-                db::execText(c, u"create index ix_konyveles_datum_sorrend on konyveles (datum, sorrend, id)"_s);
-            } else {
-                db::execText(c, u"drop index if exists ix_konyveles_datum_sorrend"_s);
-            }
-            db::execText(c, u"analyze konyveles"_s);
-            out << (withIndex ? "\nwith konyveles (datum, sorrend, id), as the schema has it\n"
-                              : "\nwithout konyveles (datum, sorrend, id)\n");
-            for (const auto& [label, criteria] :
-                 {std::pair{u"the year"_s, year}, std::pair{u"line criterion gyorskod = "_s + line.gyorskod, line}}) {
-                QList<double> first, whole, bare, aggregate, start;
-                int rows = 0;
-                double memory = 0;
-                for (int run = 0; run < 5; ++run) {
-                    std::unique_ptr<Model> m(model());
-                    const double before = residentMb();
-                    const Figures f = registerRun(c, criteria, m.get());
-                    memory = residentMb() - before;
-                    first << f.firstRows;
-                    whole << f.whole;
-                    bare << f.bare;
-                    aggregate << f.aggregate;
-                    start << f.start;
-                    rows = f.rows;
-                }
-                out << "  " << label << ": " << rows << " rows; first rows (aggregate + 300) median " << median(first)
-                    << " ms (target < 150); whole list median " << median(whole) << " ms, bare SELECT median "
-                    << median(bare) << " ms, ratio " << median(whole) / median(bare)
-                    << " (target <= 1.3); rows' memory about " << memory << " MB; connection, transaction and "
-                    << "aggregate " << median(start) << " ms; a four-column aggregate alone " << median(aggregate)
-                    << " ms" << Qt::endl;
-            }
-        }
-
+        out << "\n100 000 postings in the year\n";
+        measure(out, c, u"the year"_s, year);
+        measure(out, c, u"line criterion gyorskod = "_s + line.gyorskod, line);
         // In memory: a re-sort by partner and a search key, over the year's rows.
         std::unique_ptr<Model> m(model());
-        registerRun(c, year, m.get());
+        {
+            const PostingSelection sel = konyvelesFeltetel(year);
+            db::RowStream stream(c.connectionName(), u"bench_read"_s);
+            stream.start(registerRowsSql(sel, u"DATUM"_s, u"ASC"_s, false), sel.values);
+            QList<PostingRegisterRow> rows;
+            while (!stream.done()) {
+                stream.fetch(5000, [&](const QSqlQuery& q) { rows.append(readRegisterRow(q)); });
+            }
+            m->setRows(rows);
+        }
         m->tieBreaks = [](int column) {
             QList<int> t;
             if (column != 1) {
@@ -256,6 +288,13 @@ int main(int argc, char* argv[])
         out << "\nre-sort by partner in memory median " << median(sorts) << " ms; search key on the sorted partner "
             << "column median " << median(searches) << " ms; search key on an amount column (linear) median "
             << median(moneySearches) << " ms" << Qt::endl;
+        growYear(c, 2);
+        out << "\n300 000 postings in the year\n";
+        measure(out, c, u"the year"_s, year);
+        db::execText(c, u"delete from konyveles where id % 30 <> 0"_s);
+        db::execText(c, u"vacuum analyze konyveles"_s);
+        out << "\n10 000 postings in the year\n";
+        measure(out, c, u"the year"_s, year);
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         rc = 1;

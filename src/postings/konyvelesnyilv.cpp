@@ -238,51 +238,13 @@ void evesSorok(const QSqlDatabase& db,
                yearlyRow(firstId + 3, RowKind::Closing, u'B', year, zaroBank, b)};
 }
 
-PostingRegisterReader::PostingRegisterReader(const QSqlDatabase& main, const QString& connectionName)
-    : m_main(main.connectionName())
-    , m_name(connectionName)
-{}
-
-PostingRegisterReader::~PostingRegisterReader()
+PostingRegisterRow readRegisterRow(const QSqlQuery& q)
 {
-    close();
+    return readRow(q);
 }
 
-void PostingRegisterReader::close()
+RegisterHead registerHead(const QSqlDatabase& d, const PostingCriteria& c, const PostingSelection& s, bool yearly)
 {
-    if (m_query) {
-        m_query->finish();
-        m_query.reset();
-    }
-    if (QSqlDatabase::contains(m_name)) {
-        {
-            QSqlDatabase d = QSqlDatabase::database(m_name, false);
-            if (d.isOpen()) {
-                d.rollback(); // read-only: nothing to keep
-                d.close();
-            }
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-}
-
-RegisterHead PostingRegisterReader::start(const PostingCriteria& c,
-                                          const PostingSelection& s,
-                                          bool yearly,
-                                          const QString& sortField,
-                                          const QString& sortDirection,
-                                          bool reversed,
-                                          int firstRows)
-{
-    close();
-    QSqlDatabase d = QSqlDatabase::cloneDatabase(m_main, m_name);
-    if (!d.open()) {
-        const QSqlError e = d.lastError();
-        close();
-        throw db::DbError(e.text(), e.nativeErrorCode().isEmpty() ? u"08006"_s : e.nativeErrorCode());
-    }
-    db::execText(d, u"BEGIN TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"_s);
-
     RegisterHead head;
     QStringList sums;
     for (const QString& m : moneySql()) {
@@ -320,77 +282,7 @@ RegisterHead PostingRegisterReader::start(const PostingCriteria& c,
                   head.opening,
                   head.closing);
     }
-
-    // The first rows come from a statement of their own with a LIMIT, so that the server
-    // picks a plan that starts at once (an index in the list's order) instead of sorting
-    // the whole list first; the rest follows in the same snapshot.
-    m_sql = registerRowsSql(s, sortField, sortDirection, reversed);
-    m_values = s.values;
-    m_first = firstRows;
-    m_restStarted = false;
-    m_read = 0;
-    try {
-        run(m_sql + u"\nlimit "_s + QString::number(firstRows));
-    } catch (...) {
-        close();
-        throw;
-    }
     return head;
-}
-
-void PostingRegisterReader::run(const QString& sql)
-{
-    QSqlDatabase d = QSqlDatabase::database(m_name, false);
-    m_query = std::make_unique<QSqlQuery>(d);
-    m_query->setForwardOnly(true);
-    m_query->setNumericalPrecisionPolicy(QSql::HighPrecision);
-    if (!m_query->prepare(sql)) {
-        const QSqlError e = m_query->lastError();
-        throw db::DbError(e.text(), e.nativeErrorCode(), sql);
-    }
-    for (const QVariant& v : m_values) {
-        m_query->addBindValue(v);
-    }
-    db::execOrThrow(*m_query);
-}
-
-QList<PostingRegisterRow> PostingRegisterReader::fetch(int n)
-{
-    QList<PostingRegisterRow> rows;
-    if (!m_query) {
-        return rows;
-    }
-    rows.reserve(n);
-    while (int(rows.size()) < n) {
-        if (!m_query->next()) {
-            const QSqlError e = m_query->lastError();
-            if (e.isValid() && e.type() != QSqlError::NoError) {
-                close();
-                throw db::DbError(e.text(), e.nativeErrorCode().isEmpty() ? u"08006"_s : e.nativeErrorCode());
-            }
-            if (!m_restStarted && m_read >= m_first) {
-                m_restStarted = true;
-                m_query.reset();
-                try {
-                    run(m_sql + u"\noffset "_s + QString::number(m_first));
-                } catch (...) {
-                    close();
-                    throw;
-                }
-                continue;
-            }
-            close();
-            break;
-        }
-        rows.append(readRow(*m_query));
-        ++m_read;
-    }
-    return rows;
-}
-
-void PostingRegisterReader::cancel()
-{
-    close();
 }
 
 std::optional<QString> modositasTiltas(const QSqlDatabase& db, const PostingRegisterRow& row)

@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <array>
-#include <memory>
 #include <optional>
 
 namespace postings {
@@ -75,48 +74,13 @@ void evesSorok(const QSqlDatabase& db,
                QList<PostingRegisterRow>& opening,
                QList<PostingRegisterRow>& closing);
 
-// Reads the register on a connection of its own: the summary and the rows in one read-only
-// repeatable-read transaction, so the count, the footer and the rows agree. The rows stream
-// from forward-only results (the first ones, then the rest), which any other statement on
-// that connection would drop.
-// The connection is closed once the rows are in (or at cancel). A lost connection throws
-// db::DbError for the recovery.
-class PostingRegisterReader
-{
-public:
-    // The read connection is a copy of main's parameters under connectionName.
-    PostingRegisterReader(const QSqlDatabase& main, const QString& connectionName);
-    ~PostingRegisterReader();
-    PostingRegisterReader(const PostingRegisterReader&) = delete;
-    PostingRegisterReader& operator=(const PostingRegisterReader&) = delete;
+// One row of the register's statement (registerRowsSql).
+PostingRegisterRow readRegisterRow(const QSqlQuery& q);
 
-    // Opens the connection and the transaction, reads the summary (and the yearly rows with
-    // yearly) and starts the rows in the sort's order, or from the end with reversed.
-    RegisterHead start(const PostingCriteria& c,
-                       const PostingSelection& s,
-                       bool yearly,
-                       const QString& sortField,
-                       const QString& sortDirection,
-                       bool reversed,
-                       int firstRows = 300);
-    // Up to n further rows in the reading order; the connection closes after the last.
-    QList<PostingRegisterRow> fetch(int n);
-    bool done() const { return !m_query; }
-    // Stops reading; the rows not read are dropped.
-    void cancel();
-
-private:
-    void close();
-    void run(const QString& sql);
-    QString m_main;
-    QString m_name;
-    std::unique_ptr<QSqlQuery> m_query;
-    QString m_sql;
-    QVariantList m_values;
-    int m_first = 300;
-    int m_read = 0;
-    bool m_restStarted = false;
-};
+// What the register shows of its whole list: the count and the sums of the postings that
+// pass, and with yearly the four yearly rows. The register reads it beside its rows, in
+// their snapshot, on a connection of its own (possibly in a worker thread): it uses d alone.
+RegisterHead registerHead(const QSqlDatabase& d, const PostingCriteria& c, const PostingSelection& s, bool yearly);
 
 // The refusals of the register's actions on the current row; none when it may go on.
 std::optional<QString> modositasTiltas(const QSqlDatabase& db, const PostingRegisterRow& row);

@@ -1,3 +1,4 @@
+#include "db/rowstream.h"
 #include "konyvelesnyilv.h"
 #include "postingscompany.h"
 #include "registerfixture.h"
@@ -18,13 +19,27 @@ PostingCriteria year2024()
     return c;
 }
 
-QList<PostingRegisterRow> readAll(PostingRegisterReader& r)
+QList<PostingRegisterRow> readAll(db::RowStream& r)
 {
     QList<PostingRegisterRow> rows;
     while (!r.done()) {
-        rows.append(r.fetch(2));
+        r.fetch(2, [&](const QSqlQuery& q) { rows.append(readRegisterRow(q)); });
     }
     return rows;
+}
+
+// The register's rows as it reads them: the first rows, then the rest in the same snapshot.
+QList<PostingRegisterRow> readRegister(const QSqlDatabase& db,
+                                       const PostingCriteria& c,
+                                       const QString& field,
+                                       const QString& direction,
+                                       bool reversed,
+                                       int first = 300)
+{
+    const PostingSelection s = konyvelesFeltetel(c);
+    db::RowStream reader(db.connectionName(), u"olvaso"_s);
+    reader.start(registerRowsSql(s, field, direction, reversed), s.values, first);
+    return readAll(reader);
 }
 
 QList<int> ids(const QList<PostingRegisterRow>& rows)
@@ -76,12 +91,12 @@ void TestKonyvelesNyilv::wholeYearWithYearlyRows()
     const PostingCriteria c = year2024();
     const PostingSelection s = konyvelesFeltetel(c);
     QVERIFY(NyitoZaroMutathato(c, s.csakDatumSzures, true));
-    PostingRegisterReader reader(m_db, u"olvaso"_s);
-    const RegisterHead head = reader.start(c, s, true, u"DATUM"_s, u"ASC"_s, false);
+    const RegisterHead head = registerHead(m_db, c, s, true);
     QCOMPARE(head.summary.count, 5);
     QCOMPARE(head.rowCount(), 9);
     QCOMPARE(head.summary.maxId, 7);
-    QCOMPARE(ids(readAll(reader)), (QList<int>{5, 4, 3, 6, 7})); // one day by its order, then ID
+    // one day by its order, then ID
+    QCOMPARE(ids(readRegister(m_db, c, u"DATUM"_s, u"ASC"_s, false)), (QList<int>{5, 4, 3, 6, 7}));
 
     // Cash: the two desks' openings plus the cash postings before the year.
     QCOMPARE(head.opening.size(), 2);
@@ -125,9 +140,8 @@ void TestKonyvelesNyilv::emptyYearGivesIdsOneToFour()
     PostingCriteria c;
     c.datumtol = QDate(2030, 1, 1);
     c.datumig = QDate(2030, 12, 31);
-    PostingRegisterReader reader(m_db, u"olvaso"_s);
-    const RegisterHead head = reader.start(c, konyvelesFeltetel(c), true, u"DATUM"_s, u"ASC"_s, true);
-    QVERIFY(readAll(reader).isEmpty());
+    const RegisterHead head = registerHead(m_db, c, konyvelesFeltetel(c), true);
+    QVERIFY(readRegister(m_db, c, u"DATUM"_s, u"ASC"_s, true).isEmpty());
     QCOMPARE(head.rowCount(), 4);
     QCOMPARE(ids(head.opening + head.closing), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(head.opening[0].megnevezes, u"Nyitó pénzkészlet (Pénztár)"_s);
@@ -162,9 +176,8 @@ void TestKonyvelesNyilv::readOrder()
     QFETCH(QList<int>, order);
 
     const PostingCriteria c = year2024();
-    PostingRegisterReader reader(m_db, u"olvaso"_s);
-    reader.start(c, konyvelesFeltetel(c), false, field, direction, reversed, 2); // the rest after the first two
-    QCOMPARE(ids(readAll(reader)), order);
+    // the rest after the first two
+    QCOMPARE(ids(readRegister(m_db, c, field, direction, reversed, 2)), order);
 }
 
 void TestKonyvelesNyilv::yearlyRowsNeedAWholeYear_data()
@@ -219,23 +232,27 @@ void TestKonyvelesNyilv::yearlyRowsNeedAWholeYear()
 void TestKonyvelesNyilv::readConnectionIsOwnAndClosed()
 {
     const PostingCriteria c = year2024();
-    PostingRegisterReader reader(m_db, u"olvaso"_s);
-    reader.start(c, konyvelesFeltetel(c), false, u"DATUM"_s, u"ASC"_s, false);
-    QCOMPARE(reader.fetch(2).size(), 2);
+    const PostingSelection s = konyvelesFeltetel(c);
+    const QString sql = registerRowsSql(s, u"DATUM"_s, u"ASC"_s, false);
+    const QString name = m_db.connectionName() + u"olvaso"_s;
+    db::RowStream reader(m_db.connectionName(), name);
+    reader.start(sql, s.values, 2);
+    QList<PostingRegisterRow> rows;
+    QCOMPARE(reader.fetch(2, [&](const QSqlQuery& q) { rows.append(readRegisterRow(q)); }), 2);
     // The rows stream from a transaction of their own: a posting stored meanwhile on the
     // main connection neither shows nor disturbs the reading.
     db::execText(m_db,
                  u"insert into konyveles (id, tipus, datum, bizonylatszam, megnevezes, penzintezetid, pvagyb, "
                  "bvagyk) values (50, 'E', '2024-12-01', 'X', 'Közben', 1, 'P', 'B')"_s);
-    QVERIFY(QSqlDatabase::database(u"olvaso"_s, false).isOpen());
+    QVERIFY(QSqlDatabase::database(name, false).isOpen());
     QCOMPARE(ids(readAll(reader)), (QList<int>{3, 6, 7}));
-    QVERIFY(!QSqlDatabase::contains(u"olvaso"_s));
+    QVERIFY(!QSqlDatabase::contains(name));
     // A rebuild starts again; cancel drops the rest and the connection.
-    reader.start(c, konyvelesFeltetel(c), false, u"DATUM"_s, u"ASC"_s, false);
-    QCOMPARE(reader.fetch(1).size(), 1);
+    reader.start(sql, s.values, 2);
+    QCOMPARE(reader.fetch(1, [](const QSqlQuery&) {}), 1);
     reader.cancel();
     QVERIFY(reader.done());
-    QVERIFY(!QSqlDatabase::contains(u"olvaso"_s));
+    QVERIFY(!QSqlDatabase::contains(name));
 }
 
 void TestKonyvelesNyilv::refusals()

@@ -88,6 +88,7 @@ private:
     {
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(w.teljesLista()); // the count, the footer and the yearly rows follow the first rows
     }
     static QList<int> shownIds(TKonyvelesnyilvForm& w)
     {
@@ -671,21 +672,30 @@ void TestKonyvelesnyilvForm::connectionLostWhileReading()
     TKonyvelesnyilvForm w(c);
     w.GenerateQuery(); // the first rows are in, the rest waits on the read connection
     QVERIFY(!w.teljesLista());
-    QCOMPARE(child<QLabel>(&w, u"FejlecLabel"_s)->text(), u"Stelvarodnik áttekintése (1005 tétel)"_s);
+    QVERIFY(w.registerRows()->rowCount() > 0);
+    auto* header = child<QLabel>(&w, u"FejlecLabel"_s);
     const QString readers = u"select pg_terminate_backend(pid) from pg_stat_activity "
                             "where datname = current_database() and pid <> pg_backend_pid()"_s;
     db::exec(company(), readers);
-    const auto rows = w.rows();
-    QVERIFY(rows.size() < 1005);
-    QVERIFY(!msgs.shown().isEmpty()); // the application's error handler told the user
-    // A half-read list is neither totalled nor printed.
+    // The core's recovery tells the user once; the list is empty and its totals zero.
+    QVERIFY(w.rows().isEmpty());
+    QCOMPARE(msgs.shown().size(), 1);
+    QVERIFY(w.teljesLista());
+    QCOMPARE(header->text(), u"Stelvarodnik áttekintése (0 tétel)"_s);
     auto* footer = w.findChild<BrowseFooter*>(u"Footer"_s);
-    QVERIFY(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)).isEmpty());
+    QCOMPARE(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)), u"0 Ft"_s);
+    // A half-read list is neither printed nor exported.
     int printed = 0;
     TKonyvelesnyilvForm::setNyomtatas({}, [&](TKonyvelesnyilvForm&) { ++printed; });
     TKonyvelesnyilvForm w2(c); // the hook is read when a window is made
     child<QAction>(&w, u"TetelListaAct"_s)->trigger();
     QCOMPARE(printed, 0);
+    // F5 reads it again.
+    w.GenerateQuery();
+    QVERIFY(w.rows().size() == 1005);
+    QCOMPARE(header->text(), u"Stelvarodnik áttekintése (1005 tétel)"_s);
+    QCOMPARE(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)), u"13 770 Ft"_s);
+    QCOMPARE(msgs.shown().size(), 1);
 }
 
 using Preset = std::function<void(PostingCriteria&)>;

@@ -52,6 +52,15 @@ QString connectOptions(const ConnectionParams& p, const Transport& t)
     return o.join(u';');
 }
 
+void sessionSettings(const QSqlDatabase& d)
+{
+    QSqlQuery q(d);
+    q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
+    // A backslash in a literal is a character, so a LIKE pattern's escapes mean the same everywhere.
+    q.exec(QStringLiteral("set standard_conforming_strings = on"));
+    q.exec(QStringLiteral("set client_min_messages = warning"));
+}
+
 bool openWith(const QString& name, const ConnectionParams& params, const Transport& t, QSqlError* err)
 {
     QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
@@ -68,11 +77,7 @@ bool openWith(const QString& name, const ConnectionParams& params, const Transpo
         *err = d.lastError();
     }
     if (ok) {
-        QSqlQuery q(d);
-        q.exec(QStringLiteral("set DateStyle = 'ISO, YMD'"));
-        // A backslash in a literal is a character, so a LIKE pattern's escapes mean the same everywhere.
-        q.exec(QStringLiteral("set standard_conforming_strings = on"));
-        q.exec(QStringLiteral("set client_min_messages = warning"));
+        sessionSettings(d);
     }
     return ok;
 }
@@ -103,6 +108,20 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
         return false;
     }
     return openWith(name, params, plain, &e);
+}
+
+// The copy keeps the connect options, so it is protected on the wire as its original.
+bool openCopy(const QString& of, const QString& name, QSqlError* err)
+{
+    QSqlDatabase d = QSqlDatabase::cloneDatabase(of, name);
+    const bool ok = d.open();
+    if (!ok && err) {
+        *err = d.lastError();
+    }
+    if (ok) {
+        sessionSettings(d);
+    }
+    return ok;
 }
 
 void closeConnection(const QString& name)

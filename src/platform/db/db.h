@@ -48,6 +48,9 @@ private:
 // TCP the password never travels in clear (transport.h); a server that would have it so is
 // refused before it is sent, and refusalOf() tells why.
 bool openConnection(const QString& name, const ConnectionParams& params, QSqlError* err = nullptr);
+// Opens a connection of its own under name with the parameters of the connection named of
+// (its own session and transactions). May be called from a worker thread.
+bool openCopy(const QString& of, const QString& name, QSqlError* err = nullptr);
 void closeConnection(const QString& name);
 void removeConnection(const QString& name);
 QSqlDatabase connection(const QString& name);

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -140,7 +139,7 @@ TKonyvelesnyilvForm::TKonyvelesnyilvForm(postings::PostingCriteria& criteria, QW
     , m_criteria(criteria)
     , m_ui(std::make_unique<Ui::TKonyvelesnyilvForm>())
     , m_rows(static_cast<PostingRegisterModel*>(RegisterDialog::rows()))
-    , m_fetchTimer(new QTimer(this))
+    , m_stream(new StreamedRows<PostingRegisterRow>(m_rows, postings::readRegisterRow, this))
 {
     m_ui->setupUi(this);
     setHelpTopic(u"konyveleslista.htm"_s);
@@ -166,9 +165,13 @@ TKonyvelesnyilvForm::TKonyvelesnyilvForm(postings::PostingCriteria& criteria, QW
     buildTopStrip();
     grid()->setWordWrap(true);
 
-    m_fetchTimer->setSingleShot(true);
-    m_fetchTimer->setInterval(0);
-    connect(m_fetchTimer, &QTimer::timeout, this, &TKonyvelesnyilvForm::fetchMore);
+    m_stream->finished = [this] { rowsRead(); };
+    m_stream->failedReading = [this] { lostWhileReading(); };
+    m_stream->batchShown = [this] {
+        if (m_reversed && grid()->currentIndex().isValid()) {
+            grid()->scrollTo(grid()->currentIndex()); // rows put above: the cursor's row stays in sight
+        }
+    };
 
     // The yearly rows' filing number is not seen: its text takes the cell's background.
     m_rows->cellStyle = [this](int row, int column, BrowseCellStyle& s) {
@@ -297,19 +300,14 @@ void TKonyvelesnyilvForm::FormShow()
 
 void TKonyvelesnyilvForm::done(int result)
 {
-    m_fetchTimer->stop();
-    m_reader.reset();
+    m_stream->cancel();
     RegisterDialog::done(result);
 }
 
 void TKonyvelesnyilvForm::GenerateQuery()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_fetchTimer->stop();
-    if (m_reader) {
-        m_reader->cancel();
-    }
-    m_failed = false;
+    m_stream->cancel();
     m_selection = postings::konyvelesFeltetel(m_criteria);
     CsakDatumSzures = m_selection.csakDatumSzures;
     if (!postings::NyitoZaroMutathato(m_criteria, CsakDatumSzures, true)) {
@@ -322,111 +320,104 @@ void TKonyvelesnyilvForm::GenerateQuery()
     browse()->setStartRow(toFirst ? BrowseController::StartRow::First : BrowseController::StartRow::Last);
     // The default start is the last row: those rows are read first and shown from the bottom up.
     m_reversed = !toFirst;
-    m_rows->setRows({});
     m_head = {};
-    if (!m_reader) {
-        m_reader = std::make_unique<postings::PostingRegisterReader>(dataModule().MainConnection(),
-                                                                     dataModule().mainName() + u"_Konyvelesnyilv"_s);
-    }
-    try {
-        m_head = m_reader->start(
-            m_criteria, m_selection, yearly, browse()->RendezesMezo, browse()->RendezesIrany, m_reversed);
-        // By date the yearly rows stand first and last; any other order sorts them in at the end.
-        if (browse()->RendezesMezo == u"DATUM"_s) {
-            const bool descending = browse()->RendezesIrany == u"DESC"_s;
-            const auto& top = descending ? m_head.closing : m_head.opening;
-            const auto& bottom = descending ? m_head.opening : m_head.closing;
-            m_rows->addRows(m_reversed ? bottom : top, false);
-        }
-        fetchMore();
-        if (FrissitesUtaniKey != 0) {
-            completeRows(); // the row to stand on may be among those not read yet
-        }
-    } catch (const db::DbError& e) {
-        QApplication::restoreOverrideCursor();
-        lostWhileReading(e);
-        return;
-    }
-    m_headerLabel->setText(u"Stelvarodnik áttekintése ("_s + QString::number(m_head.rowCount()) + u" tétel)"_s);
+    m_headRead = false;
+    m_rowsIn = false;
+    m_topPlaced = false;
+    m_bottomPlaced = false;
+    // The count and the footer come with the totals, which never hold up the first rows.
+    m_headerLabel->setText(u"Stelvarodnik áttekintése"_s);
+    footer()->clear();
     browse()->showFilterMark(m_selection.szurt, m_selection.leiras);
-    showFooter();
+    m_stream->setTotals<postings::RegisterHead>(
+        [c = m_criteria, s = m_selection, yearly](const QSqlDatabase& d) {
+            return postings::registerHead(d, c, s, yearly);
+        },
+        [this](const postings::RegisterHead& head) { headRead(head); });
+    StreamedRowsBase::Options options;
+    options.firstRows = firstBatch;
+    options.batch = batch;
+    options.fromEnd = m_reversed;
+    m_stream->start(dataModule().mainName(),
+                    u"_Konyvelesnyilv"_s,
+                    postings::registerRowsSql(m_selection, browse()->RendezesMezo, browse()->RendezesIrany, m_reversed),
+                    m_selection.values,
+                    options);
+    if (FrissitesUtaniKey != 0) {
+        completeRows(); // the row to stand on may be among those not read yet
+    }
     QApplication::restoreOverrideCursor();
 }
 
-void TKonyvelesnyilvForm::fetchMore()
+void TKonyvelesnyilvForm::headRead(const postings::RegisterHead& head)
 {
-    if (!m_reader || m_reader->done()) {
-        return;
-    }
-    const bool first = m_rows->rowCount() <= int(m_head.closing.size() + m_head.opening.size());
-    QList<PostingRegisterRow> rows;
-    try {
-        rows = m_reader->fetch(first ? firstBatch : batch);
-    } catch (const db::DbError& e) {
-        lostWhileReading(e);
-        return;
-    }
-    if (m_reversed) {
-        std::reverse(rows.begin(), rows.end());
-    }
-    m_rows->addRows(std::move(rows), m_reversed);
-    if (m_reversed && grid()->currentIndex().isValid()) {
-        grid()->scrollTo(grid()->currentIndex()); // rows put above: the cursor's row stays in sight
-    }
-    if (m_reader->done()) {
-        finishRows();
-    } else {
-        m_fetchTimer->start();
-    }
+    m_head = head;
+    m_headRead = true;
+    m_headerLabel->setText(u"Stelvarodnik áttekintése ("_s + QString::number(m_head.rowCount()) + u" tétel)"_s);
+    showFooter();
+    placeYearlyRows();
 }
 
-void TKonyvelesnyilvForm::finishRows()
+void TKonyvelesnyilvForm::rowsRead()
 {
+    m_rowsIn = true;
+    // The statement's order is the grid's sort: the search may rely on it.
+    m_rows->setSortedBy(m_rows->fieldColumn(browse()->RendezesMezo),
+                        browse()->RendezesIrany == u"DESC"_s ? Qt::DescendingOrder : Qt::AscendingOrder);
+    placeYearlyRows();
+}
+
+// The yearly rows: by date the opening rows stand first and the closing rows last, any other
+// order sorts them in. Rows go to the end the reading does not add to at once, to the other
+// end once every row is in; a cursor left at the list's start end stays there.
+void TKonyvelesnyilvForm::placeYearlyRows()
+{
+    if (!m_headRead || m_head.opening.isEmpty() || m_stream->failed()) {
+        return;
+    }
     const bool byDate = browse()->RendezesMezo == u"DATUM"_s;
     const bool descending = browse()->RendezesIrany == u"DESC"_s;
-    const qint64 key = browse()->currentKey();
-    if (byDate) {
-        const auto& top = descending ? m_head.closing : m_head.opening;
-        const auto& bottom = descending ? m_head.opening : m_head.closing;
-        m_rows->addRows(m_reversed ? top : bottom, !m_reversed ? false : true);
-    } else if (!m_head.opening.isEmpty()) {
-        m_rows->addRows(m_head.opening + m_head.closing, false);
+    const int startRow = m_reversed ? m_rows->rowCount() - 1 : 0;
+    const bool atStart = browse()->currentRow() == startRow;
+    if (!byDate) {
+        if (m_rowsIn && !m_topPlaced) {
+            m_topPlaced = m_bottomPlaced = true;
+            const qint64 key = browse()->currentKey();
+            m_rows->addRows(m_head.opening + m_head.closing, false);
+            m_rows->sortRows(m_rows->fieldColumn(browse()->RendezesMezo),
+                             descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+            browse()->setCurrentKey(key);
+        }
+        return;
     }
-    const int column = m_rows->fieldColumn(browse()->RendezesMezo);
-    const Qt::SortOrder order = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
-    if (!byDate && !m_head.opening.isEmpty()) {
-        m_rows->sortRows(column, order);
-    } else {
-        m_rows->setSortedBy(column, order);
+    const auto& top = descending ? m_head.closing : m_head.opening;
+    const auto& bottom = descending ? m_head.opening : m_head.closing;
+    if (!m_bottomPlaced && (m_reversed || m_rowsIn)) {
+        m_bottomPlaced = true;
+        m_rows->addRows(bottom, false);
     }
-    if (key != 0) {
-        browse()->setCurrentKey(key);
+    if (!m_topPlaced && (!m_reversed || m_rowsIn)) {
+        m_topPlaced = true;
+        m_rows->addRows(top, true);
+    }
+    if (atStart && m_rows->rowCount() > 0) {
+        const int row = m_reversed ? m_rows->rowCount() - 1 : 0;
+        browse()->setCurrentKey(m_rows->keyAt(row));
+        grid()->scrollTo(grid()->currentIndex());
     }
 }
 
 void TKonyvelesnyilvForm::completeRows()
 {
-    if (!m_reader || m_reader->done()) {
-        return;
-    }
-    m_fetchTimer->stop();
-    StatusWindow::Shown progress;
-    while (m_reader && !m_reader->done() && !m_failed) {
-        fetchMore();
-        m_fetchTimer->stop();
-    }
+    m_stream->complete();
 }
 
-void TKonyvelesnyilvForm::lostWhileReading(const db::DbError& e)
+void TKonyvelesnyilvForm::lostWhileReading()
 {
-    // A half-read list is neither totalled, printed nor exported.
-    m_fetchTimer->stop();
-    m_failed = true;
-    if (m_reader) {
-        m_reader->cancel();
-    }
-    footer()->clear();
-    core::ApplicationEvents1Exception(e.text(), &e, session());
+    // The list is empty and its totals zero; F5 reads it again.
+    m_headRead = true;
+    m_headerLabel->setText(u"Stelvarodnik áttekintése (0 tétel)"_s);
+    showFooter();
 }
 
 void TKonyvelesnyilvForm::showFooter()
@@ -631,8 +622,7 @@ void TKonyvelesnyilvForm::NyomtatasMeghivas(bool hivatalos)
     if (hivatalos && !postings::StelvarodnikNyomtathato(m_criteria, CsakDatumSzures)) {
         return;
     }
-    completeRows();
-    if (m_failed) {
+    if (!m_stream->complete()) {
         return;
     }
     hook(*this);
@@ -676,10 +666,10 @@ void TKonyvelesnyilvForm::ExcelbeMentes()
     if (m_rows->rowCount() == 0) {
         return;
     }
-    const core::ExportTabla t = exportTabla();
-    if (m_failed) {
+    if (!m_stream->complete()) {
         return;
     }
+    const core::ExportTabla t = exportTabla();
     grid()->setEnabled(false);
     core::ExcelbeMentes(this, t, u"Könyvelt tételek listája"_s, u"KONYVELES_LISTANYOMTATAS"_s);
     grid()->setEnabled(true);

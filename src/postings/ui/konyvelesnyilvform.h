@@ -4,6 +4,7 @@
 #include "kimutatasexcel.h"
 #include "konyvelesnyilv.h"
 #include "registerdialog.h"
+#include "streamedrows.h"
 
 #include <functional>
 #include <memory>
@@ -12,23 +13,18 @@ namespace Ui {
 class TKonyvelesnyilvForm;
 }
 
-namespace db {
-class DbError;
-}
-
 class QCheckBox;
 class QLabel;
 class QMenu;
-class QTimer;
 
 using PostingRegisterModel = TypedRowModel<postings::PostingRegisterRow>;
 
 // The posting register "Stelvarodnik áttekintése": the postings that pass the criteria of
 // the posting filter, which the opener owns, with the fourteen money columns, their totals
 // in the footer and, for a whole year, the yearly opening and closing rows. One aggregate
-// gives the count, the footer and the yearly rows; the rows then stream in on a read
-// connection of the register's own, the last ones first. Sort and search run in memory;
-// they, the printouts and the export wait for the whole list.
+// beside the rows gives the count, the footer and the yearly rows when it is read; the rows
+// stream in on a read connection of the register's own, the last ones first. Sort and
+// search run in memory; they, the printouts and the export wait for the whole list.
 class TKonyvelesnyilvForm : public RegisterDialog
 {
     Q_OBJECT
@@ -54,7 +50,8 @@ public:
     const QStringList& szuresLeiras() const { return m_selection.leiras; }
     // The footer's sums (the yearly rows counted in).
     std::array<common::Money, postings::MoneyColumnCount> osszesen() const { return m_head.footer(); }
-    bool teljesLista() const { return !m_reader || m_reader->done(); }
+    // Every row and the totals are in.
+    bool teljesLista() const { return m_stream->done(); }
     PostingRegisterModel* registerRows() const { return m_rows; }
     // The list as Alt+X writes it: the visible columns in grid order, one-line titles, the
     // yearly rows without their numbers, totals under the money columns.
@@ -72,10 +69,11 @@ protected:
 
 private:
     void buildTopStrip();
-    void fetchMore();
     void completeRows();
-    void finishRows();
-    void lostWhileReading(const db::DbError& e);
+    void headRead(const postings::RegisterHead& head);
+    void rowsRead();
+    void placeYearlyRows();
+    void lostWhileReading();
     void showFooter();
     void positionAfterRebuild();
     bool rowAction(const QString& right);
@@ -95,12 +93,14 @@ private:
     postings::PostingCriteria& m_criteria;
     std::unique_ptr<Ui::TKonyvelesnyilvForm> m_ui;
     PostingRegisterModel* m_rows;
-    std::unique_ptr<postings::PostingRegisterReader> m_reader;
+    StreamedRows<postings::PostingRegisterRow>* m_stream;
     postings::PostingSelection m_selection;
     postings::RegisterHead m_head;
-    QTimer* m_fetchTimer;
     bool m_reversed = true;
-    bool m_failed = false; // the reading broke off: the list is not whole
+    bool m_headRead = false;
+    bool m_rowsIn = false;
+    bool m_topPlaced = false;
+    bool m_bottomPlaced = false;
     QLabel* m_headerLabel = nullptr;
     QLabel* m_sortCaption = nullptr;
     QLabel* m_filterMark = nullptr;
