@@ -625,11 +625,18 @@ void TestNetworkServer::firstStartOnTheServer()
         "\"konyvelo\";\rA program addig is rendben működik, csak az indexek újraépítése marad el."_s.arg(adatbazis));
     QVERIFY(core::Cegbelepes(w.s, nullptr));
     QCOMPARE(msgs.shown().size(), 1);
-    // Once a superuser installed it and granted its use, the maintenance runs.
-    QVERIFY(
-        m_server.superuserExec(u"create extension pgstattuple; grant pg_stat_scan_tables to konyvelo"_s, adatbazis));
+    // Installed by a superuser: only the right to use it is missing, and said.
+    QVERIFY(m_server.superuserExec(u"create extension pgstattuple"_s, adatbazis));
+    QVERIFY(!core::IndexBovitmenyHasznalhato(w.dm.MainConnection()));
+    QCOMPARE(msgs.shown().size(), 2);
+    QCOMPARE(msgs.shown()[1].text,
+             u"Az adatbázis-optimalizálás ebben a cégben ki van kapcsolva, mert hiányzik hozzá:\r- a program "
+             "bejelentkezésének (konyvelo) joga a bővítmény használatához: GRANT pg_stat_scan_tables TO \"konyvelo\";"
+             "\rA program addig is rendben működik, csak az indexek újraépítése marad el."_s);
+    // With the right granted too, the maintenance runs.
+    QVERIFY(m_server.superuserExec(u"grant pg_stat_scan_tables to konyvelo"_s));
     QVERIFY(core::IndexBovitmenyHasznalhato(w.dm.MainConnection()));
-    QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(msgs.shown().size(), 2);
     QVERIFY(m_server.superuserExec(u"revoke pg_stat_scan_tables from konyvelo"_s));
 }
 
