@@ -8,6 +8,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang-format
     qt6-base-dev qt6-base-dev-tools qt6-5compat-dev libqt6sql6-psql libqt6svg6 qt6-qpa-plugins
+    qt6-translations-l10n
     postgresql postgresql-contrib
     libcurl4-openssl-dev libssl-dev openssl ca-certificates zlib1g-dev libpugixml-dev
     libxlsxwriter-dev libfreexl-dev liborcus-dev libixion-dev libcups2-dev python3-xlwt

@@ -32,6 +32,7 @@
 #include "telepites.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
+#include "widgets/language.h"
 #include "widgets/messageboxes.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("KALVORINTA Stelvarodnik"));
     QApplication::setApplicationDisplayName(QStringLiteral("KALVORINTA Stelvarodnik"));
 
+    platform::setHungarian();
     platform::MessageBoxes boxes;
     platform::setMessageService(&boxes);
     report::installFontSubstitutions();

@@ -44,9 +44,9 @@ int mainWindowMinimumWidth(double ppi)
 
 QString dateFormatQuestion(const QString& format)
 {
-    return QStringLiteral("A Windows jelenlegi dátumformátuma (") + format
+    return QStringLiteral("A rendszer jelenlegi dátumformátuma (") + format
            + QStringLiteral(") eltér a magyar dátumformátumtól (yyyy.MM.dd.)!\r"
-                            "Módosítsa a Windows területi beállítását, amennyiben szeretné, hogy a dátumok "
+                            "Módosítsa a rendszer területi beállításait, amennyiben szeretné, hogy a dátumok "
                             "megjelenítése év-hó-nap szerint történjen!\r\r"
                             "Szeretné, hogy ez az üzenet a program következő indulásakor is megjelenjen?");
 }

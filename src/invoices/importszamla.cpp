@@ -368,7 +368,8 @@ void recheck(const QSqlDatabase& db, QList<ImportSzamla>& sorok, const QList<Kul
 SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
                                              QList<ImportSzamla>& sorok,
                                              const QList<KulcsBontas>& bontas,
-                                             const SorHaladas& haladas)
+                                             const SorHaladas& haladas,
+                                             const std::function<void()>& kiegyenlitesek)
 {
     SzamlaImportEredmeny out;
     if (sorok.isEmpty()) {
@@ -502,6 +503,9 @@ SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
 
     // Each settlement in a transaction of its own: a failed one leaves its invoice stored
     // and unsettled, and the closing message names it.
+    if (kiegyenlitesek) {
+        kiegyenlitesek();
+    }
     for (int i = 0; i < sorok.size(); ++i) {
         const ImportSzamla& s = sorok[i];
         const ImportFizmod f = fizmodok.value(s.fizmodkod);

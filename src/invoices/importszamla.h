@@ -122,11 +122,13 @@ struct SzamlaImportEredmeny
 // Stores every row (in the given order) in one transaction under the outgoing-number lock
 // of invoice save, with new or widened customers and cash-rounding lines, re-checks the
 // rows against other users' changes, commits, then settles the invoices whose payment
-// method settles automatically, each on its own. Shows nothing.
+// method settles automatically, each on its own. Shows nothing; kiegyenlitesek is called
+// when the settlements begin.
 SzamlaImportEredmeny ImportalasVeglegesitese(const QSqlDatabase& db,
                                              QList<ImportSzamla>& sorok,
                                              const QList<KulcsBontas>& bontas,
-                                             const SorHaladas& haladas = {});
+                                             const SorHaladas& haladas = {},
+                                             const std::function<void()>& kiegyenlitesek = {});
 
 // The closing text: done, and the invoices left unsettled by name.
 QString SzamlaImportZaroUzenet(const SzamlaImportEredmeny& eredmeny);

@@ -2,6 +2,8 @@
 
 #include "db/db.h"
 
+#include <QHash>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace invoices {
@@ -96,30 +98,68 @@ QString PartnerSorTipus(const PartnerSor& p)
     return u"Általános"_s;
 }
 
-QList<PartnerSor> PartnerNyilvantartas(const QSqlDatabase& db, const PartnerSzures& s, bool megjegyzessel)
+PartnerLekerdezes
+partnerLekerdezes(const PartnerSzures& s, bool megjegyzessel, const QString& field, const QString& direction)
+{
+    static const QHash<QString, QString> orders{
+        {u"ID"_s, u"u.id"_s},
+        {u"SZLANEV"_s, u"u.szlanev"_s},
+        {u"ADOSZAM"_s, u"u.adoszam"_s},
+        {u"EUADOSZAM"_s, u"u.euadoszam"_s},
+        {u"SZLAORSZAG"_s, u"u.szlaorszag"_s},
+        {u"SZLAIRSZ"_s, u"u.szlairsz"_s},
+        {u"SZLAVAROS"_s, u"u.szlavaros"_s},
+        {u"SZLACIM"_s, u"u.szlacim"_s},
+        {u"CALCTIPUS"_s, u"case u.tipus when 'V' then 'Vevő' when 'S' then 'Szállító' else 'Általános' end"_s},
+    };
+    const QString dir = direction.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u" desc"_s : u" asc"_s;
+    const QString key = field.toUpper();
+    // Empty values first, as the grid's own sort has them.
+    QString order =
+        orders.value(key, orders.value(u"SZLANEV"_s)) + dir
+        + (key == u"ID"_s || key == u"CALCTIPUS"_s ? QString()
+                                                   : (dir == u" desc"_s ? u" nulls last"_s : u" nulls first"_s));
+    if (key != u"ID"_s) {
+        order += u", u.id"_s + dir;
+    }
+    const common::FilterConditions f = PartnerSzuresFeltetel(s);
+    return {u"select u.id, u.szlanev, u.adoszam, u.euadoszam, u.szlaorszag, u.szlairsz, u.szlavaros, "
+            "u.szlacim, u.tipus, u.rejtett, u.buildno, %1 from ugyfel u where u.id > 0 %2 "
+            "order by %3"_s.arg(megjegyzessel ? u"u.megjegyzes"_s : u"null"_s, f.sqlText(), order),
+            f.values};
+}
+
+PartnerSor partnerSorOlvasas(const QSqlQuery& q)
+{
+    PartnerSor p;
+    p.id = q.value(0).toInt();
+    p.szlanev = q.value(1).toString();
+    p.adoszam = q.value(2).toString();
+    p.euadoszam = q.value(3).toString();
+    p.orszag = q.value(4).toString();
+    p.irsz = q.value(5).toString();
+    p.varos = q.value(6).toString();
+    p.cim = q.value(7).toString();
+    p.tipus = q.value(8).toString().trimmed();
+    p.rejtett = q.value(9).toString() == u"T";
+    p.buildno = q.value(10).toInt();
+    p.megjegyzes = q.value(11).toString();
+    return p;
+}
+
+int partnerDarab(const QSqlDatabase& db, const PartnerSzures& s)
 {
     const common::FilterConditions f = PartnerSzuresFeltetel(s);
-    QSqlQuery q = db::exec(db,
-                           u"select u.id, u.szlanev, u.adoszam, u.euadoszam, u.szlaorszag, u.szlairsz, u.szlavaros, "
-                           "u.szlacim, u.tipus, u.rejtett, u.buildno, %1 from ugyfel u where u.id > 0 %2 "
-                           "order by u.szlanev, u.id"_s.arg(megjegyzessel ? u"u.megjegyzes"_s : u"null"_s, f.sqlText()),
-                           f.values);
+    return db::scalar(db, u"select count(*) from ugyfel u where u.id > 0 "_s + f.sqlText(), f.values).toInt();
+}
+
+QList<PartnerSor> PartnerNyilvantartas(const QSqlDatabase& db, const PartnerSzures& s, bool megjegyzessel)
+{
+    const PartnerLekerdezes l = partnerLekerdezes(s, megjegyzessel);
+    QSqlQuery q = db::exec(db, l.sql, l.values);
     QList<PartnerSor> out;
     while (q.next()) {
-        PartnerSor p;
-        p.id = q.value(0).toInt();
-        p.szlanev = q.value(1).toString();
-        p.adoszam = q.value(2).toString();
-        p.euadoszam = q.value(3).toString();
-        p.orszag = q.value(4).toString();
-        p.irsz = q.value(5).toString();
-        p.varos = q.value(6).toString();
-        p.cim = q.value(7).toString();
-        p.tipus = q.value(8).toString().trimmed();
-        p.rejtett = q.value(9).toString() == u"T";
-        p.buildno = q.value(10).toInt();
-        p.megjegyzes = q.value(11).toString();
-        out.append(p);
+        out.append(partnerSorOlvasas(q));
     }
     return out;
 }

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariantList>
 
 // The partner register without its window: the criteria of its filter, the list, and
 // delete, hide and unhide over listed partners.
@@ -53,6 +55,22 @@ QString PartnerSorTipus(const PartnerSor& p);
 
 // The listed partners by name; the note only when asked for (the export with notes).
 QList<PartnerSor> PartnerNyilvantartas(const QSqlDatabase& db, const PartnerSzures& s, bool megjegyzessel);
+
+// The register's statement in the grid's order: the field (a column of the grid; the name
+// when unknown), then the code, both in the direction given.
+struct PartnerLekerdezes
+{
+    QString sql;
+    QVariantList values;
+};
+PartnerLekerdezes partnerLekerdezes(const PartnerSzures& s,
+                                    bool megjegyzessel,
+                                    const QString& field = QStringLiteral("SZLANEV"),
+                                    const QString& direction = QStringLiteral("ASC"));
+// One row of the statement.
+PartnerSor partnerSorOlvasas(const QSqlQuery& q);
+// How many partners pass; the register reads it beside its rows (it uses db alone).
+int partnerDarab(const QSqlDatabase& db, const PartnerSzures& s);
 
 // The administrator, who alone may delete and unhide in bulk, is the user with identifier 1.
 inline bool PartnerAdminisztrator(int userId)

@@ -234,36 +234,60 @@ QList<SzamlaSor> szamlaLista(const QSqlDatabase& db, const SzamlaLekerdezes& q, 
     }
     db::execOrThrow(s);
     while (s.next()) {
-        SzamlaSor r;
-        r.id = s.value(0).toInt();
-        r.tipus = s.value(1).toString().trimmed();
-        r.bizonylatszam = s.value(2).toString();
-        r.ugyfelid = s.value(3).toInt();
-        r.ugyfelnev = s.value(4).toString();
-        r.kelt = date(s.value(5));
-        r.teljesites = date(s.value(6));
-        r.esedekesseg = date(s.value(7));
-        r.kiegyenlites = date(s.value(8));
-        r.afaesed = date(s.value(9));
-        r.netto = money(s.value(10));
-        r.afa = money(s.value(11));
-        r.brutto = money(s.value(12));
-        r.tartozas = money(s.value(13));
-        r.buildno = s.value(14).toInt();
-        r.megjegyzes = s.value(15).toString();
-        r.penzforgalmiafas = s.value(16).toString().trimmed() == u"T"_s;
-        r.fizmodkod = s.value(17).toInt();
-        r.elozmenyszla = s.value(18).toString();
-        r.fizetesimod = s.value(19).toString();
-        r.fizmodkp = s.value(20).toString().trimmed() == u"T"_s;
-        rows.append(r);
+        rows.append(szamlaSorOlvasas(s));
     }
     return rows;
+}
+
+SzamlaSor szamlaSorOlvasas(const QSqlQuery& s)
+{
+    SzamlaSor r;
+    r.id = s.value(0).toInt();
+    r.tipus = s.value(1).toString().trimmed();
+    r.bizonylatszam = s.value(2).toString();
+    r.ugyfelid = s.value(3).toInt();
+    r.ugyfelnev = s.value(4).toString();
+    r.kelt = date(s.value(5));
+    r.teljesites = date(s.value(6));
+    r.esedekesseg = date(s.value(7));
+    r.kiegyenlites = date(s.value(8));
+    r.afaesed = date(s.value(9));
+    r.netto = money(s.value(10));
+    r.afa = money(s.value(11));
+    r.brutto = money(s.value(12));
+    r.tartozas = money(s.value(13));
+    r.buildno = s.value(14).toInt();
+    r.megjegyzes = s.value(15).toString();
+    r.penzforgalmiafas = s.value(16).toString().trimmed() == u"T"_s;
+    r.fizmodkod = s.value(17).toInt();
+    r.elozmenyszla = s.value(18).toString();
+    r.fizetesimod = s.value(19).toString();
+    r.fizmodkp = s.value(20).toString().trimmed() == u"T"_s;
+    return r;
+}
+
+SzamlaOsszesen szamlaOsszesites(const QSqlDatabase& d, const SzamlaLekerdezes& q)
+{
+    QSqlQuery s = db::exec(d,
+                           u"select count(*), coalesce(sum(netto), 0), coalesce(sum(afa), 0), coalesce(sum(brutto), "
+                           "0), coalesce(sum(tartozas), 0) from ("_s
+                               + q.sql + u") lista"_s,
+                           q.values);
+    SzamlaOsszesen o;
+    if (s.next()) {
+        o.count = s.value(0).toInt();
+        o.netto = money(s.value(1));
+        o.afa = money(s.value(2));
+        o.brutto = money(s.value(3));
+        o.tartozas = money(s.value(4));
+    }
+    return o;
 }
 
 SzamlaOsszesen CalcOsszesen(const QList<SzamlaSor>& rows)
 {
     SzamlaOsszesen o;
+    o.count = int(rows.size());
     for (const SzamlaSor& r : rows) {
         o.netto += r.netto;
         o.afa += r.afa;

@@ -112,15 +112,21 @@ struct SzamlaSor
     bool fizmodkp = false;
 };
 QList<SzamlaSor> szamlaLista(const QSqlDatabase& db, const SzamlaLekerdezes& q, const QString& order = QString());
+// One row of the statement (GenerateQuery's columns).
+SzamlaSor szamlaSorOlvasas(const QSqlQuery& s);
 
 struct SzamlaOsszesen
 {
+    int count = 0;
     common::Money netto;
     common::Money afa;
     common::Money brutto;
     common::Money tartozas;
 };
 SzamlaOsszesen CalcOsszesen(const QList<SzamlaSor>& rows);
+// The same read by one aggregate over the statement; the register reads it beside its rows,
+// possibly in a worker thread: it uses d alone.
+SzamlaOsszesen szamlaOsszesites(const QSqlDatabase& d, const SzamlaLekerdezes& q);
 
 // The colour of a row: overdue and unsettled, unsettled, settled late, or normal. Due today
 // is not overdue.

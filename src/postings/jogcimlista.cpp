@@ -89,22 +89,34 @@ JogcimLista JogcimListaOlvasas(const QSqlDatabase& db,
     QSqlQuery q =
         db::exec(db, JogcimListaAlap() + f.sqlText() + JogcimListaRendezes(rendezesMezo, rendezesIrany), f.values);
     while (q.next()) {
-        JogcimListaSor s;
-        s.ID = q.value(0).toInt();
-        s.GYORSKOD = q.value(1).toString();
-        s.MEGNEVEZES = q.value(2).toString();
-        s.BVAGYK = q.value(3).toString().trimmed();
-        s.OSZLOPID = q.value(4).toInt();
-        s.AFAKOD = q.value(5).toInt();
-        s.OSZLOPNEV = q.value(6).toString();
-        s.REJTETT = q.value(7).toString().trimmed() == u"T"_s;
-        s.CALCBVAGYK = q.value(8).toString();
-        s.CALCAFAKULCSNEV = q.value(9).toString();
-        lista.sorok.append(s);
+        lista.sorok.append(jogcimListaSorOlvasas(q));
     }
     lista.leiras = f.leiras;
     common::SzuresLeirasLezaras(lista.leiras);
     return lista;
+}
+
+JogcimListaSor jogcimListaSorOlvasas(const QSqlQuery& q)
+{
+    JogcimListaSor s;
+    s.ID = q.value(0).toInt();
+    s.GYORSKOD = q.value(1).toString();
+    s.MEGNEVEZES = q.value(2).toString();
+    s.BVAGYK = q.value(3).toString().trimmed();
+    s.OSZLOPID = q.value(4).toInt();
+    s.AFAKOD = q.value(5).toInt();
+    s.OSZLOPNEV = q.value(6).toString();
+    s.REJTETT = q.value(7).toString().trimmed() == u"T"_s;
+    s.CALCBVAGYK = q.value(8).toString();
+    s.CALCAFAKULCSNEV = q.value(9).toString();
+    return s;
+}
+
+int jogcimDarab(const QSqlDatabase& db, const JogcimSzuresFeltetelek& c)
+{
+    const common::FilterConditions f = JogcimSzures(c);
+    return db::scalar(db, u"select count(*) from ("_s + JogcimListaAlap() + f.sqlText() + u") lista"_s, f.values)
+        .toInt();
 }
 
 QString JogcimListaRendezes(const QString& field, const QString& irany)

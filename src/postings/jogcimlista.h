@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -73,6 +74,12 @@ JogcimLista JogcimListaOlvasas(const QSqlDatabase& db,
                                const JogcimSzuresFeltetelek& c,
                                const QString& rendezesMezo = QStringLiteral("MEGNEVEZES"),
                                const QString& rendezesIrany = QStringLiteral("ASC"));
+
+// One row of the list's statement (JogcimListaAlap's columns).
+JogcimListaSor jogcimListaSorOlvasas(const QSqlQuery& q);
+// How many titles the criteria let through; the register reads it beside its rows (it uses
+// db alone).
+int jogcimDarab(const QSqlDatabase& db, const JogcimSzuresFeltetelek& c);
 
 // The register's base statement: every title joined to its column, with the direction
 // and VAT key names; the filter's lines follow it, then the order.

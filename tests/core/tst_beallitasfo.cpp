@@ -21,11 +21,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -53,6 +55,7 @@ private slots:
     void cleanup();
 
     void panelsOpenAndEscReturns();
+    void panelChangesKeepTheWindowOnTheScreen();
     void refusedRightKeepsTheMainPanel();
     void addressPanelTypedAndSaved();
     void postalCodeHelp();
@@ -140,6 +143,48 @@ void TestBeallitasfo::panelsOpenAndEscReturns()
     });
     QVERIFY(launchers::run(launchers::Beallitasok, nullptr));
     QVERIFY(checked);
+}
+
+void TestBeallitasfo::panelChangesKeepTheWindowOnTheScreen()
+{
+    ScriptedMessages msgs;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int run = 0; run < 2; ++run) {
+        TBeallitasFoForm w;
+        open(w);
+        QTest::qWait(20);
+        const QRect main = w.frameGeometry();
+        QVERIFY(area.contains(main));
+        // Each panel grows around the same centre and stays whole on the screen; the main
+        // panel comes back at its own size and place, however often the panels change.
+        for (const QString& button : {u"AltBeallBtn"_s, u"CegesBeallBtn"_s, u"KezelesBeallBtn"_s, u"AltBeallBtn"_s}) {
+            // Each change keeps the centre where the whole window fits around it, and keeps
+            // the window whole on the screen where it does not.
+            auto change = [&](const std::function<void()>& act) {
+                const QPoint before = w.frameGeometry().center();
+                act();
+                QTest::qWait(20);
+                QVERIFY(area.contains(w.frameGeometry()));
+                QRect centred(QPoint(), w.frameGeometry().size());
+                centred.moveCenter(before);
+                if (area.contains(centred)) {
+                    QVERIFY((w.frameGeometry().center() - before).manhattanLength() <= 2);
+                }
+            };
+            change([&] { press(w, button); });
+            QVERIFY(child<QToolButton>(&w, u"MentesBtn"_s)->isVisible());
+            change([&] { QTest::keyClick(&w, Qt::Key_Escape); });
+            // The main panel has its own size again, not the last panel's.
+            QCOMPARE(w.frameGeometry().size(), main.size());
+        }
+        if (run == 0) {
+            // Closed low on the screen, at a place where a large panel would reach over its edge.
+            w.move(area.left() + 10, area.bottom() - main.height() - 5);
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(!w.isVisible());
+        }
+    }
+    QCOMPARE(msgs.texts(), QStringList());
 }
 
 void TestBeallitasfo::refusedRightKeepsTheMainPanel()

@@ -540,7 +540,7 @@ void TestCoreWindows::windowSizeAndColumnsRestored()
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* wwDBGrid1 = child<QTableView>(&w, u"wwDBGrid1"_s);
-        w.resize(905, 611);
+        w.resize(705, 611); // within the test screen: a restored size is kept on the screen
         QHeaderView* h = wwDBGrid1->horizontalHeader();
         const int name = w.CegekQ->fieldColumn(u"CEGNEV"_s);
         const int saved = w.CegekQ->fieldColumn(u"UTOLSOMENTES"_s);
@@ -548,13 +548,13 @@ void TestCoreWindows::windowSizeAndColumnsRestored()
         h->resizeSection(name, widthInPixels(wwDBGrid1, 30));
         w.reject();
     }
-    QCOMPARE(platform::Settings::read(true, u"AblakMeret"_s, u"CegekForm"_s, QString()), u"905x611"_s);
+    QCOMPARE(platform::Settings::read(true, u"AblakMeret"_s, u"CegekForm"_s, QString()), u"705x611"_s);
     QCOMPARE(platform::Settings::read(true, u"GridParameter"_s, key, QString()), u"UTOLSOMENTES&23|CEGNEV&30|"_s);
     {
         TCegekForm w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.size(), QSize(905, 611));
+        QCOMPARE(w.size(), QSize(705, 611));
         auto* wwDBGrid1 = child<QTableView>(&w, u"wwDBGrid1"_s);
         QHeaderView* h = wwDBGrid1->horizontalHeader();
         QVERIFY(h->visualIndex(w.CegekQ->fieldColumn(u"UTOLSOMENTES"_s))

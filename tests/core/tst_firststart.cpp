@@ -9,6 +9,7 @@
 #include "modaldriver.h"
 #include "scriptedmessages.h"
 #include "startupwindows.h"
+#include "statuswindow.h"
 #include "windowfixture.h"
 
 #include <QLabel>
@@ -31,10 +32,10 @@ private slots:
 
 namespace {
 
-StartupResult start(WindowFixture& f, TMainForm& main)
+StartupResult start(WindowFixture& f, TMainForm& main, StatusWindow* splash = nullptr)
 {
     main.endProgram = [](int) {};
-    return core::ProgramInditas({}, f.session(), startupWindows(&main), nullptr);
+    return core::ProgramInditas({}, f.session(), startupWindows(&main), splash);
 }
 
 QLabel* companyCaption(TMainForm& main)
@@ -65,19 +66,28 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
     bool loginShown = false;
     {
         TMainForm main;
+        // The splash, which stays on top, steps aside for the first company's editor.
+        StatusWindow splash(StatusWindow::Look::Splash);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        bool splashAside = false;
         auto loginWatch = whenModal<TBejelentkezesForm>([&](TBejelentkezesForm* d) {
             loginShown = true;
             d->reject();
         });
-        whenModal<TCegekModForm>([](TCegekModForm* e) {
+        whenModal<TCegekModForm>([&](TCegekModForm* e) {
+            splashAside = !splash.isVisible();
             auto* DBCegekCegnev = child<QLineEdit>(e, u"DBCegekCegnev"_s);
             QCOMPARE(e->windowTitle(), u"Új cég rögzítése"_s);
             DBCegekCegnev->setText(u"Árvíztűrő Kft."_s);
             QTest::keyClick(e, Qt::Key_F10);
         });
-        QCOMPARE(start(f, main), StartupResult::Ok);
+        QCOMPARE(start(f, main, &splash), StartupResult::Ok);
         *loginWatch = true;
         QVERIFY(!loginShown);
+        QVERIFY(splashAside);
+        QVERIFY(splash.isVisible()); // back for the rest of the start
+        splash.hide();
         QCOMPARE(companyCaption(main)->toolTip(), u"Árvíztűrő Kft."_s);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));

@@ -95,8 +95,8 @@ void TestScreenChecks::everyCheckWarnsOnAPoorScreen()
     QCOMPARE(msgs.shown()[2].kind, platform::MessageService::Kind::Question);
     QCOMPARE(msgs.shown()[2].caption, u"Figyelem"_s);
     QCOMPARE(msgs.shown()[2].text,
-             u"A Windows jelenlegi dátumformátuma (MM/dd/yyyy) eltér a magyar dátumformátumtól (yyyy.MM.dd.)!\r"
-             "Módosítsa a Windows területi beállítását, amennyiben szeretné, hogy a dátumok megjelenítése "
+             u"A rendszer jelenlegi dátumformátuma (MM/dd/yyyy) eltér a magyar dátumformátumtól (yyyy.MM.dd.)!\r"
+             "Módosítsa a rendszer területi beállításait, amennyiben szeretné, hogy a dátumok megjelenítése "
              "év-hó-nap szerint történjen!\r\r"
              "Szeretné, hogy ez az üzenet a program következő indulásakor is megjelenjen?"_s);
 
@@ -140,7 +140,7 @@ void TestScreenChecks::blanksOfTheFormatAreRemoved()
     msgs.answerYes();
     core::startupScreenChecks({QSize(1920, 1080), 96}, u"dd. MM. yyyy"_s);
     QCOMPARE(msgs.shown().size(), 1);
-    QVERIFY(msgs.shown()[0].text.startsWith(u"A Windows jelenlegi dátumformátuma (dd.MM.yyyy) eltér"_s));
+    QVERIFY(msgs.shown()[0].text.startsWith(u"A rendszer jelenlegi dátumformátuma (dd.MM.yyyy) eltér"_s));
 }
 
 void TestScreenChecks::settingsSwitchTheChecksOff()

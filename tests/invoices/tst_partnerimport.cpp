@@ -3,10 +3,12 @@
 #include "modaldriver.h"
 #include "partnerimport.h"
 #include "scriptedmessages.h"
+#include "statuswindow.h"
 #include "widgets/desktop.h"
 #include "windowfixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -130,6 +132,14 @@ private slots:
         QCOMPARE(child<QLineEdit>(&w, u"EditZaroSor"_s)->text(), u"3"_s);
         next(&w);
         QCOMPARE(pages->currentIndex(), 1);
+        // The columns of page 2 in their two groups, with the notes on what goes where.
+        QCOMPARE(child<QLabel>(&w, u"CimAdatokLabel"_s)->text(), u"Cím adatok:"_s);
+        QCOMPARE(child<QLabel>(&w, u"EgyebAdatokLabel"_s)->text(), u"Egyéb adatok:"_s);
+        QCOMPARE(child<QLabel>(&w, u"OszlopMegjegyzesMegjegyzes"_s)->text(),
+                 u"(Partner adatlapján a partnerhez fűzőtt megjegyzés)"_s);
+        QCOMPARE(child<QLabel>(&w, u"OszlopTipusMegjegyzes"_s)->text(),
+                 u"(Partner besorolása lehet: Vevő, Szállító, Általános)"_s);
+        QCOMPARE(child<QLabel>(&w, u"KotelezoLabel"_s)->text(), u"(A kötelezően megadandó mező *-al jelölve!) "_s);
 
         msgs.clear();
         next(&w);
@@ -146,10 +156,13 @@ private slots:
         msgs.answerYes();
         next(&w);
         QCOMPARE(pages->currentIndex(), 3);
+        QVERIFY(w.isMaximized()); // the preview has the whole screen
         msgs.answerYes();
         next(&w);
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QVERIFY(msgs.texts().contains(u"Az adatok beemelése befejeződött!"_s));
+        QVERIFY(StatusWindow::progress().text().startsWith(u"Adatok rögzítése folyamatban ("_s));
+        QVERIFY(!StatusWindow::progress().isVisible());
         QCOMPARE(count(u"szlanev = 'Meglévő Kft.' and tipus = 'V'"_s), 1);
         QCOMPARE(count(u"szlanev = 'Meglévő Kft.'"_s), 2);
         QCOMPARE(count(u"szlanev = 'Új Szállító' and tipus = 'S'"_s), 1);

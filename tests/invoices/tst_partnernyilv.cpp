@@ -11,6 +11,7 @@
 #include "printing/standinprinter.h"
 #include "scriptedmessages.h"
 #include "spreadsheet/workbookreader.h"
+#include "statuswindow.h"
 #include "szamlanyilv.h"
 #include "widgets/desktop.h"
 #include "windowfixture.h"
@@ -247,6 +248,8 @@ private slots:
         QCOMPARE(count(), 3);
         QCOMPARE(count(u"rejtett = 'T'"_s), 3);
         QVERIFY(msgs.texts().contains(u"A tömeges törlés művelet sikeresen befejeződött!"_s));
+        QCOMPARE(StatusWindow::progress().text(), u"Partnerek törlése folyamatban..."_s);
+        QVERIFY(!StatusWindow::progress().isVisible());
         QVERIFY(msgs.shown().first().text.contains(u"10 partnert"_s));
     }
 

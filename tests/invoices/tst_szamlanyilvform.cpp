@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -466,6 +467,8 @@ void TestSzamlanyilvForm::columnsMenuAndButtons()
 {
     invoice(40, u"OSZLOP-1"_s, m_today, 1000, 0);
     ScriptedMessages msgs;
+    // A size stored on a larger screen.
+    platform::Settings::write(true, u"AblakMeret"_s, u"SzamlanyilvForm"_s, u"5000x4000"_s);
     int widened = 0;
     int opening = 0;
     for (const QString& tipus : {u"K"_s, u"B"_s, u"K"_s}) {
@@ -477,6 +480,10 @@ void TestSzamlanyilvForm::columnsMenuAndButtons()
         TSzamlanyilvForm d(&szures);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
+        if (opening == 1) {
+            const QRect area = d.screen()->availableGeometry();
+            QVERIFY(d.width() <= qMax(area.width(), d.minimumWidth()) && d.height() <= area.height());
+        }
         auto* grid = child<QTableView>(&d, u"wwDBGrid1"_s);
         QHeaderView* h = grid->horizontalHeader();
         auto column = [&](const QString& title) {

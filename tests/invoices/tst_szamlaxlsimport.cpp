@@ -6,6 +6,7 @@
 #include "launchers.h"
 #include "modaldriver.h"
 #include "scriptedmessages.h"
+#include "statuswindow.h"
 #include "szamlaxlsimport.h"
 #include "widgets/desktop.h"
 #include "windowfixture.h"
@@ -266,6 +267,7 @@ private slots:
                  u"Biztos benne, hogy a táblázatban szereplő kimenő számlákat szeretné beemelni a programba?\n"
                  "(Figyelem: A művelet nem visszavonható!)"_s);
         QCOMPARE(msgs.texts().value(1), u"A számlák beemelése befejeződött!"_s);
+        QCOMPARE(StatusWindow::progress().text(), u"Számla kiegyenlítések rögzítése folyamatban..."_s);
 
         QCOMPARE(companyfixture::lines(company(),
                                        u"select s.bizonylatszam, u.szlanev, coalesce(u.tipus, '-'), s.brutto::int, "

@@ -9,18 +9,21 @@
 #include "scriptedmessages.h"
 #include "session.h"
 #include "settings/settings.h"
+#include "typing.h"
 #include "widgets/dateedit.h"
 #include "windowfixture.h"
 #include "zipentry.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +74,7 @@ private Q_SLOTS:
     void filterFirstThroughTheLauncher();
     void filterWarningsPeriodMenuAndDateMemo();
     void filterKeepsTextsButTicksOnlyOnOk();
+    void filterRefusesAPastedControlCharacter();
     void sortTieBreaksAndSearch();
     void editingThroughPostingEntry();
     void yearlyRowsRefuseEditing();
@@ -366,6 +370,52 @@ void TestKonyvelesnyilvForm::filterKeepsTextsButTicksOnlyOnOk()
     }
     QVERIFY(c.bizonylatszam.isEmpty());
     QVERIFY(common::SemmiNincsKijelolve(c.PenzintezetCsop));
+}
+
+void TestKonyvelesnyilvForm::filterRefusesAPastedControlCharacter()
+{
+    ScriptedMessages msgs;
+    PostingCriteria c = year2024();
+    TKonyvelesSzuresForm f(c);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // A NUL in the voucher number on the first page, a line break in the line note on the second.
+    auto* voucher = child<QLineEdit>(&f, u"bizonylatszam"_s);
+    auto* note = child<QLineEdit>(&f, u"tetelmegjegyzes"_s);
+    for (const auto& [box, text] : {std::pair{voucher, QString(u"X\0-1"_s)}, std::pair{note, u"első\nsor"_s}}) {
+        QApplication::clipboard()->setText(text);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->text(), text);
+    }
+    auto retype = [](QLineEdit* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        typeText(box, text);
+    };
+    auto* tabs = child<QTabWidget>(&f, u"PageControl1"_s);
+    tabs->setCurrentIndex(0);
+    voucher->setFocus();
+    for (const Qt::Key key : {Qt::Key_F10, Qt::Key_Escape}) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QVERIFY(f.isVisible());
+        QCOMPARE(msgs.texts(), QStringList{common::VezerloKarakterHiba});
+        QCOMPARE(QApplication::focusWidget(), voucher);
+        msgs.clear();
+    }
+    retype(voucher, u"X-1"_s);
+    QTest::keyClick(voucher, Qt::Key_F10);
+    QVERIFY(f.isVisible());
+    QCOMPARE(msgs.texts(), QStringList{common::VezerloKarakterHiba});
+    QCOMPARE(tabs->currentWidget()->isAncestorOf(note), true); // its page is shown
+    QCOMPARE(QApplication::focusWidget(), note);
+    msgs.clear();
+    retype(note, u"első sor"_s);
+    QTest::keyClick(note, Qt::Key_F10);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(msgs.texts(), QStringList());
+    QCOMPARE(c.bizonylatszam, u"X-1"_s);
+    QCOMPARE(c.tetelmegjegyzes, u"első sor"_s);
 }
 
 void TestKonyvelesnyilvForm::sortTieBreaksAndSearch()

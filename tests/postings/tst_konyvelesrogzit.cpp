@@ -77,6 +77,7 @@ private Q_SLOTS:
     void typedPartnerDecidedAtSave_data();
     void typedPartnerDecidedAtSave();
     void partnerCompletedWhileItsListIsOpen();
+    void partnerListShowsAnIncompleteAddress();
     void headerAndLineColumnsKeepTheirWidths();
 
 private:
@@ -497,7 +498,7 @@ void TestKonyvelesRogzit::launcherRefusesSecondWindow()
 void TestKonyvelesRogzit::sizeKeptBetweenRuns()
 {
     ScriptedMessages msgs;
-    const QSize size(1000, 640);
+    const QSize size(790, 640); // within the test screen: a restored size is kept on the screen
     {
         TKonyvelesRogzitForm d;
         d.ModositandoID = storePosting(u"Bérlet"_s, m_today, {aru(100, 27)});
@@ -762,6 +763,28 @@ void TestKonyvelesRogzit::partnerCompletedWhileItsListIsOpen()
                    u"select u.szlanev from konyveles k join ugyfel u on u.id = k.ugyfelid where k.id = %1"_s.arg(
                        d.MentettID)),
              QStringList{u"Minta Bt."_s});
+}
+
+void TestKonyvelesRogzit::partnerListShowsAnIncompleteAddress()
+{
+    db::execText(company(),
+                 u"delete from ugyfel; insert into ugyfel (szlanev, szlavaros, szlacim) values "
+                 "('Minta Bt.', 'Budapest', 'Fő utca 1.')"_s);
+    platform::Settings::write(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s);
+    ScriptedMessages msgs;
+    TKonyvelesRogzitForm d;
+    open(d);
+    auto* partner = child<platform::LookupEdit>(&d, u"KiirUgyfelnev"_s);
+    partner->setFocus();
+    userTypes(u"Min"_s);
+    QVERIFY(partner->isPopupVisible());
+    auto* list = qobject_cast<QAbstractItemView*>(QApplication::activePopupWidget());
+    QVERIFY(list);
+    // Without a postal code the town and the street are still shown.
+    QCOMPARE(list->model()->index(0, 2).data().toString().trimmed(), u"Budapest Fő utca 1."_s);
+    partner->hidePopup();
+    msgs.answerYes();
+    d.reject();
 }
 
 void TestKonyvelesRogzit::headerAndLineColumnsKeepTheirWidths()

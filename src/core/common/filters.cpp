@@ -15,6 +15,9 @@ void FilterConditions::addSql(const QString& line, const QVariantList& lineValue
 
 void FilterConditions::append(const FilterConditions& other)
 {
+    if (hiba.isEmpty()) {
+        hiba = other.hiba;
+    }
     sql.append(other.sql);
     values.append(other.values);
     leiras.append(other.leiras);
@@ -116,10 +119,27 @@ bool SzuresDatumTartomany(
     return true;
 }
 
+QString SzuresSzovegHiba(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+            return VezerloKarakterHiba;
+        }
+    }
+    return QString();
+}
+
 bool SzuresSzoveg(FilterConditions& f, const QString& value, int mode, const QString& fieldExpr, const QString& label)
 {
     if (value.isEmpty()) {
         return false;
+    }
+    if (const QString refusal = SzuresSzovegHiba(value); !refusal.isEmpty()) {
+        if (f.hiba.isEmpty()) {
+            f.hiba = refusal;
+        }
+        f.addSql(QStringLiteral(" AND 1=0"));
+        return true;
     }
     switch (mode) {
     case Kezdodik:

@@ -28,6 +28,9 @@ struct FilterConditions
     QStringList sql;
     QVariantList values;
     QStringList leiras; // one line per active criterion, each ending in ","
+    // The refusal of a text no filter may take (see SzuresSzovegHiba); the conditions then
+    // match nothing.
+    QString hiba;
 
     void addSql(const QString& line, const QVariantList& lineValues = {});
     // The SQL lines joined with line breaks, ready to follow the list's own condition.
@@ -74,7 +77,16 @@ bool SzuresDatumTartomany(
 // The text modes of the filter windows, in the order of their mode boxes.
 enum SzovegMod : int { Kezdodik = 0, Pontosan = 1, Tartalmazza = 2 };
 
+// A control character (a NUL or a line break pasted from elsewhere) in a filter text would
+// reach the server as a broken statement: such a text is refused with this message.
+inline const QString VezerloKarakterHiba =
+    QStringLiteral("A mező nem megengedett vezérlőkaraktert tartalmaz (például beillesztett szövegből)! "
+                   "Kérem, javítsa a mező tartalmát!");
+// Empty when a filter may take the text, else the message that refuses it.
+QString SzuresSzovegHiba(const QString& text);
+
 // Text criterion; an empty value adds nothing and gives false, blanks count as typed.
+// A text that SzuresSzovegHiba refuses sets hiba and a condition that matches nothing.
 //  0 begins with:  " AND f like ?"  pattern LikeMinta(v) + "%"  label + " \"v\" részlettel kezdődik,"
 //  1 equals:       " AND f = ?"     the value as typed          label + ": \"v\" ,"
 //  2 contains:     " AND f like ?"  "%" + LikeMinta(v) + "%"    label + " \"v\" részletet tartalmazza,"

@@ -266,3 +266,12 @@ void BaseDialog::done(int result)
     }
     QDialog::done(result);
 }
+
+QAction* addWindowAction(QWidget* window, const QString& name, const QString& text, const QKeySequence& key)
+{
+    auto* a = new QAction(text, window);
+    a->setObjectName(name);
+    a->setShortcut(key);
+    window->addAction(a);
+    return a;
+}

@@ -3,6 +3,7 @@
 #include "singleinstance.h"
 
 #include <QDialog>
+#include <QKeySequence>
 #include <QSqlDatabase>
 
 #include <functional>
@@ -80,3 +81,7 @@ private:
     QHBoxLayout* m_panel;
     bool m_shownOnce = false;
 };
+
+// A key of the window: an action named for the tests and the panel, whose shortcut works
+// anywhere in the window.
+QAction* addWindowAction(QWidget* window, const QString& name, const QString& text, const QKeySequence& key = {});

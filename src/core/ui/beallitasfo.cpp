@@ -19,6 +19,7 @@
 #include "singleinstance.h"
 #include "sugo.h"
 #include "ui_beallitasfo.h"
+#include "windowgeometry.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -26,11 +27,13 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -253,7 +256,10 @@ void TBeallitasFoForm::FormShow()
 
 void TBeallitasFoForm::PanelMegjelenit(QWidget* panel)
 {
-    const QPoint centre = geometry().center();
+    // The frame's centre: the client area's would move the window down by its title bar at
+    // every change.
+    const QPoint centre = frameGeometry().center();
+    const QSize extra = frameGeometry().size() - geometry().size();
     m_ui->panels->setCurrentWidget(panel);
     for (int i = 0; i < m_ui->panels->count(); ++i) {
         QWidget* p = m_ui->panels->widget(i);
@@ -269,11 +275,24 @@ void TBeallitasFoForm::PanelMegjelenit(QWidget* panel)
     ActMegse->setText(fo ? u"Bezárás"_s : u"Mégse"_s);
     NavFeladasAct->setVisible(panel == m_ui->CimadatokPanel);
     NavFeladasAct->setEnabled(panel == m_ui->CimadatokPanel && bool(launchers::navBekotesBeallitas()));
-    adjustSize();
+    // The minimum size of the panel shown last goes with it, so the window can shrink; the
+    // size is set at once, so that the centre is kept for the size the window really gets.
+    for (QWidget* w = m_ui->panels; w && w != this; w = w->parentWidget()) {
+        w->updateGeometry();
+    }
+    layout()->invalidate();
+    layout()->activate();
+    resize(sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize()));
     if (isVisible()) {
-        QRect g = geometry();
-        g.moveCenter(centre);
-        move(g.topLeft());
+        // Once more when the layout has settled: word-wrapped notes decide the last size later.
+        auto centred = [this, centre, extra] {
+            QRect frame(QPoint(), size() + extra);
+            frame.moveCenter(centre);
+            move(frame.topLeft());
+            AblakKepernyonTartas(this);
+        };
+        centred();
+        QTimer::singleShot(0, this, centred);
     }
 }
 

@@ -59,6 +59,7 @@ public:
     // Where the cursor goes when the position asked for is not in the list.
     enum class StartRow { First, Last };
     void setStartRow(StartRow start) { m_startRow = start; }
+    StartRow startRow() const { return m_startRow; }
 
     // A column the window does not show in its present use (the incoming invoices' column in
     // the outgoing register), whatever its definition says.

@@ -3,6 +3,7 @@
 #include "common/filters.h"
 
 class QListWidget;
+class QWidget;
 
 // The check lists of the filter windows over their TSzuresCsopArray: item i belongs to
 // entry i. A filter window fills the list from the array when shown and copies the ticks
@@ -15,6 +16,10 @@ void CsoportListaMegjelenites(const TSzuresCsopArray& groups, QListWidget* check
 void CsoportListaOlvas(TSzuresCsopArray& groups, const QListWidget* checkList);
 // Item i is ticked exactly when entry i is.
 void CsoportListaBeallit(const TSzuresCsopArray& groups, QListWidget* checkList);
+// The closing check of every filter window over its text boxes: a text a filter may not take
+// (SzuresSzovegHiba) is refused with its message and its box gets the focus, its page shown.
+bool SzuresSzovegekEllenorzese(QWidget* window);
+
 // "Mind kijelöl" and "Inverz".
 void MindenKijelol(QListWidget* checkList);
 void KijelolesFordit(QListWidget* checkList);

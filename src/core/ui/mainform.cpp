@@ -62,7 +62,8 @@ TMainForm::TMainForm(QWidget* parent)
     initCoreResources();
     m_ui->setupUi(this);
     endProgram = [](int code) { QCoreApplication::exit(code); };
-    shortDateFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+    // The program's own format: it shows dates itself in Hungarian whatever the system's.
+    shortDateFormat = QLocale().dateFormat(QLocale::ShortFormat);
     setMainWindow(this);
 
     const TKepTarForm& pictures = TKepTarForm::instance();

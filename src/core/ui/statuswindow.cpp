@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace {
 
 Qt::WindowFlags flagsOf(StatusWindow::Look look)
@@ -30,6 +32,7 @@ StatusWindow::StatusWindow(Look look, QWidget* parent)
         m_ui->statusLayout->setContentsMargins(12, 16, 12, 12);
         m_ui->LogoImg->setFixedHeight(158);
         m_ui->LogoImg->setPixmap(TKepTarForm::instance().pixmap(QStringLiteral("Ikon"), 128));
+        QCoreApplication::instance()->installEventFilter(this);
     } else {
         setObjectName(QStringLiteral("FolyamatbanForm"));
         setFixedSize(376, 97);
@@ -45,6 +48,34 @@ StatusWindow::StatusWindow(Look look, QWidget* parent)
 }
 
 StatusWindow::~StatusWindow() = default;
+
+namespace {
+
+bool startWindow(const QObject* object, const QWidget* splash)
+{
+    const auto* w = qobject_cast<const QWidget*>(object);
+    return w && w != splash && w->isWindow() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+}
+
+} // namespace
+
+bool StatusWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && startWindow(watched, this) && isVisible()) {
+        m_steppedAside = true;
+        hide();
+    } else if (event->type() == QEvent::Hide && m_steppedAside && startWindow(watched, this)) {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const bool another = std::any_of(windows.begin(), windows.end(), [this](const QWidget* w) {
+            return startWindow(w, this) && w->isVisible();
+        });
+        if (!another) {
+            m_steppedAside = false;
+            show();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 StatusWindow& StatusWindow::progress()
 {

@@ -45,10 +45,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The splash steps aside while a window of the start (the login, the first company's
+    // editor, a message) is open, and comes back when the last of them closes: it stays on
+    // top of everything, so it would cover them.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void centre();
 
     std::unique_ptr<Ui::StatusWindow> m_ui;
     Look m_look;
+    bool m_steppedAside = false;
 };

@@ -35,7 +35,10 @@ void StreamedRowsBase::startStream(const QString& mainConnection,
     cancel();
     const QString key = mainConnection + u'\n' + readName + u'\n' + QString::number(int(options.connection));
     if (!m_stream || m_streamKey != key) {
-        m_stream = std::make_unique<db::RowStream>(mainConnection, mainConnection + readName, options.connection);
+        // A name of its own even when two windows read the same list.
+        static int instances = 0;
+        m_stream = std::make_unique<db::RowStream>(
+            mainConnection, mainConnection + readName + u'_' + QString::number(++instances), options.connection);
         m_streamKey = key;
         m_stream->besideReady = [this] { takeTotals(false); };
     }
@@ -72,6 +75,10 @@ void StreamedRowsBase::step()
         }
     } catch (const db::DbError& e) {
         fail(e);
+        return;
+    }
+    takeTotals(false); // a list that came whole with its first rows has them already
+    if (m_failed) {
         return;
     }
     if (!m_stream->done()) {

@@ -25,7 +25,38 @@ QString fieldOf(const QTableView* grid, int logical)
     return grid->model()->headerData(logical, Qt::Horizontal, FieldNameRole).toString();
 }
 
+QRect freeArea(const QWidget* form)
+{
+    const QScreen* screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// What the frame adds to the client area (nothing before the window is first shown).
+QSize frameExtra(const QWidget* form)
+{
+    return (form->frameGeometry().size() - form->geometry().size()).expandedTo(QSize(0, 0));
+}
+
 } // namespace
+
+void AblakKepernyonTartas(QWidget* form)
+{
+    const QRect area = freeArea(form);
+    if (area.isEmpty() || form->isMaximized() || form->isFullScreen()) {
+        return;
+    }
+    const QSize extra = frameExtra(form);
+    const QSize fits = (area.size() - extra).expandedTo(form->minimumSize());
+    if (form->width() > fits.width() || form->height() > fits.height()) {
+        form->resize(form->size().boundedTo(fits));
+    }
+    const QSize frame = form->size() + extra;
+    const QPoint at(qBound(area.left(), form->x(), qMax(area.left(), area.right() + 1 - frame.width())),
+                    qBound(area.top(), form->y(), qMax(area.top(), area.bottom() + 1 - frame.height())));
+    if (at != form->pos()) {
+        form->move(at);
+    }
+}
 
 void setMainWindow(QWidget* w)
 {
@@ -56,6 +87,11 @@ void AblakMeretBetoltes(QWidget* form)
     if (v.height) {
         form->resize(form->width(), *v.height);
     }
+    // A size stored on a larger screen.
+    const QRect area = freeArea(form);
+    if (!area.isEmpty()) {
+        form->resize(form->size().boundedTo(area.size() - frameExtra(form)).expandedTo(form->minimumSize()));
+    }
 }
 
 void AblakMeretMentes(QWidget* form)
@@ -82,6 +118,8 @@ void AblakPozicioVisszaallitas(QWidget* form)
     }
     form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized));
     form->move(*p);
+    // A place remembered for a smaller window, or on a larger screen.
+    AblakKepernyonTartas(form);
 }
 
 void AblakPozicioIgazitas(QWidget* form)

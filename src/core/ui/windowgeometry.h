@@ -17,6 +17,10 @@ void AblakMeretMentes(QWidget* form);
 void AblakPozicioRogzites(QWidget* form);
 void AblakPozicioVisszaallitas(QWidget* form);
 void AblakPozicioIgazitas(QWidget* form);
+// Keeps a window whole on the screen it is on: a window larger than the free area shrinks
+// to it, one that reaches over an edge moves back. Every restored size and position passes
+// here, and so does the settings window whenever it changes its size.
+void AblakKepernyonTartas(QWidget* form);
 // Centres form over other; without one over the main window when it is visible, else on the screen.
 void AblakKozepre(QWidget* form, QWidget* other = nullptr);
 

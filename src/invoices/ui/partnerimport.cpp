@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "messages/messages.h"
+#include "statuswindow.h"
 #include "ui_partnerimport.h"
 #include "widgets/desktop.h"
 
@@ -237,6 +238,7 @@ void TPartnerImportForm::TovabbClick()
         }
         showPreview();
         m_ui->Lapok->setCurrentIndex(3);
+        showMaximized(); // the preview has the whole screen
     } else {
         if (m_beolvasas.sorok.isEmpty()) {
             msg.warning(u"A táblázat egyetlen beemelhető sort sem tartalmaz!"_s);
@@ -247,8 +249,14 @@ void TPartnerImportForm::TovabbClick()
                        "partnernyilvántartásba?\n(Figyelem: A művelet nem visszavonható!)"_s)) {
             return;
         }
-        const auto failure =
-            invoices::PartnerImportalasVeglegesitese(database(Database::Company), mod(), m_beolvasas.sorok, oszlopok());
+        std::optional<QString> failure;
+        {
+            StatusWindow::Shown progress;
+            failure = invoices::PartnerImportalasVeglegesitese(
+                database(Database::Company), mod(), m_beolvasas.sorok, oszlopok(), [&](int i, int n) {
+                    progress.window().setText(u"Adatok rögzítése folyamatban (%1/%2)"_s.arg(i).arg(n));
+                });
+        }
         if (failure) {
             msg.warning(*failure);
             return;
@@ -264,6 +272,9 @@ void TPartnerImportForm::VisszaClick()
         return;
     }
     const int page = m_ui->Lapok->currentIndex();
+    if (page == 3) {
+        showNormal();
+    }
     if (page > 0) {
         m_ui->Lapok->setCurrentIndex(page - 1);
         m_ui->ActVissza->setVisible(page - 1 > 0);

@@ -16,10 +16,12 @@
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
+#include "statuswindow.h"
 #include "szamlanyilv.h"
 #include "ui_partnernyilv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHash>
@@ -74,18 +76,15 @@ TPartnernyilvForm::TPartnernyilvForm(invoices::PartnerSzures& szures, QWidget* p
     , UgyfelQ(static_cast<Rows*>(rows()))
     , m_szures(szures)
     , m_ui(std::make_unique<Ui::TPartnernyilvForm>())
+    , m_stream(new StreamedRows<PartnerSor>(UgyfelQ, invoices::partnerSorOlvasas, this))
 {
     m_ui->setupUi(this);
     setHelpTopic(u"partnernyilvantartas.htm"_s);
     setMinimumWidth(1024);
     browse()->setSearchKeys(BrowseController::SearchKeys::Register);
     browse()->RendezesMezo = u"SZLANEV"_s;
-    browse()->reload = [this] {
-        QList<PartnerSor> list;
-        if (dbWork([&] { list = invoices::PartnerNyilvantartas(database(Database::Company), m_szures, false); })) {
-            UgyfelQ->setRows(list);
-        }
-    };
+    browse()->reload = [this] { readList(); };
+    browse()->completeRows = [this] { m_stream->complete(); };
     UgyfelQ->cellStyle = [this](int row, int, BrowseCellStyle& style) {
         if (UgyfelQ->rowAt(row).rejtett) {
             style.background = session().RejtettSorSzin;
@@ -223,7 +222,7 @@ void TPartnernyilvForm::FormShow()
     m_ui->ModositAct->setEnabled(static_cast<bool>(launchers::partnerSzerk()));
     m_ui->MasolasAct->setEnabled(static_cast<bool>(launchers::partnerSzerk()));
     GenerateQuery(KivalasztandoID > 0 ? KivalasztandoID : 0);
-    if (KivalasztandoID == 0 && !KeresettNev.trimmed().isEmpty()) {
+    if (KivalasztandoID == 0 && !KeresettNev.trimmed().isEmpty() && m_stream->complete()) {
         const int row = UgyfelQ->findPrefix(UgyfelQ->fieldColumn(u"SZLANEV"_s), KeresettNev.trimmed());
         if (row >= 0) {
             browse()->setCurrentId(UgyfelQ->idAt(row));
@@ -234,10 +233,39 @@ void TPartnernyilvForm::FormShow()
 
 void TPartnernyilvForm::GenerateQuery(int positionId)
 {
+    m_positionId = positionId;
     browse()->open(positionId);
+    m_positionId = 0;
     const common::FilterConditions f = invoices::PartnerSzuresFeltetel(m_szures);
     browse()->showFilterMark(!f.leiras.isEmpty(), f.leiras);
-    setHeaderText(u"Partnernyilvántartás (%1 partner)"_s.arg(UgyfelQ->rowCount()));
+    showCount();
+}
+
+void TPartnernyilvForm::readList()
+{
+    m_count = -1;
+    m_stream->setTotals<int>([s = m_szures](const QSqlDatabase& d) { return invoices::partnerDarab(d, s); },
+                             [this](const int& n) {
+                                 m_count = n;
+                                 showCount();
+                             });
+    const invoices::PartnerLekerdezes l =
+        invoices::partnerLekerdezes(m_szures, false, browse()->RendezesMezo, browse()->RendezesIrany);
+    m_stream->start(database(Database::Company).connectionName(), u"_Partnernyilv"_s, l.sql, l.values);
+    if (m_positionId != 0) {
+        m_stream->complete(); // the partner to stand on may be among those not read yet
+    }
+}
+
+void TPartnernyilvForm::showCount()
+{
+    setHeaderText(m_count < 0 ? u"Partnernyilvántartás"_s : u"Partnernyilvántartás (%1 partner)"_s.arg(m_count));
+}
+
+void TPartnernyilvForm::done(int result)
+{
+    m_stream->cancel();
+    RegisterDialog::done(result);
 }
 
 void TPartnernyilvForm::Frissites()
@@ -326,6 +354,9 @@ void TPartnernyilvForm::TomegesTorles()
         platform::messages().warning(adminOnly());
         return;
     }
+    if (!m_stream->complete()) {
+        return;
+    }
     const QString caption = u"Tömeges törlés"_s;
     auto& m = platform::messages();
     if (!m.yesNo(caption,
@@ -346,11 +377,17 @@ void TPartnernyilvForm::TomegesTorles()
     }
     setEnabled(false);
     bool ok = false;
-    try {
-        invoices::PartnerTomegesTorles(database(Database::Company), ids);
-        ok = true;
-    } catch (const db::DbError&) {
-        ok = false;
+    {
+        StatusWindow::Shown progress;
+        progress.window().setText(u"Partnerek törlése folyamatban..."_s);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            invoices::PartnerTomegesTorles(database(Database::Company), ids);
+            ok = true;
+        } catch (const db::DbError&) {
+            ok = false;
+        }
+        QApplication::restoreOverrideCursor();
     }
     setEnabled(true);
     if (!ok) {
@@ -377,7 +414,7 @@ void TPartnernyilvForm::ToroltVisszaAct()
 
 void TPartnernyilvForm::TomegesVissza()
 {
-    if (UgyfelQ->rowCount() == 0) {
+    if (UgyfelQ->rowCount() == 0 || !m_stream->complete()) {
         return;
     }
     if (!invoices::PartnerAdminisztrator(session().FelhasznaloID)) {
@@ -418,7 +455,7 @@ void TPartnernyilvForm::SzuresKiAct()
 
 void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
 {
-    if (UgyfelQ->rowCount() == 0) {
+    if (UgyfelQ->rowCount() == 0 || !m_stream->complete()) {
         return;
     }
     // The notes are read for the export only and not kept in the list.
@@ -454,7 +491,7 @@ void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
 
 void TPartnernyilvForm::NyomtatasAct()
 {
-    if (UgyfelQ->rowCount() == 0 || !core::Jogosultsag(u"PARTNERLISTA_NYOMTATAS"_s)) {
+    if (UgyfelQ->rowCount() == 0 || !core::Jogosultsag(u"PARTNERLISTA_NYOMTATAS"_s) || !m_stream->complete()) {
         return;
     }
     if (!printing::printers().hasPrinter()) {

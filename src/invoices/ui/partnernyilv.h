@@ -3,6 +3,7 @@
 #include "partnernyilvrules.h"
 #include "partnerszerkrules.h"
 #include "registerdialog.h"
+#include "streamedrows.h"
 
 #include <memory>
 
@@ -12,7 +13,8 @@ namespace Ui {
 class TPartnernyilvForm;
 }
 
-// The partner register, and the picker of one partner for the entry windows.
+// The partner register, and the picker of one partner for the entry windows. The rows
+// stream in; the count comes when it is read.
 class TPartnernyilvForm : public RegisterDialog, public invoices::PartnerLepteto
 {
     Q_OBJECT
@@ -57,14 +59,20 @@ public:
 
 protected:
     void FormShow() override;
+    void done(int result) override;
 
 private:
+    void readList();
+    void showCount();
     bool pickerMode() const { return KivalasztandoID >= 0; }
     void openEditor(int modify, int copy);
     void updateHiddenActions();
 
     invoices::PartnerSzures& m_szures;
     std::unique_ptr<Ui::TPartnernyilvForm> m_ui;
+    StreamedRows<invoices::PartnerSor>* m_stream;
+    int m_positionId = 0;
+    int m_count = -1; // not read yet
     QMenu* m_torlesMenu;
     QMenu* m_egyebMenu;
     QMenu* m_excelMenu;

@@ -1,5 +1,6 @@
 #include "partnerszures.h"
 
+#include "filterlists.h"
 #include "messages/messages.h"
 #include "ui_partnerszures.h"
 
@@ -21,7 +22,11 @@ TPartnerSzuresForm::TPartnerSzuresForm(invoices::PartnerSzures& szures, QWidget*
     addPanelButton(m_ui->ActSzuresKi);
     addPanelStretch();
     addPanelButton(m_ui->ActMegse);
-    connect(m_ui->ActRendben, &QAction::triggered, this, [this] { done(Accepted); });
+    connect(m_ui->ActRendben, &QAction::triggered, this, [this] {
+        if (common::SzuresSzovegekEllenorzese(this)) {
+            done(Accepted);
+        }
+    });
     connect(m_ui->ActMegse, &QAction::triggered, this, [this] { done(Rejected); });
     connect(m_ui->ActSzuresKi, &QAction::triggered, this, &TPartnerSzuresForm::SzuresTorlese);
     // The code boxes take digits only, and neither a paste nor a context menu.

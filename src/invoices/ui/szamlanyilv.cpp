@@ -116,6 +116,7 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
     , m_szures(szures)
 {
     m_rows = static_cast<SzamlaRows*>(rows());
+    m_stream = new StreamedRows<SzamlaSor>(m_rows, invoices::szamlaSorOlvasas, this);
     m_ui->setupUi(this);
     setWindowTitle(u"Számlák áttekintése"_s);
     setMinimumSize(qRound(1024.0 * logicalDpiX() / 96), 600);
@@ -141,7 +142,8 @@ TSzamlanyilvForm::TSzamlanyilvForm(TSzamlaSzuresForm* szures, QWidget* parent)
     browse()->setSortCaption(m_sortCaption);
     browse()->setFilterMark(m_filterMark, m_filterOff, m_ui->SzuresKiAct);
     browse()->setSearchKeys(BrowseController::SearchKeys::Register);
-    browse()->reload = [this] { m_rows->setRows(m_loaded); };
+    browse()->reload = [this] { readList(); };
+    browse()->completeRows = [this] { m_stream->complete(); };
 
     m_rows->cellStyle = [this](int row, int, BrowseCellStyle& style) {
         style.background = stateColour(invoices::sorAllapot(m_rows->rowAt(row), QDate::currentDate()));
@@ -256,7 +258,7 @@ void TSzamlanyilvForm::FormShow()
             : BrowseController::StartRow::Last);
     browse()->setFieldHidden(u"ELOZMENYSZLA"_s, kimeno);
     GenerateQuery();
-    if (KivalasztandoID > 0) {
+    if (KivalasztandoID > 0 && m_stream->complete()) {
         browse()->setCurrentId(KivalasztandoID);
     }
     grid()->setFocus();
@@ -266,22 +268,48 @@ void TSzamlanyilvForm::GenerateQuery()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const invoices::SzamlaSzuresKriteriumok k = m_szures->kriteriumok();
-    const invoices::SzamlaLekerdezes q = invoices::GenerateQuery(k, QDate::currentDate());
-    m_leiras = q.leiras;
+    m_query = invoices::GenerateQuery(k, QDate::currentDate());
+    m_leiras = m_query.leiras;
     common::SzuresLeirasLezaras(m_leiras);
-    m_szurt = q.szurt;
-    const bool ok = dbWork([&] {
-        m_loaded = invoices::szamlaLista(
-            database(Database::Company), q, invoices::rendezes(browse()->RendezesMezo, browse()->RendezesIrany));
-    });
-    if (!ok) {
-        m_loaded.clear();
-    }
+    m_szurt = m_query.szurt;
     browse()->open(m_frissitesUtaniID);
     browse()->showFilterMark(m_szurt, m_leiras);
     updateCaption();
-    CalcOsszesen();
     QApplication::restoreOverrideCursor();
+}
+
+void TSzamlanyilvForm::readList()
+{
+    m_osszesen = {};
+    m_osszesenRead = false;
+    footer()->clear();
+    m_stream->setTotals<invoices::SzamlaOsszesen>(
+        [q = m_query](const QSqlDatabase& d) { return invoices::szamlaOsszesites(d, q); },
+        [this](const invoices::SzamlaOsszesen& o) {
+            m_osszesen = o;
+            m_osszesenRead = true;
+            CalcOsszesen();
+            updateCaption();
+        });
+    // A list that starts on its last row reads from its end, so the rows in sight come first.
+    StreamedRowsBase::Options options;
+    options.fromEnd = browse()->startRow() == BrowseController::StartRow::Last;
+    const bool descending = browse()->RendezesIrany == u"DESC"_s;
+    const QString direction = descending != options.fromEnd ? u"DESC"_s : u"ASC"_s;
+    m_stream->start(database(Database::Company).connectionName(),
+                    u"_Szamlanyilv"_s,
+                    m_query.sql + u"\n"_s + invoices::rendezes(browse()->RendezesMezo, direction),
+                    m_query.values,
+                    options);
+    if (m_frissitesUtaniID != 0) {
+        m_stream->complete(); // the row to stand on may be among those not read yet
+    }
+}
+
+void TSzamlanyilvForm::done(int result)
+{
+    m_stream->cancel();
+    RegisterDialog::done(result);
 }
 
 void TSzamlanyilvForm::updateCaption()
@@ -289,12 +317,11 @@ void TSzamlanyilvForm::updateCaption()
     const bool kimeno = SzamlaTipus() == u"K"_s;
     const QString caption = kimeno ? u"Kimenő számlák áttekintése"_s : u"Bejövő számlák áttekintése"_s;
     setWindowTitle(caption);
-    setHeaderText(caption + u" (%1 számla)"_s.arg(m_rows->rowCount()));
+    setHeaderText(m_osszesenRead ? caption + u" (%1 számla)"_s.arg(m_osszesen.count) : caption);
 }
 
 void TSzamlanyilvForm::CalcOsszesen()
 {
-    m_osszesen = invoices::CalcOsszesen(m_loaded);
     auto text = [](Money v) { return common::OsszegFormazas(0, v) + u" Ft"_s; };
     BrowseFooter* f = footer();
     f->setText(m_rows->fieldColumn(u"NETTO"_s), text(m_osszesen.netto));
@@ -310,9 +337,16 @@ void TSzamlanyilvForm::Frissites(int positionId)
     m_frissitesUtaniID = 0;
 }
 
-QList<SzamlaSor> TSzamlanyilvForm::sorok() const
+QList<SzamlaSor> TSzamlanyilvForm::sorok()
 {
+    m_stream->complete();
     return m_rows->rowsInOrder();
+}
+
+const invoices::SzamlaOsszesen& TSzamlanyilvForm::osszesen()
+{
+    m_stream->complete();
+    return m_osszesen;
 }
 
 std::optional<SzamlaSor> TSzamlanyilvForm::aktualisSor() const
@@ -393,7 +427,8 @@ void TSzamlanyilvForm::szuresKi()
 
 void TSzamlanyilvForm::nyomtatas()
 {
-    if (m_rows->rowCount() == 0 || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s)) {
+    if (m_rows->rowCount() == 0 || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s)
+        || !m_stream->complete()) {
         return;
     }
     if (!printing::printers().hasPrinter()) {
@@ -406,7 +441,7 @@ void TSzamlanyilvForm::nyomtatas()
 
 void TSzamlanyilvForm::excel()
 {
-    if (m_rows->rowCount() == 0) {
+    if (m_rows->rowCount() == 0 || !m_stream->complete()) {
         return;
     }
     grid()->setEnabled(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "registerdialog.h"
+#include "streamedrows.h"
 #include "szamlanyilvrules.h"
 
 #include <functional>
@@ -19,7 +20,8 @@ using SzamlaRows = TypedRowModel<invoices::SzamlaSor>;
 // The invoice register of one type: the invoices passing the filter's criteria, coloured
 // by settlement state, with totals in the footer; new, modify, copy and delete through
 // invoice entry, the settlements, print and export. As a picker (KivalasztandoID >= 0) it
-// closes with the chosen row.
+// closes with the chosen row. The rows stream in from the end the cursor starts at; the
+// count and the totals come when they are read.
 class TSzamlanyilvForm : public RegisterDialog
 {
     Q_OBJECT
@@ -38,17 +40,19 @@ public:
     void KiallitMeghiv(int editId, int copyId);
 
     QString SzamlaTipus() const;
-    // The rows in the grid's order; the current (chosen) row.
-    QList<invoices::SzamlaSor> sorok() const;
+    // The whole list in the grid's order (read to its end first); the current (chosen) row.
+    QList<invoices::SzamlaSor> sorok();
     std::optional<invoices::SzamlaSor> aktualisSor() const;
-    const invoices::SzamlaOsszesen& osszesen() const { return m_osszesen; }
+    const invoices::SzamlaOsszesen& osszesen();
     const QStringList& SzuresLeiras() const { return m_leiras; }
     bool szurt() const { return m_szurt; }
 
 protected:
     void FormShow() override;
+    void done(int result) override;
 
 private:
+    void readList();
     void torles();
     void kiegyenlites();
     void szures();
@@ -64,11 +68,13 @@ private:
     std::unique_ptr<Ui::TSzamlanyilvForm> m_ui;
     TSzamlaSzuresForm* m_szures;
     SzamlaRows* m_rows;
+    StreamedRows<invoices::SzamlaSor>* m_stream;
     QLabel* m_sortCaption;
     QLabel* m_filterMark;
     QLabel* m_filterOff;
-    QList<invoices::SzamlaSor> m_loaded;
+    invoices::SzamlaLekerdezes m_query;
     invoices::SzamlaOsszesen m_osszesen;
+    bool m_osszesenRead = false;
     QStringList m_leiras;
     bool m_szurt = false;
     int m_frissitesUtaniID = 0;

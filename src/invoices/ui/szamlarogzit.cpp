@@ -4,7 +4,6 @@
 #include "common/amounts.h"
 #include "common/lookups.h"
 #include "db/db.h"
-#include "konyvelestetel.h"
 #include "launchers.h"
 #include "messages/messages.h"
 #include "rights.h"
@@ -18,7 +17,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -38,8 +36,6 @@ namespace {
 
 const QString formName = u"SzamlaRogzitForm"_s;
 const QString gridKey = u"Szamla_rogzites_tetelek"_s;
-const QString torlesKerdes = u"Biztos benne, hogy törölni szeretné ezt a sort?"_s;
-const QString kilepesKerdes = u"Biztos benne, hogy nem menti el az adatokat?"_s;
 
 QList<BrowseColumn> lineColumns(bool vtsz)
 {
@@ -57,16 +53,6 @@ QList<BrowseColumn> lineColumns(bool vtsz)
             {u"CALCMEE"_s, u"Mee."_s, 6, vtsz, true}};
 }
 
-QHash<int, QString> names(const QSqlDatabase& db, const QString& sql)
-{
-    QHash<int, QString> r;
-    QSqlQuery q = db::exec(db, sql);
-    while (q.next()) {
-        r.insert(q.value(0).toInt(), q.value(1).toString());
-    }
-    return r;
-}
-
 QString forint(Money m)
 {
     return common::OsszegFormazas(0, m) + u" Ft"_s;
@@ -75,53 +61,26 @@ QString forint(Money m)
 } // namespace
 
 TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
-    : EditorDialog(formName, parent, u"&Mentés"_s, Kind::Resizable)
+    : EntryDialog(formName, parent, u"&Mentés"_s, Kind::Resizable)
     , m_ui(std::make_unique<Ui::TSzamlaRogzitForm>())
 {
     setWindowTitle(u"Számla rögzítése"_s);
     m_ui->setupUi(body());
     setMinimumWidth(856 * logicalDpiX() / 96);
 
-    auto action = [this](const QString& name, const QString& text, const QKeySequence& key) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(key);
-        addAction(a);
-        return a;
-    };
-    ActUjPartner = action(u"ActUjPartner"_s, u"Új partner felvitele [F2]"_s, Qt::Key_F2);
-    ActPartnerTalloz = action(u"ActPartnerTalloz"_s, u"Keresés [F3]"_s, Qt::Key_F3);
-    ActUjTetel = action(u"ActUjTetel"_s, u"Új tétel"_s, Qt::Key_Insert);
-    ActModositas = action(u"ActModositas"_s, u"Módosítás"_s, {});
-    ActMasolas = action(u"ActMasolas"_s, u"Másolás"_s, QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    ActTorles = action(u"ActTorles"_s, u"Törlés"_s, QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    ActAutoKitoltes = action(u"ActAutoKitoltes"_s, QString(), Qt::Key_F4);
-    ActAutoKitoltes2 = action(u"ActAutoKitoltes2"_s,
-                              u"Következő számla felvitel a partner előző számlája alapján [Ctrl+F4]"_s,
-                              QKeySequence(Qt::CTRL | Qt::Key_F4));
+    ActUjPartner = addWindowAction(this, u"ActUjPartner"_s, u"Új partner felvitele [F2]"_s, Qt::Key_F2);
+    ActPartnerTalloz = addWindowAction(this, u"ActPartnerTalloz"_s, u"Keresés [F3]"_s, Qt::Key_F3);
+    ActAutoKitoltes = addWindowAction(this, u"ActAutoKitoltes"_s, QString(), Qt::Key_F4);
+    ActAutoKitoltes2 = addWindowAction(this,
+                                       u"ActAutoKitoltes2"_s,
+                                       u"Következő számla felvitel a partner előző számlája alapján [Ctrl+F4]"_s,
+                                       QKeySequence(Qt::CTRL | Qt::Key_F4));
     // The partner register as picker belongs to the partners' windows; without it F3 stays off.
     ActPartnerTalloz->setEnabled(static_cast<bool>(launchers::partnerValaszto()));
-    if (session().EnterNavigacio) {
-        ActModositas->setProperty("keyHint", u"[ Enter ]"_s);
-    } else {
-        ActModositas->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
-        ActModositas->setProperty("keyHint", u"[ Alt+D ]"_s);
-    }
-    ActUjTetel->setProperty("keyHint", u"[ Ins ]"_s);
-    ActMasolas->setProperty("keyHint", u"[ Ctrl+Ins ]"_s);
-    ActTorles->setProperty("keyHint", u"[ Ctrl+Del ]"_s);
 
-    QToolButton* first = addPanelButton(ActUjTetel);
-    addPanelButton(ActModositas);
-    addPanelButton(ActMasolas);
-    addPanelButton(ActTorles);
-    if (auto* panel = first->parentWidget(); panel && panel->layout()) {
-        auto* l = qobject_cast<QBoxLayout*>(panel->layout());
-        for (int i = 0; l && i < 4; ++i) {
-            QLayoutItem* item = l->takeAt(l->count() - 1);
-            l->insertItem(0, item);
-        }
-    }
+    m_lines =
+        new EntryLineGrid(*this, this, m_ui->TetelGrid, saveButton(), gridKey, &m_doc.tetelek, lineColumns(false));
+    addLineButtons(m_lines->actions());
     m_ui->BtnUjPartner->setDefaultAction(ActUjPartner);
     m_ui->BtnPartnerTalloz->setDefaultAction(ActPartnerTalloz);
     m_ui->BtnAutoKitoltes->setDefaultAction(ActAutoKitoltes);
@@ -137,55 +96,18 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
     m_ui->KontrollBrutto->setDecimals(0);
     m_ui->EditMnetto->setDecimals(0);
 
-    m_partners = new QStandardItemModel(this);
+    m_partner = new EntryPartnerBox(m_ui->KiirUgyfelnev, this);
     m_predecessors = new QStandardItemModel(this);
-    m_ui->KiirUgyfelnev->setLookupModel(m_partners, 1, 0);
     m_ui->EditElozmeny->setLookupModel(m_predecessors, 1, 0);
-    const auto mode = platform::LookupEdit::searchModeFromSetting(
-        platform::Settings::read(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s));
-    m_ui->KiirUgyfelnev->setSearchMode(mode);
-    m_ui->EditElozmeny->setSearchMode(mode);
+    m_ui->EditElozmeny->setSearchMode(platform::LookupEdit::searchModeFromSetting(
+        platform::Settings::read(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s)));
 
-    m_lines = new BrowseModel(lineColumns(false), this);
-    m_ui->TetelGrid->setModel(m_lines);
-    m_ui->TetelGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_ui->TetelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_ui->TetelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ui->TetelGrid->installEventFilter(this);
     // The totals under their columns.
     m_footer = new BrowseFooter(m_ui->TetelGrid, body());
     m_footer->setObjectName(u"Footer"_s);
     if (auto* l = qobject_cast<QBoxLayout*>(m_ui->TetelGrid->parentWidget()->layout())) {
         l->insertWidget(l->indexOf(m_ui->TetelGrid) + 1, m_footer);
     }
-    RacsOszlopokFigyelese(m_ui->TetelGrid, gridKey, [this] { return !m_loading; });
-    connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
-
-    connect(ActUjTetel, &QAction::triggered, this, [this] {
-        DatumOnExitFigyelo();
-        if (!lineLocked()) {
-            TetelMeghivas(true, false);
-        }
-    });
-    connect(ActMasolas, &QAction::triggered, this, [this] {
-        DatumOnExitFigyelo();
-        if (currentLine() >= 0 && !lineLocked()) {
-            TetelMeghivas(true, true);
-        }
-    });
-    connect(ActModositas, &QAction::triggered, this, [this] {
-        DatumOnExitFigyelo();
-        if (currentLine() < 0 && lineLocked()) {
-            return;
-        }
-        TetelMeghivas(currentLine() < 0, false);
-    });
-    connect(ActTorles, &QAction::triggered, this, [this] {
-        DatumOnExitFigyelo();
-        if (!lineLocked()) {
-            tetelTorles();
-        }
-    });
     connect(ActUjPartner, &QAction::triggered, this, &TSzamlaRogzitForm::ujPartner);
     connect(ActPartnerTalloz, &QAction::triggered, this, &TSzamlaRogzitForm::UgyfelTallozas);
     connect(ActAutoKitoltes, &QAction::triggered, this, [this] { AutoKitoltes(SzamlaTipus == u"B"_s); });
@@ -247,7 +169,7 @@ TSzamlaRogzitForm::TSzamlaRogzitForm(QWidget* parent)
         bool fitted = false;
         dbWork([&] { fitted = invoices::kontrollBruttoKilepes(database(Database::Company), m_doc, atEntry); });
         if (fitted) {
-            TeteladatokFrissitese(currentLine());
+            m_lines->TeteladatokFrissitese(m_lines->currentLine());
         }
     });
     connect(m_ui->KiirUgyfelnev, &platform::LookupEdit::picked, this, [this](int id) {
@@ -294,16 +216,7 @@ void TSzamlaRogzitForm::FormShow()
     for (const invoices::Fizmod& f : m_k.fizmodok) {
         m_ui->DBFizmodkod->addItem(f.megnevezes, f.id);
     }
-    m_lines->deleteLater();
-    m_lines = new BrowseModel(lineColumns(m_k.beallitasok.vtsz), this);
-    m_ui->TetelGrid->setModel(m_lines);
-    const auto& cols = m_lines->columns();
-    for (int c = 0; c < cols.size(); ++c) {
-        m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
-        m_ui->TetelGrid->horizontalHeader()->resizeSection(c,
-                                                           defaultColumnWidth(m_ui->TetelGrid, c, cols[c].widthChars));
-    }
-    RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
+    m_lines->setColumns(lineColumns(m_k.beallitasok.vtsz));
 
     for (QWidget* w : {static_cast<QWidget*>(m_ui->CBMnetto),
                        static_cast<QWidget*>(m_ui->EditElozmeny),
@@ -434,7 +347,7 @@ void TSzamlaRogzitForm::atvetel()
     });
     m_loading = false;
     showDocument();
-    TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+    m_lines->TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
     for (const QString& w : warnings) {
         platform::messages().warning(w);
     }
@@ -442,19 +355,7 @@ void TSzamlaRogzitForm::atvetel()
 
 void TSzamlaRogzitForm::loadPartners()
 {
-    const QString kind = SzamlaTipus == u"K"_s ? u"V"_s : u"S"_s;
-    QSqlQuery q = db::exec(database(Database::Company),
-                           u"select id, szlanev, (coalesce(szlairsz, '') || ' ' || coalesce(szlavaros, '') || ' ' || "
-                           "coalesce(szlacim, '')) as calccim from ugyfel where rejtett is null "
-                           "and (tipus = ? or tipus is null) order by szlanev"_s,
-                           {kind});
-    m_partners->clear();
-    m_partners->setColumnCount(3);
-    while (q.next()) {
-        auto* id = new QStandardItem;
-        id->setData(q.value(0).toInt(), Qt::DisplayRole);
-        m_partners->appendRow({id, new QStandardItem(q.value(1).toString()), new QStandardItem(q.value(2).toString())});
-    }
+    m_partner->load(database(Database::Company), SzamlaTipus == u"K"_s ? u"V"_s : u"S"_s);
 }
 
 void TSzamlaRogzitForm::loadPredecessors()
@@ -507,7 +408,7 @@ void TSzamlaRogzitForm::BizonylatAdatokBetoltese()
     setWindowTitle(r.caption);
     showDocument();
     m_loading = false;
-    TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+    m_lines->TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
     m_loaded = true;
     if (ModositandoID == 0 && BetoltendoID != 0) {
         m_ui->DBSzamlaszam->setFocus();
@@ -586,16 +487,7 @@ void TSzamlaRogzitForm::dateLeft(DatumMezo mezo)
 
 void TSzamlaRogzitForm::UgyfelOnExitFigyelo()
 {
-    const QString text = m_ui->KiirUgyfelnev->text().trimmed();
-    if (text != m_ui->KiirUgyfelnev->text()) {
-        m_ui->KiirUgyfelnev->setText(text);
-    }
-    if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
-        return;
-    }
-    const int id = m_ui->KiirUgyfelnev->idOfText(text);
-    m_doc.fej.ugyfelid = id > 0 ? id : 0;
-    m_doc.ugyfelnev = text;
+    m_partner->UgyfelOnExitFigyelo(m_doc.fej.ugyfelid, m_doc.ugyfelnev);
 }
 
 // A date box with the focus hands it over so that its exit rules run first; the partner
@@ -639,54 +531,19 @@ void TSzamlaRogzitForm::CalcOsszesen()
         return;
     }
     const invoices::SzamlaOsszegek o = invoices::CalcOsszesen(m_doc);
-    m_footer->setText(m_lines->fieldColumn(u"NETTO"_s), forint(o.netto));
-    m_footer->setText(m_lines->fieldColumn(u"AFA"_s), forint(o.afa));
-    m_footer->setText(m_lines->fieldColumn(u"BRUTTO"_s), forint(o.osszesen.rounded(0)));
-    m_footer->setText(m_lines->fieldColumn(u"MENNYISEG"_s),
+    m_footer->setText(m_lines->model()->fieldColumn(u"NETTO"_s), forint(o.netto));
+    m_footer->setText(m_lines->model()->fieldColumn(u"AFA"_s), forint(o.afa));
+    m_footer->setText(m_lines->model()->fieldColumn(u"BRUTTO"_s), forint(o.osszesen.rounded(0)));
+    m_footer->setText(m_lines->model()->fieldColumn(u"MENNYISEG"_s),
                       m_k.beallitasok.vtsz ? common::OsszegFormazas(6, o.mennyiseg) : QString());
 }
 
-void TSzamlaRogzitForm::TeteladatokFrissitese(int keepRow)
+void TSzamlaRogzitForm::leaveFocusedField()
 {
-    QList<QVariantList> rows;
-    dbWork([&] {
-        const QSqlDatabase db = database(Database::Company);
-        const auto jogcimek = names(db, u"select id, megnevezes from jogcimek"_s);
-        const auto oszlopok = names(db, u"select id, megnevezes from oszlopok"_s);
-        const auto afak = names(db, u"select id, rovidnev from afakulcs"_s);
-        const auto csoportok = names(db, u"select id, megnevezes from csoportok"_s);
-        for (int i = 0; i < m_doc.tetelek.size(); ++i) {
-            const postings::PostingLine& l = m_doc.tetelek[i];
-            rows.append({i + 1,
-                         jogcimek.value(l.jogcimkod),
-                         oszlopok.value(l.oszlopid),
-                         afak.value(l.afakod),
-                         forint(l.netto),
-                         forint(l.afa),
-                         forint(l.brutto),
-                         l.megjegyzes,
-                         csoportok.value(l.csoport1),
-                         l.vtsz,
-                         l.mennyiseg ? common::OsszegFormazas(6, *l.mennyiseg) : QString(),
-                         l.vtsz.isEmpty() ? QString() : common::VtszMertekegyseg(l.vtsz)});
-        }
-    });
-    m_lines->setRows(rows);
-    const int row = qBound(-1, keepRow, int(rows.size()) - 1);
-    m_lines->setMarkedId(row + 1);
-    if (row >= 0) {
-        m_ui->TetelGrid->setCurrentIndex(m_lines->index(row, 1));
-    }
-    CalcOsszesen();
+    DatumOnExitFigyelo();
 }
 
-int TSzamlaRogzitForm::currentLine() const
-{
-    const QModelIndex i = m_ui->TetelGrid->currentIndex();
-    return i.isValid() && i.row() < m_doc.tetelek.size() ? i.row() : -1;
-}
-
-bool TSzamlaRogzitForm::lineLocked()
+bool TSzamlaRogzitForm::linesLocked()
 {
     if (invoices::NincsKiegyHozzarendeles(m_doc)) {
         platform::messages().warning(invoices::KiegyenlitettSorUzenet);
@@ -695,89 +552,39 @@ bool TSzamlaRogzitForm::lineLocked()
     return false;
 }
 
-void TSzamlaRogzitForm::TetelMeghivas(bool newLine, bool copy)
+EntryLineGrid::DialogSettings TSzamlaRogzitForm::lineDialogSettings()
 {
     readHeader();
-    int row = currentLine();
-    bool ok = false;
-    // A new line that leaves a remainder of the control gross is followed by a further new
-    // line offering that remainder, until it is used up or the user stops with Esc.
-    for (bool again = true; again;) {
-        ok = tetelDialogus(row, newLine, copy);
-        TeteladatokFrissitese(row);
-        again = ok && newLine && !copy && invoices::maradekBrutto(m_doc).units() / 100 != 0;
-    }
-    fordAfaEsed();
-    if (ok && invoices::osszegEgyezik(m_doc)) {
-        saveButton()->setFocus();
-    } else {
-        m_ui->TetelGrid->setFocus();
-    }
+    return {irany(),
+            invoices::maradekBrutto(m_doc),
+            false,
+            (m_doc.fej.teljesites.isValid() ? m_doc.fej.teljesites : QDate::currentDate()).year()};
 }
 
-bool TSzamlaRogzitForm::tetelDialogus(int& row, bool newLine, bool copy)
+void TSzamlaRogzitForm::linesShown()
 {
-    TKonyvelesTetelForm d(this);
-    d.UjTetel = newLine;
-    d.Masolat = copy;
-    if (row >= 0 && (!newLine || copy)) {
-        d.Tetel = m_doc.tetelek[row];
-    }
-    d.Irany = irany();
-    d.MaradekBrutto = invoices::maradekBrutto(m_doc);
-    d.NullaOsszegEngedett = false;
-    d.AfaEv = (m_doc.fej.teljesites.isValid() ? m_doc.fej.teljesites : QDate::currentDate()).year();
-    if (d.exec() != QDialog::Accepted) {
-        return false;
-    }
-    postings::PostingLine line = d.Tetel;
-    if (newLine) {
-        line.id = 0;
-        line.fejid = 0;
-        m_doc.tetelek.append(line);
-        row = int(m_doc.tetelek.size()) - 1;
-    } else {
-        line.id = m_doc.tetelek[row].id;
-        line.fejid = m_doc.tetelek[row].fejid;
-        m_doc.tetelek[row] = line;
-    }
-    return true;
+    CalcOsszesen();
 }
 
-void TSzamlaRogzitForm::tetelTorles()
+void TSzamlaRogzitForm::linesChanged()
 {
-    const int row = currentLine();
-    if (row < 0) {
-        return;
-    }
-    const QString title = m_lines->value(row, u"CALCJOGCIM"_s).toString();
-    if (!platform::messages().yesNo(u"Törlés ("_s + title + u")"_s, torlesKerdes)) {
-        return;
-    }
-    m_doc.tetelek.removeAt(row);
-    TeteladatokFrissitese(qMin(row, int(m_doc.tetelek.size()) - 1));
     fordAfaEsed();
+}
+
+bool TSzamlaRogzitForm::linesMatchControlGross()
+{
+    return invoices::osszegEgyezik(m_doc);
 }
 
 void TSzamlaRogzitForm::UgyfelTallozas()
 {
     UgyfelOnExitFigyelo();
-    const auto& picker = launchers::partnerValaszto();
-    if (!picker) {
-        return;
-    }
     launchers::PartnerValasztoMezok m;
     m.HivoForm = formName;
-    m.KivalasztandoID = m_doc.fej.ugyfelid;
-    if (m_doc.fej.ugyfelid == 0) {
-        m.KeresettNev = m_ui->KiirUgyfelnev->text();
-    }
     // Customers for outgoing invoices, suppliers for incoming ones, with the general partners.
     m.vevo = SzamlaTipus == u"K"_s;
     m.szallito = SzamlaTipus != u"K"_s;
-    const auto chosen = picker(m, this);
-    const int id = chosen ? chosen->id : 0;
-    if (id > 0 && dbWork([&] { loadPartners(); })) {
+    if (const int id = m_partner->pick(m, m_doc.fej.ugyfelid); id > 0) {
         UgyfelAdatokBeallitasa(id, !ImportMod);
     }
 }
@@ -785,16 +592,9 @@ void TSzamlaRogzitForm::UgyfelTallozas()
 void TSzamlaRogzitForm::ujPartner()
 {
     UgyfelOnExitFigyelo();
-    const auto& editor = launchers::partnerSzerk();
-    if (!editor || !core::Jogosultsag(u"PARTNER_UJ"_s)) {
-        return;
-    }
     launchers::PartnerSzerkMezok m;
     m.HivoForm = ImportMod ? u"SzamlaRogzitForm-szlaimportmode"_s : formName;
     m.SzamlaTipus = SzamlaTipus;
-    if (m_doc.fej.ugyfelid == 0) {
-        m.partnerSzoveg = m_ui->KiirUgyfelnev->text();
-    }
     if (ImportMod && Letoltott) {
         m.letoltottVatStatus = Letoltott->fej.VATSTATUS;
         m.letoltottAdoszam = Letoltott->fej.ADOSZAM;
@@ -803,8 +603,7 @@ void TSzamlaRogzitForm::ujPartner()
         m.letoltottVaros = Letoltott->fej.SZLAVAROS;
         m.letoltottCim = Letoltott->fej.SZLACIM;
     }
-    const int id = editor(m, this);
-    if (id > 0 && dbWork([&] { loadPartners(); })) {
+    if (const int id = m_partner->create(m, m_doc.fej.ugyfelid); id > 0) {
         UgyfelAdatokBeallitasa(id, true);
     }
 }
@@ -828,7 +627,7 @@ void TSzamlaRogzitForm::AutoKitoltes(bool byPartner)
         return;
     }
     showDocument();
-    TeteladatokFrissitese(0);
+    m_lines->TeteladatokFrissitese(0);
     m_ui->DBSzamlaszam->setFocus();
 }
 
@@ -917,7 +716,7 @@ bool TSzamlaRogzitForm::Adatmentes()
     }
     // Phase 0 cleans the texts and may add a rounding line; the boxes show what it made.
     showDocument();
-    TeteladatokFrissitese(currentLine());
+    m_lines->TeteladatokFrissitese(m_lines->currentLine());
     if (hiba) {
         focus(hiba->mezo);
         if (!hiba->text.isEmpty()) {
@@ -930,52 +729,15 @@ bool TSzamlaRogzitForm::Adatmentes()
     }
     m_kiegyenlitesId = r.kiegyenlitesId;
     invoices::MentesUtaniUzenetek(ctx, r);
-    MentettID = r.id;
-    if (FolyamatosRogzites && ModositandoID == 0) {
-        BetoltendoID = 0;
-        BizonylatAdatokBetoltese();
-        return false;
-    }
-    m_loaded = false;
-    return true;
-}
-
-void TSzamlaRogzitForm::reject()
-{
-    if (m_loaded && ModositandoID == 0 && !platform::messages().yesNo(u"Kérdés"_s, kilepesKerdes)) {
-        return;
-    }
-    m_loaded = false;
-    EditorDialog::reject();
+    return afterSave(r.id);
 }
 
 bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->TetelGrid) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
-                const int rows = m_lines->rowCount();
-                if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                    ActModositas->trigger();
-                    return true;
-                }
-                if ((k->key() == Qt::Key_Home || k->key() == Qt::Key_End) && rows > 0) {
-                    const int row = k->key() == Qt::Key_Home ? 0 : rows - 1;
-                    m_ui->TetelGrid->setCurrentIndex(m_lines->index(row, m_ui->TetelGrid->currentIndex().column()));
-                    return true;
-                }
-            }
-        } else if (event->type() == QEvent::FocusIn && m_lines->rowCount() == 0 && !m_loading
-                   && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
-            QTimer::singleShot(0, this, [this] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (m_lines->rowCount() == 0 && m_ui->TetelGrid->hasFocus() && (!modal || modal == this)) {
-                    ActUjTetel->trigger();
-                }
-            });
-        }
-    } else if (watched == m_ui->DBSzamlaszam && event->type() == QEvent::KeyPress) {
+    if (m_lines->gridEvent(watched, event)) {
+        return true;
+    }
+    if (watched == m_ui->DBSzamlaszam && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if ((k->modifiers() & Qt::ControlModifier) && (k->modifiers() & Qt::KeypadModifier)
             && (k->key() == Qt::Key_Plus || k->key() == Qt::Key_Minus)) {
@@ -983,7 +745,7 @@ bool TSzamlaRogzitForm::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return EditorDialog::eventFilter(watched, event);
+    return EntryDialog::eventFilter(watched, event);
 }
 
 int SzamlaRogzitMeghiv(int id, int source, const QString& type, const QString& caller)

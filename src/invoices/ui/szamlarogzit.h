@@ -1,6 +1,8 @@
 #pragma once
 
-#include "editordialog.h"
+#include "entrydialog.h"
+#include "entrylinegrid.h"
+#include "entrypartnerbox.h"
 #include "szamladokumentum.h"
 #include "szamlaimportmod.h"
 #include "szamlamentes.h"
@@ -14,7 +16,6 @@ class TSzamlaRogzitForm;
 }
 
 class BrowseFooter;
-class BrowseModel;
 class QStandardItemModel;
 class QTableView;
 
@@ -22,42 +23,33 @@ class QTableView;
 // lines, edited in a buffer of the window and written in one transaction by the save. The
 // rules live in the invoices library; this window shows the buffer, feeds it what the
 // user types and runs the rules at the keys.
-class TSzamlaRogzitForm : public EditorDialog
+class TSzamlaRogzitForm : public EntryDialog, private EntryLineGrid::Owner
 {
     Q_OBJECT
 public:
     explicit TSzamlaRogzitForm(QWidget* parent = nullptr);
     ~TSzamlaRogzitForm() override;
 
-    // Set by the opener (see registerSzamlaRogzit).
-    int BetoltendoID = 0;
+    // Set by the opener (see SzamlaRogzitMeghiv).
     QString SzamlaTipus = QStringLiteral("K");
     bool ImportMod = false;
-    bool FolyamatosRogzites = false;
     // The downloaded invoice of ImportMod.
     std::optional<core::LetoltottSzamla> Letoltott;
 
     const invoices::SzamlaDokumentum& dokumentum() const { return m_doc; }
 
-    void BizonylatAdatokBetoltese();
+    void BizonylatAdatokBetoltese() override;
     void CalcOsszesen();
     void UgyfelAdatokBeallitasa(int id, bool offer);
-    void TetelMeghivas(bool newLine, bool copy);
-    void TeteladatokFrissitese(int keepRow);
     void AutoKitoltes(bool byPartner);
     void UpDown1Click(bool up);
     bool Adatmentes() override;
-
-public Q_SLOTS:
-    void reject() override;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // One opening of the line dialog; a saved new line is appended and becomes the row.
-    bool tetelDialogus(int& row, bool newLine, bool copy);
     void showDocument();
     void readHeader();
     void loadPartners();
@@ -70,31 +62,30 @@ private:
     void dateLeft(invoices::DatumMezo mezo);
     void UgyfelTallozas();
     void ujPartner();
-    void tetelTorles();
-    bool lineLocked();
     void fordAfaEsed();
-    int currentLine() const;
     QString irany() const;
+    // What the line grid asks of the invoice (NincsKiegyHozzarendeles is linesLocked).
+    void leaveFocusedField() override;
+    bool linesLocked() override;
+    EntryLineGrid::DialogSettings lineDialogSettings() override;
+    void linesShown() override;
+    void linesChanged() override;
+    bool linesMatchControlGross() override;
 
     std::unique_ptr<Ui::TSzamlaRogzitForm> m_ui;
     QAction* ActUjPartner;
     QAction* ActPartnerTalloz;
-    QAction* ActUjTetel;
-    QAction* ActModositas;
-    QAction* ActMasolas;
-    QAction* ActTorles;
     QAction* ActAutoKitoltes;
     QAction* ActAutoKitoltes2;
-    BrowseModel* m_lines;
+    EntryLineGrid* m_lines;
     BrowseFooter* m_footer;
-    QStandardItemModel* m_partners;
+    EntryPartnerBox* m_partner;
     QStandardItemModel* m_predecessors;
     QTableView* m_items = nullptr; // the downloaded items of ImportMod
     bool m_itemsLoading = false;   // its layout is being set, not changed by the user
     invoices::SzamlaDokumentum m_doc;
     invoices::SzamlaKornyezet m_k;
     bool m_loading = false;
-    bool m_loaded = false;
     bool m_autoKitoltes = false;
     bool m_atveve = false;
     int m_kiegyenlitesId = 0;

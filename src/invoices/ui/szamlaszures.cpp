@@ -3,6 +3,7 @@
 #include "browsemenus.h"
 #include "common/filters.h"
 #include "common/settings.h"
+#include "filterlists.h"
 #include "konyvelesszures.h"
 #include "konyvelestetel.h"
 #include "konyvelestetelrules.h"
@@ -380,6 +381,9 @@ void TSzamlaSzuresForm::periodMenu(int tag)
 
 bool TSzamlaSzuresForm::Adatmentes()
 {
+    if (!common::SzuresSzovegekEllenorzese(this)) {
+        return false;
+    }
     const invoices::SzamlaSzuresKriteriumok k = kriteriumok();
     if (!invoices::kiegyenlitesJellegMegadva(k)) {
         platform::messages().warning(invoices::SzuresMezoHiba);
@@ -393,6 +397,9 @@ bool TSzamlaSzuresForm::Adatmentes()
 
 void TSzamlaSzuresForm::reject()
 {
+    if (!common::SzuresSzovegekEllenorzese(this)) {
+        return;
+    }
     if (!invoices::kiegyenlitesJellegMegadva(kriteriumok())) {
         platform::messages().warning(invoices::SzuresMezoHiba);
         return;

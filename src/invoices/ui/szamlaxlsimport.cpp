@@ -383,9 +383,12 @@ void TSzamlaImportForm::ImportalasVeglegesitese()
         Busy b(m_busy);
         m_ui->Elonezet->setEnabled(false);
         StatusWindow::Shown progress;
-        eredmeny = invoices::ImportalasVeglegesitese(database(Database::Company), sorok, m_bontas, [&](int i, int n) {
-            progress.window().setText(u"Számlák rögzítése folyamatban (%1/%2)"_s.arg(i).arg(n));
-        });
+        eredmeny = invoices::ImportalasVeglegesitese(
+            database(Database::Company),
+            sorok,
+            m_bontas,
+            [&](int i, int n) { progress.window().setText(u"Számlák rögzítése folyamatban (%1/%2)"_s.arg(i).arg(n)); },
+            [&] { progress.window().setText(u"Számla kiegyenlítések rögzítése folyamatban..."_s); });
         m_ui->Elonezet->setEnabled(true);
     }
     if (!eredmeny.sikeres) {

@@ -91,6 +91,7 @@ private:
 TJogcimekForm::TJogcimekForm(postings::JogcimSzuresFeltetelek& feltetelek, QWidget* parent)
     : RegisterDialog(formName, u"wwDBGrid1"_s, makeRows(), u"Jogcimek"_s, parent)
     , m_rows(static_cast<Rows*>(rows()))
+    , m_stream(new StreamedRows<JogcimListaSor>(m_rows, postings::jogcimListaSorOlvasas, this))
     , m_ui(std::make_unique<Ui::TJogcimekForm>())
     , m_c(feltetelek)
     , m_sortCaption(new QLabel(this))
@@ -116,16 +117,8 @@ TJogcimekForm::TJogcimekForm(postings::JogcimSzuresFeltetelek& feltetelek, QWidg
     browse()->setSearchKeys(BrowseController::SearchKeys::Register);
     browse()->RendezesMezo = u"MEGNEVEZES"_s;
     browse()->RendezesIrany = u"ASC"_s;
-    browse()->reload = [this] {
-        postings::JogcimLista lista;
-        if (dbWork([&] {
-                lista = postings::JogcimListaOlvasas(
-                    database(Database::Company), m_c, browse()->RendezesMezo, browse()->RendezesIrany);
-            })) {
-            m_rows->setRows(lista.sorok);
-            m_leiras = lista.leiras;
-        }
-    };
+    browse()->reload = [this] { readList(); };
+    browse()->completeRows = [this] { m_stream->complete(); };
     m_rows->cellStyle = [this](int row, int, BrowseCellStyle& style) {
         if (m_rows->rowAt(row).REJTETT && row != browse()->currentRow()) {
             style.text = Qt::black;
@@ -221,6 +214,7 @@ std::optional<JogcimListaSor> TJogcimekForm::kivalasztott() const
 
 QList<JogcimListaSor> TJogcimekForm::sorok() const
 {
+    m_stream->complete();
     return m_rows->rowsInOrder();
 }
 
@@ -266,10 +260,44 @@ void TJogcimekForm::GenerateQuery()
 void TJogcimekForm::Frissites(int id)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_positionId = id;
     browse()->open(id);
-    setHeaderText(u"Jogcímek ("_s + QString::number(m_rows->rowCount()) + u" db)"_s);
+    m_positionId = 0;
+    showCount();
     browse()->showFilterMark(!m_leiras.isEmpty(), m_leiras);
     QApplication::restoreOverrideCursor();
+}
+
+void TJogcimekForm::readList()
+{
+    const common::FilterConditions f = postings::JogcimSzures(m_c);
+    m_leiras = f.leiras;
+    common::SzuresLeirasLezaras(m_leiras);
+    m_count = -1;
+    m_stream->setTotals<int>([c = m_c](const QSqlDatabase& d) { return postings::jogcimDarab(d, c); },
+                             [this](const int& n) {
+                                 m_count = n;
+                                 showCount();
+                             });
+    m_stream->start(database(Database::Company).connectionName(),
+                    u"_Jogcimek"_s,
+                    postings::JogcimListaAlap() + f.sqlText()
+                        + postings::JogcimListaRendezes(browse()->RendezesMezo, browse()->RendezesIrany),
+                    f.values);
+    if (m_positionId != 0) {
+        m_stream->complete(); // the title to stand on may be among those not read yet
+    }
+}
+
+void TJogcimekForm::showCount()
+{
+    setHeaderText(m_count < 0 ? u"Jogcímek"_s : u"Jogcímek ("_s + QString::number(m_count) + u" db)"_s);
+}
+
+void TJogcimekForm::done(int result)
+{
+    m_stream->cancel();
+    RegisterDialog::done(result);
 }
 
 void TJogcimekForm::SzerkesztesMeghivasa(int id, int masolando)
@@ -360,7 +388,7 @@ void TJogcimekForm::SzuresKiActExecute()
 
 void TJogcimekForm::ExcelActExecute()
 {
-    if (uresLista()) {
+    if (uresLista() || !m_stream->complete()) {
         return;
     }
     core::ExcelbeMentes(this, JogcimExportTabla(*this), u"Jogcímek listája"_s, u"JOGCIMEKLISTA_NYOMTATAS"_s);
@@ -368,7 +396,7 @@ void TJogcimekForm::ExcelActExecute()
 
 void TJogcimekForm::NyomtatasActExecute()
 {
-    if (uresLista() || !core::Jogosultsag(u"JOGCIMEKLISTA_NYOMTATAS"_s)) {
+    if (uresLista() || !core::Jogosultsag(u"JOGCIMEKLISTA_NYOMTATAS"_s) || !m_stream->complete()) {
         return;
     }
     if (!printing::printers().hasPrinter()) {

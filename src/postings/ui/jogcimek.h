@@ -4,6 +4,7 @@
 #include "jogcimlista.h"
 #include "kimutatasexcel.h"
 #include "registerdialog.h"
+#include "streamedrows.h"
 
 #include <memory>
 #include <optional>
@@ -17,7 +18,7 @@ class TJogcimekForm;
 
 // The posting-title register, and the title picker of the filters, the line dialog and
 // the invoice import. It lists the titles the filter criteria (kept by the opener) let
-// through.
+// through; the rows stream in and the count comes when it is read.
 class TJogcimekForm : public RegisterDialog
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ public:
     // The current row (after OK in picker mode).
     std::optional<postings::JogcimListaSor> kivalasztott() const;
     const QStringList& szuresLeiras() const { return m_leiras; }
+    // The whole list in the grid's order (read to its end first).
     QList<postings::JogcimListaSor> sorok() const;
 
     void GenerateQuery();
@@ -50,15 +52,21 @@ public:
 
 protected:
     void FormShow() override;
+    void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    void readList();
+    void showCount();
     bool pickerMode() const { return KivalasztandoID >= 0; }
     bool uresLista() const;
     void updateHiddenActions();
 
     using Rows = TypedRowModel<postings::JogcimListaSor>;
     Rows* m_rows;
+    StreamedRows<postings::JogcimListaSor>* m_stream;
+    int m_positionId = 0;
+    int m_count = -1; // not read yet
     std::unique_ptr<Ui::TJogcimekForm> m_ui;
     postings::JogcimSzuresFeltetelek& m_c;
     QStringList m_leiras;

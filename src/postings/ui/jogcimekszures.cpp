@@ -1,6 +1,7 @@
 #include "jogcimekszures.h"
 
 #include "common/settings.h"
+#include "filterlists.h"
 #include "ui_jogcimekszures.h"
 
 #include <QAction>
@@ -106,6 +107,9 @@ void TJogcimekSzuresForm::SzuresTorlese()
 
 bool TJogcimekSzuresForm::Adatmentes()
 {
+    if (!common::SzuresSzovegekEllenorzese(this)) {
+        return false;
+    }
     readTexts();
     read(m_ui->OszlopokCLB, m_c.OszlopokCsop);
     read(m_ui->AfakulcsCLB, m_c.AfakulcsCsop);
@@ -114,6 +118,9 @@ bool TJogcimekSzuresForm::Adatmentes()
 
 void TJogcimekSzuresForm::reject()
 {
+    if (!common::SzuresSzovegekEllenorzese(this)) {
+        return;
+    }
     // The texts and choices count at the register's next reading; the ticks do not.
     readTexts();
     EditorDialog::reject();

@@ -5,7 +5,6 @@
 #include "common/lookups.h"
 #include "common/settings.h"
 #include "connections.h"
-#include "konyvelestetel.h"
 #include "konyvelestetelrules.h"
 #include "launchers.h"
 #include "messages/messages.h"
@@ -19,10 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QFocusEvent>
-#include <QHash>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
@@ -34,13 +29,10 @@ namespace {
 
 const QString formName = u"KonyvelesRogzitForm"_s;
 const QString gridKey = u"Konyveles_rogzites_tetelek"_s;
-const QString torlesKerdes = u"Biztos benne, hogy törölni szeretné ezt a sort?"_s;
-const QString kilepesKerdes = u"Biztos benne, hogy nem menti el az adatokat?"_s;
 const QString parositvaUzenet = u"Ez a funkció nem használható, mert a tételt már hozzárendelte egy számlához és\n"
                                 "a kiegyenlítés kontírozása meg kell egyezzen a számla kontírozásával!"_s;
 
-// The grid's columns; the first, hidden, is the line's place in the buffer (from 1), which
-// marks the row last worked on even before the line has an ID.
+// The line grid's columns; the first, hidden, is the line's place in the buffer.
 QList<BrowseColumn> lineColumns(bool vtsz)
 {
     return {BrowseColumn::hidden(u"ID"_s),
@@ -57,27 +49,10 @@ QList<BrowseColumn> lineColumns(bool vtsz)
             {u"CALCMEE"_s, u"Mee."_s, 6, false, true}};
 }
 
-QHash<int, QString> names(const QSqlDatabase& db, const QString& sql)
-{
-    QHash<int, QString> r;
-    QSqlQuery q(db);
-    q.prepare(sql);
-    db::execOrThrow(q);
-    while (q.next()) {
-        r.insert(q.value(0).toInt(), q.value(1).toString());
-    }
-    return r;
-}
-
-QString forint(Money m)
-{
-    return common::OsszegFormazas(0, m) + u" Ft"_s;
-}
-
 } // namespace
 
 TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
-    : EditorDialog(formName, parent, u"&Mentés"_s, Kind::Resizable)
+    : EntryDialog(formName, parent, u"&Mentés"_s, Kind::Resizable)
     , m_ui(std::make_unique<Ui::TKonyvelesRogzitForm>())
 {
     setWindowTitle(u"Könyvelés"_s);
@@ -85,48 +60,21 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
     setHelpTopic(u"konyveles.htm"_s);
     setMinimumWidth(776 * logicalDpiX() / 96);
 
-    auto action = [this](const QString& name, const QString& text, const QKeySequence& key) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        a->setShortcut(key);
-        addAction(a);
-        return a;
-    };
-    ActUjPartner = action(u"ActUjPartner"_s, u"Új partner felvitele [F2]"_s, Qt::Key_F2);
-    ActPartnerKereses = action(u"ActPartnerKereses"_s, u"Keresés [F3]"_s, Qt::Key_F3);
-    ActUjTetel = action(u"ActUjTetel"_s, u"Új tétel"_s, Qt::Key_Insert);
-    ActModositas = action(u"ActModositas"_s, u"Módosítás"_s, {});
-    ActMasolas = action(u"ActMasolas"_s, u"Másolás"_s, QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    ActTorles = action(u"ActTorles"_s, u"Törlés"_s, QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    ActAutoKitoltes = action(u"ActAutoKitoltes"_s, u"Kitöltés az utolsó ilyen esemény alapján [F4]"_s, Qt::Key_F4);
-    ActAutoKitoltesOsszegNelkul = action(u"ActAutoKitoltesOsszegNelkul"_s,
-                                         u"Kitöltés az utolsó ilyen esemény alapján, összegek nélkül"_s,
-                                         QKeySequence(Qt::CTRL | Qt::Key_F4));
-    ActSzamlaParositas = action(u"ActSzamlaParositas"_s, u"Számla keresése [F6]"_s, Qt::Key_F6);
+    ActUjPartner = addWindowAction(this, u"ActUjPartner"_s, u"Új partner felvitele [F2]"_s, Qt::Key_F2);
+    ActPartnerKereses = addWindowAction(this, u"ActPartnerKereses"_s, u"Keresés [F3]"_s, Qt::Key_F3);
+    ActAutoKitoltes =
+        addWindowAction(this, u"ActAutoKitoltes"_s, u"Kitöltés az utolsó ilyen esemény alapján [F4]"_s, Qt::Key_F4);
+    ActAutoKitoltesOsszegNelkul = addWindowAction(this,
+                                                  u"ActAutoKitoltesOsszegNelkul"_s,
+                                                  u"Kitöltés az utolsó ilyen esemény alapján, összegek nélkül"_s,
+                                                  QKeySequence(Qt::CTRL | Qt::Key_F4));
+    ActSzamlaParositas = addWindowAction(this, u"ActSzamlaParositas"_s, u"Számla keresése [F6]"_s, Qt::Key_F6);
     // The partner register picks when its subsystem registered it.
     ActPartnerKereses->setEnabled(static_cast<bool>(launchers::partnerValaszto()));
-    if (session().EnterNavigacio) {
-        ActModositas->setProperty("keyHint", u"[ Enter ]"_s);
-    } else {
-        ActModositas->setShortcut(QKeySequence(Qt::ALT | Qt::Key_D));
-        ActModositas->setProperty("keyHint", u"[ Alt+D ]"_s);
-    }
-    ActUjTetel->setProperty("keyHint", u"[ Ins ]"_s);
-    ActMasolas->setProperty("keyHint", u"[ Ctrl+Ins ]"_s);
-    ActTorles->setProperty("keyHint", u"[ Ctrl+Del ]"_s);
 
-    // The line buttons stand left of the save.
-    QToolButton* first = addPanelButton(ActUjTetel);
-    addPanelButton(ActModositas);
-    addPanelButton(ActMasolas);
-    addPanelButton(ActTorles);
-    if (auto* panel = first->parentWidget(); panel && panel->layout()) {
-        auto* l = qobject_cast<QBoxLayout*>(panel->layout());
-        for (int i = 0; l && i < 4; ++i) {
-            QLayoutItem* item = l->takeAt(l->count() - 1);
-            l->insertItem(0, item);
-        }
-    }
+    m_lines =
+        new EntryLineGrid(*this, this, m_ui->TetelGrid, saveButton(), gridKey, &m_doc.tetelek, lineColumns(false));
+    addLineButtons(m_lines->actions());
     m_ui->BtnUjPartner->setDefaultAction(ActUjPartner);
     m_ui->BtnPartnerKereses->setDefaultAction(ActPartnerKereses);
     m_ui->BtnAutoKitoltes->setDefaultAction(ActAutoKitoltes);
@@ -145,47 +93,12 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
     m_ui->DBFordafaesed->hide();
     m_ui->LabelFordafaesed->hide();
 
-    m_partners = new QStandardItemModel(this);
+    m_partner = new EntryPartnerBox(m_ui->KiirUgyfelnev, this);
     m_events = new QStandardItemModel(this);
-    m_ui->KiirUgyfelnev->setLookupModel(m_partners, 1, 0);
     m_ui->EditMegnevezes->setLookupModel(m_events, 0, 0);
-    const auto mode = platform::LookupEdit::searchModeFromSetting(
-        platform::Settings::read(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s));
-    m_ui->KiirUgyfelnev->setSearchMode(mode);
-    m_ui->EditMegnevezes->setSearchMode(mode);
+    m_ui->EditMegnevezes->setSearchMode(platform::LookupEdit::searchModeFromSetting(
+        platform::Settings::read(true, u"Beállítások"_s, u"Törzs keresés módja"_s, u"AUTO+POPUP"_s)));
 
-    m_lines = new BrowseModel(lineColumns(false), this);
-    m_ui->TetelGrid->setModel(m_lines);
-    m_ui->TetelGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_ui->TetelGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_ui->TetelGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ui->TetelGrid->setSortingEnabled(false);
-    m_ui->TetelGrid->installEventFilter(this);
-    RacsOszlopokFigyelese(m_ui->TetelGrid, gridKey, [this] { return !m_loading; });
-    connect(m_ui->TetelGrid, &QAbstractItemView::doubleClicked, ActModositas, &QAction::trigger);
-
-    connect(ActUjTetel, &QAction::triggered, this, [this] {
-        leaveFocusedField();
-        if (!nincsSzamlaHozzarendeles()) {
-            TetelMeghivas(true, false);
-        }
-    });
-    connect(ActMasolas, &QAction::triggered, this, [this] {
-        leaveFocusedField();
-        if (currentLine() >= 0 && !nincsSzamlaHozzarendeles()) {
-            TetelMeghivas(true, true);
-        }
-    });
-    connect(ActModositas, &QAction::triggered, this, [this] {
-        leaveFocusedField();
-        TetelMeghivas(currentLine() < 0, false);
-    });
-    connect(ActTorles, &QAction::triggered, this, [this] {
-        leaveFocusedField();
-        if (!nincsSzamlaHozzarendeles()) {
-            tetelTorles();
-        }
-    });
     connect(ActUjPartner, &QAction::triggered, this, &TKonyvelesRogzitForm::ujPartner);
     connect(ActPartnerKereses, &QAction::triggered, this, &TKonyvelesRogzitForm::partnerKereses);
     connect(ActAutoKitoltes, &QAction::triggered, this, [this] { AutoKitoltes(true); });
@@ -224,7 +137,7 @@ TKonyvelesRogzitForm::TKonyvelesRogzitForm(QWidget* parent)
         bool fitted = false;
         dbWork([&] { fitted = postings::kontrollBruttoKilepes(database(Database::Company), m_doc, atEntry); });
         if (fitted) {
-            TeteladatokFrissitese(currentLine());
+            m_lines->TeteladatokFrissitese(m_lines->currentLine());
         }
         EgyenlegKijelzes(true);
     });
@@ -272,18 +185,7 @@ void TKonyvelesRogzitForm::FormShow()
         closeAtOnce();
         return;
     }
-    m_loading = true;
-    m_lines->deleteLater();
-    m_lines = new BrowseModel(lineColumns(m_vtszKapcsolo), this);
-    m_ui->TetelGrid->setModel(m_lines);
-    const auto& cols = m_lines->columns();
-    for (int c = 0; c < cols.size(); ++c) {
-        m_ui->TetelGrid->setColumnHidden(c, !cols[c].visible);
-        m_ui->TetelGrid->horizontalHeader()->resizeSection(c,
-                                                           defaultColumnWidth(m_ui->TetelGrid, c, cols[c].widthChars));
-    }
-    RacsOszlopokBetoltese(m_ui->TetelGrid, gridKey);
-    m_loading = false;
+    m_lines->setColumns(lineColumns(m_vtszKapcsolo));
     BizonylatAdatokBetoltese();
 }
 
@@ -323,25 +225,7 @@ void TKonyvelesRogzitForm::setMoneyPlace(int id)
 void TKonyvelesRogzitForm::loadPartners()
 {
     const QString t = m_doc.fej.tipus;
-    const QString kind = t == u"K"_s ? u"V"_s : t == u"B"_s ? u"S"_s : QString();
-    QSqlQuery q(database(Database::Company));
-    QString sql = u"select id, szlanev, (szlairsz || ' ' || szlavaros || ' ' || szlacim) as calccim from ugyfel "
-                  "where rejtett is null "_s;
-    if (!kind.isEmpty()) {
-        sql += u"and (tipus = ? or tipus is null) "_s;
-    }
-    q.prepare(sql + u"order by szlanev"_s);
-    if (!kind.isEmpty()) {
-        q.addBindValue(kind);
-    }
-    db::execOrThrow(q);
-    m_partners->clear();
-    m_partners->setColumnCount(3);
-    while (q.next()) {
-        auto* id = new QStandardItem;
-        id->setData(q.value(0).toInt(), Qt::DisplayRole);
-        m_partners->appendRow({id, new QStandardItem(q.value(1).toString()), new QStandardItem(q.value(2).toString())});
-    }
+    m_partner->load(database(Database::Company), t == u"K"_s ? u"V"_s : t == u"B"_s ? u"S"_s : QString());
 }
 
 void TKonyvelesRogzitForm::loadEvents()
@@ -384,7 +268,7 @@ void TKonyvelesRogzitForm::BizonylatAdatokBetoltese()
     setWindowTitle(r.caption);
     showDocument();
     m_loading = false;
-    TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
+    m_lines->TeteladatokFrissitese(m_doc.tetelek.isEmpty() ? -1 : 0);
     m_ui->LabelEgyenleg->setText(r.egyenlegFelirat);
     m_loaded = true;
     m_parositasUzenet = true;
@@ -439,21 +323,7 @@ void TKonyvelesRogzitForm::readHeader()
 
 void TKonyvelesRogzitForm::UgyfelOnExitFigyelo()
 {
-    const QString text = m_ui->KiirUgyfelnev->text().trimmed();
-    if (text != m_ui->KiirUgyfelnev->text()) {
-        m_ui->KiirUgyfelnev->setText(text);
-    }
-    if (m_doc.fej.ugyfelid > 0 && text == m_doc.ugyfelnev) {
-        return;
-    }
-    const int id = m_ui->KiirUgyfelnev->idOfText(text);
-    if (id > 0) {
-        m_doc.fej.ugyfelid = id;
-        m_doc.ugyfelnev = text;
-    } else {
-        m_doc.fej.ugyfelid = 0;
-        m_doc.ugyfelnev = text;
-    }
+    m_partner->UgyfelOnExitFigyelo(m_doc.fej.ugyfelid, m_doc.ugyfelnev);
 }
 
 void TKonyvelesRogzitForm::UgyfelAdatokBeallitasa(int id)
@@ -541,48 +411,7 @@ void TKonyvelesRogzitForm::EgyenlegKijelzes(bool keepBalance)
     }
 }
 
-void TKonyvelesRogzitForm::TeteladatokFrissitese(int keepRow)
-{
-    QList<QVariantList> rows;
-    dbWork([&] {
-        const QSqlDatabase db = database(Database::Company);
-        const auto jogcimek = names(db, u"select id, megnevezes from jogcimek"_s);
-        const auto oszlopok = names(db, u"select id, megnevezes from oszlopok"_s);
-        const auto afak = names(db, u"select id, rovidnev from afakulcs"_s);
-        const auto csoportok = names(db, u"select id, megnevezes from csoportok"_s);
-        for (int i = 0; i < m_doc.tetelek.size(); ++i) {
-            const postings::PostingLine& l = m_doc.tetelek[i];
-            rows.append({i + 1,
-                         jogcimek.value(l.jogcimkod),
-                         oszlopok.value(l.oszlopid),
-                         afak.value(l.afakod),
-                         forint(l.netto),
-                         forint(l.afa),
-                         forint(l.brutto),
-                         l.megjegyzes,
-                         csoportok.value(l.csoport1),
-                         l.vtsz,
-                         l.mennyiseg ? common::OsszegFormazas(6, *l.mennyiseg) : QString(),
-                         l.vtsz.isEmpty() ? QString() : common::VtszMertekegyseg(l.vtsz)});
-        }
-    });
-    m_lines->setRows(rows);
-    const int row = qBound(-1, keepRow, int(rows.size()) - 1);
-    m_lines->setMarkedId(row + 1);
-    if (row >= 0) {
-        m_ui->TetelGrid->setCurrentIndex(m_lines->index(row, 1));
-    }
-    CalcOsszesen();
-    BevetelKiadasValtasEngedelyezesONOFF();
-}
-
-int TKonyvelesRogzitForm::currentLine() const
-{
-    const QModelIndex i = m_ui->TetelGrid->currentIndex();
-    return i.isValid() && i.row() < m_doc.tetelek.size() ? i.row() : -1;
-}
-
-bool TKonyvelesRogzitForm::nincsSzamlaHozzarendeles()
+bool TKonyvelesRogzitForm::linesLocked()
 {
     if (m_doc.fej.szamlaid > 0) {
         platform::messages().warning(parositvaUzenet);
@@ -591,86 +420,39 @@ bool TKonyvelesRogzitForm::nincsSzamlaHozzarendeles()
     return false;
 }
 
-void TKonyvelesRogzitForm::TetelMeghivas(bool newLine, bool copy)
+EntryLineGrid::DialogSettings TKonyvelesRogzitForm::lineDialogSettings()
 {
     readHeader();
-    int row = currentLine();
-    bool ok = false;
-    // A new line that leaves a remainder of the control gross is followed by a further new
-    // line offering that remainder, until it is used up or the user stops with Esc.
-    for (bool again = true; again;) {
-        ok = tetelDialogus(row, newLine, copy);
-        TeteladatokFrissitese(row);
-        again = ok && newLine && !copy && postings::maradekBrutto(m_doc).units() / 100 != 0;
-    }
-    TipusValtozas(true);
-    if (ok && postings::osszegEgyezik(m_doc)) {
-        saveButton()->setFocus();
-    } else {
-        m_ui->TetelGrid->setFocus();
-    }
+    return {irany(),
+            postings::maradekBrutto(m_doc),
+            m_doc.fej.szamlaid > 0 && m_doc.tetelek.size() > 1,
+            (m_doc.fej.afaesed.isValid() ? m_doc.fej.afaesed : m_doc.fej.datum).year()};
 }
 
-bool TKonyvelesRogzitForm::tetelDialogus(int& row, bool newLine, bool copy)
+void TKonyvelesRogzitForm::linesShown()
 {
-    TKonyvelesTetelForm d(this);
-    d.UjTetel = newLine;
-    d.Masolat = copy;
-    if (row >= 0 && (!newLine || copy)) {
-        d.Tetel = m_doc.tetelek[row];
-    }
-    d.Irany = irany();
-    d.MaradekBrutto = postings::maradekBrutto(m_doc);
-    d.NullaOsszegEngedett = m_doc.fej.szamlaid > 0 && m_doc.tetelek.size() > 1;
-    d.AfaEv = (m_doc.fej.afaesed.isValid() ? m_doc.fej.afaesed : m_doc.fej.datum).year();
-    if (d.exec() != QDialog::Accepted) {
-        return false;
-    }
-    postings::PostingLine line = d.Tetel;
-    if (newLine) {
-        line.id = 0;
-        line.fejid = 0;
-        m_doc.tetelek.append(line);
-        row = int(m_doc.tetelek.size()) - 1;
-    } else {
-        line.id = m_doc.tetelek[row].id;
-        line.fejid = m_doc.tetelek[row].fejid;
-        m_doc.tetelek[row] = line;
-    }
-    return true;
+    CalcOsszesen();
+    BevetelKiadasValtasEngedelyezesONOFF();
 }
 
-void TKonyvelesRogzitForm::tetelTorles()
+void TKonyvelesRogzitForm::linesChanged()
 {
-    const int row = currentLine();
-    if (row < 0) {
-        return;
-    }
-    const QString title = m_lines->value(row, u"CALCJOGCIM"_s).toString();
-    if (!platform::messages().yesNo(u"Törlés ("_s + title + u")"_s, torlesKerdes)) {
-        return;
-    }
-    m_doc.tetelek.removeAt(row);
-    TeteladatokFrissitese(qMin(row, int(m_doc.tetelek.size()) - 1));
     TipusValtozas(true);
+}
+
+bool TKonyvelesRogzitForm::linesMatchControlGross()
+{
+    return postings::osszegEgyezik(m_doc);
 }
 
 void TKonyvelesRogzitForm::ujPartner()
 {
     UgyfelOnExitFigyelo();
-    const auto& editor = launchers::partnerSzerk();
-    if (!editor || !core::Jogosultsag(u"PARTNER_UJ"_s)) {
-        return;
-    }
     launchers::PartnerSzerkMezok m;
     m.HivoForm = formName;
     const QString t = tipus();
     m.konyvelesPartnerTipus = t == u"K"_s ? u"V"_s : t == u"B"_s ? u"S"_s : QString();
-    if (m_doc.fej.ugyfelid == 0) {
-        m.partnerSzoveg = m_ui->KiirUgyfelnev->text();
-    }
-    const int id = editor(m, this);
-    if (id > 0 && dbWork([&] { loadPartners(); })) {
+    if (const int id = m_partner->create(m, m_doc.fej.ugyfelid); id > 0) {
         UgyfelAdatokBeallitasa(id);
     }
 }
@@ -678,23 +460,13 @@ void TKonyvelesRogzitForm::ujPartner()
 void TKonyvelesRogzitForm::partnerKereses()
 {
     UgyfelOnExitFigyelo();
-    const auto& picker = launchers::partnerValaszto();
-    if (!picker) {
-        return;
-    }
     launchers::PartnerValasztoMezok m;
     m.HivoForm = formName;
-    m.KivalasztandoID = m_doc.fej.ugyfelid;
-    if (m_doc.fej.ugyfelid == 0) {
-        m.KeresettNev = m_ui->KiirUgyfelnev->text();
-    }
     // A settlement offers the partners of its invoice's side besides the general ones.
     const QString t = tipus();
     m.szallito = t != u"K"_s;
     m.vevo = t != u"B"_s;
-    const auto chosen = picker(m, this);
-    const int id = chosen ? chosen->id : 0;
-    if (id > 0 && dbWork([&] { loadPartners(); })) {
+    if (const int id = m_partner->pick(m, m_doc.fej.ugyfelid); id > 0) {
         UgyfelAdatokBeallitasa(id);
     }
 }
@@ -713,7 +485,7 @@ void TKonyvelesRogzitForm::AutoKitoltes(bool withAmounts)
         return;
     }
     showDocument();
-    TeteladatokFrissitese(0);
+    m_lines->TeteladatokFrissitese(0);
     EgyenlegKijelzes(false);
     focus(r.focus == postings::EntryFocus::None ? postings::EntryFocus::ControlGross : r.focus);
 }
@@ -815,63 +587,24 @@ bool TKonyvelesRogzitForm::Adatmentes()
     session().UtolsoKonyvelesDatum = ctx.UtolsoKonyvelesDatum;
     postings::carryDefaultsAfterSave(m_doc.fej, ModositandoID, m_defaults, session().UtolsoKonyvelesDatum);
     postings::MentesUtaniUzenetek(ctx, r.id);
-    MentettID = r.id;
-    if (FolyamatosRogzites && ModositandoID == 0) {
-        // The next posting starts in the same window.
-        BetoltendoID = 0;
-        RogzitesMod.clear();
-        BizonylatAdatokBetoltese();
-        return false;
-    }
-    m_loaded = false;
-    return true;
-}
-
-void TKonyvelesRogzitForm::reject()
-{
-    if (m_loaded && ModositandoID == 0 && !platform::messages().yesNo(u"Kérdés"_s, kilepesKerdes)) {
-        return;
-    }
-    m_loaded = false;
-    EditorDialog::reject();
+    // A next posting of continuous entry is a new empty one.
+    RogzitesMod.clear();
+    return afterSave(r.id);
 }
 
 bool TKonyvelesRogzitForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_ui->TetelGrid) {
-        if (event->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier) {
-                const int rows = m_lines->rowCount();
-                if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-                    ActModositas->trigger();
-                    return true;
-                }
-                if ((k->key() == Qt::Key_Home || k->key() == Qt::Key_End) && rows > 0) {
-                    const int row = k->key() == Qt::Key_Home ? 0 : rows - 1;
-                    m_ui->TetelGrid->setCurrentIndex(m_lines->index(row, m_ui->TetelGrid->currentIndex().column()));
-                    return true;
-                }
-            }
-        } else if (event->type() == QEvent::FocusIn && m_lines->rowCount() == 0 && !m_loading
-                   && static_cast<QFocusEvent*>(event)->reason() == Qt::TabFocusReason) {
-            // Tabbing into the empty grid starts the first line, once the focus change is over.
-            QTimer::singleShot(0, this, [this] {
-                QWidget* modal = QApplication::activeModalWidget();
-                if (m_lines->rowCount() == 0 && m_ui->TetelGrid->hasFocus() && (!modal || modal == this)) {
-                    ActUjTetel->trigger();
-                }
-            });
-        }
-    } else if (watched == m_ui->DBAFAesed && event->type() == QEvent::FocusIn && !m_loading && m_parositasUzenet
-               && tipus() != u"E"_s && m_doc.fej.szamlaid == 0 && m_ui->DBSzamlaszam->text().trimmed().isEmpty()
-               && launchers::szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s)
-               && !openWindow(u"SzamlaSzuresForm"_s)) {
+    if (m_lines->gridEvent(watched, event)) {
+        return true;
+    }
+    if (watched == m_ui->DBAFAesed && event->type() == QEvent::FocusIn && !m_loading && m_parositasUzenet
+        && tipus() != u"E"_s && m_doc.fej.szamlaid == 0 && m_ui->DBSzamlaszam->text().trimmed().isEmpty()
+        && launchers::szamlaTallozo() && !openWindow(u"SzamlanyilvForm"_s) && !openWindow(u"SzamlaSzuresForm"_s)) {
         // Once per load: a settlement without voucher number is best started from its invoice.
         m_parositasUzenet = false;
         QTimer::singleShot(0, this, &TKonyvelesRogzitForm::szamlaParositasUzenet);
     }
-    return EditorDialog::eventFilter(watched, event);
+    return EntryDialog::eventFilter(watched, event);
 }
 
 void TKonyvelesRogzitForm::szamlaKereses()
@@ -899,7 +632,7 @@ void TKonyvelesRogzitForm::szamlaKereses()
         return;
     }
     showDocument();
-    TeteladatokFrissitese(0);
+    m_lines->TeteladatokFrissitese(0);
     TipusValtozas(true);
     EgyenlegKijelzes(false);
     m_ui->KontrollBrutto->setFocus();

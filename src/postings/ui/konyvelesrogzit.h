@@ -1,6 +1,8 @@
 #pragma once
 
-#include "editordialog.h"
+#include "entrydialog.h"
+#include "entrylinegrid.h"
+#include "entrypartnerbox.h"
 #include "konyvelesbetoltes.h"
 #include "konyvelesdokumentum.h"
 #include "konyvelesmentes.h"
@@ -14,27 +16,25 @@ namespace Ui {
 class TKonyvelesRogzitForm;
 }
 
-class BrowseModel;
 class QStandardItemModel;
 
 // Posting entry: the header of one posting and its lines, edited in a buffer of the window
 // and written in one transaction by the save. The rules live in the postings library; this
 // window shows the buffer, feeds it what the user types and runs the rules at the keys.
-class TKonyvelesRogzitForm : public EditorDialog
+class TKonyvelesRogzitForm : public EntryDialog, private EntryLineGrid::Owner
 {
     Q_OBJECT
 public:
     explicit TKonyvelesRogzitForm(QWidget* parent = nullptr);
     ~TKonyvelesRogzitForm() override;
 
-    // Set by the opener (see registerKonyvelesRogzit).
-    int BetoltendoID = 0;
+    // Set by the opener (see KonyvelesRogzitMeghiv): "SZAMLA" when BetoltendoID is an
+    // invoice the new posting settles.
     QString RogzitesMod;
-    bool FolyamatosRogzites = false;
 
     const postings::KonyvelesDokumentum& dokumentum() const { return m_doc; }
 
-    void BizonylatAdatokBetoltese();
+    void BizonylatAdatokBetoltese() override;
     void CalcOsszesen();
     void EgyenlegKijelzes(bool keepBalance);
     void AutoKitoltes(bool withAmounts);
@@ -42,20 +42,13 @@ public:
     void BevetelKiadasValtasEngedelyezesONOFF();
     void SzamlaParositasEsemenyei();
     void UgyfelAdatokBeallitasa(int id);
-    void TetelMeghivas(bool newLine, bool copy);
-    void TeteladatokFrissitese(int keepRow);
     bool Adatmentes() override;
-
-public Q_SLOTS:
-    void reject() override;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // One opening of the line dialog; a saved new line is appended and becomes the row.
-    bool tetelDialogus(int& row, bool newLine, bool copy);
     void showDocument();
     void readHeader();
     void loadPartners();
@@ -64,30 +57,29 @@ private:
     void setMoneyPlace(int id);
     void focus(postings::KonyvelesField field);
     void focus(postings::EntryFocus field);
-    void leaveFocusedField();
+    // What the line grid asks of the posting (NincsSzamlaHozzarendeles is linesLocked).
+    void leaveFocusedField() override;
+    bool linesLocked() override;
+    EntryLineGrid::DialogSettings lineDialogSettings() override;
+    void linesShown() override;
+    void linesChanged() override;
+    bool linesMatchControlGross() override;
     void szamlaKereses();
     void szamlaParositasUzenet();
     void UgyfelOnExitFigyelo();
     void ujPartner();
     void partnerKereses();
-    void tetelTorles();
-    bool nincsSzamlaHozzarendeles();
-    int currentLine() const;
     QString tipus() const;
     QString irany() const;
 
     std::unique_ptr<Ui::TKonyvelesRogzitForm> m_ui;
     QAction* ActUjPartner;
     QAction* ActPartnerKereses;
-    QAction* ActUjTetel;
-    QAction* ActModositas;
-    QAction* ActMasolas;
-    QAction* ActTorles;
     QAction* ActAutoKitoltes;
     QAction* ActAutoKitoltesOsszegNelkul;
     QAction* ActSzamlaParositas;
-    BrowseModel* m_lines;
-    QStandardItemModel* m_partners;
+    EntryLineGrid* m_lines;
+    EntryPartnerBox* m_partner;
     QStandardItemModel* m_events;
     postings::KonyvelesDokumentum m_doc;
     postings::NewPostingDefaults m_defaults;
@@ -96,7 +88,6 @@ private:
     bool m_loading = false;
     bool m_settingPlace = false;
     bool m_vtszKapcsolo = false;
-    bool m_loaded = false;
     bool m_parositasUzenet = false; // the one-time invoice hint of this load is still due
 };
 

@@ -261,6 +261,9 @@ void TKonyvelesSzuresForm::readCriteria(postings::PostingCriteria& c) const
 // Every closing: the check first; the typed criteria are kept, the ticks of the lists not.
 bool TKonyvelesSzuresForm::closingChecked()
 {
+    if (!common::SzuresSzovegekEllenorzese(this)) {
+        return false;
+    }
     for (platform::DateEdit* d : body()->findChildren<platform::DateEdit*>()) {
         if (d->hasFocus() && !d->commit()) {
             return false;

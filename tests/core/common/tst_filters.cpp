@@ -166,6 +166,12 @@ void TestFilters::texts_data()
                                               {u"  %"_s},
                                               {l + u" \"  \" részlettel kezdődik,"_s});
     QTest::newRow("another mode counts but adds nothing") << u"x"_s << 3 << true << FilterConditions{};
+    // A pasted control character never reaches the server: the text is refused, nothing matches.
+    FilterConditions refused = expected({u" AND 1=0"_s}, {}, {});
+    refused.hiba = VezerloKarakterHiba;
+    QTest::newRow("NUL") << QString(u"SZ\0-1"_s) << 0 << true << refused;
+    QTest::newRow("line feed") << u"SZ-1\n"_s << 2 << true << refused;
+    QTest::newRow("tab, equals") << u"\tSZ"_s << 1 << true << refused;
 }
 
 void TestFilters::texts()
@@ -178,6 +184,7 @@ void TestFilters::texts()
     FilterConditions f;
     QCOMPARE(SzuresSzoveg(f, value, mode, u"k.bizonylatszam"_s, u"a bizonylatszám"_s), added);
     compare(f, want);
+    QCOMPARE(f.hiba, want.hiba);
 }
 
 void TestFilters::closing_data()
