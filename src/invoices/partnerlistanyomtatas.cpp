@@ -1,49 +1,24 @@
 #include "partnerlistanyomtatas.h"
 
-#include "common/settings.h"
-#include "common/text.h"
-
-#include <memory>
+#include "common/printing.h"
+#include "report/listprint.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace invoices {
 
-namespace {
-
-const QString szakasz = u"Nyomtatás"_s;
-
-bool flag(const QString& key, const QString& def)
-{
-    return common::RegBeallitasOlvas(true, szakasz, key, def) == u"1"_s;
-}
-
-using Sorok = report::ListSource<PartnerSor>;
-
-QFont font(double points, bool bold = false)
-{
-    QFont f(u"Palatino Linotype"_s);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
-}
-
-} // namespace
-
 PartnerNyomtatasBeallitas PartnerNyomtatasBeallitasOlvasas()
 {
-    PartnerNyomtatasBeallitas b;
-    b.datum = flag(u"Partnernyilvántartás_dátum"_s, u"1"_s);
-    b.racsozas = flag(u"Partnernyilvántartás_rácsozás"_s, u"0"_s);
-    b.satirozas = flag(u"Partnernyilvántartás_satírozás"_s, u"1"_s);
-    return b;
+    const QList<common::PrintOption> o = common::listPrintOptions(u"Partnernyilvántartás"_s);
+    return {common::readPrintOption(o[0]), common::readPrintOption(o[1]), common::readPrintOption(o[2])};
 }
 
 void PartnerNyomtatasBeallitasMentes(const PartnerNyomtatasBeallitas& b)
 {
-    common::RegBeallitasIr(true, szakasz, u"Partnernyilvántartás_dátum"_s, common::LogikaiSzoveg(b.datum));
-    common::RegBeallitasIr(true, szakasz, u"Partnernyilvántartás_rácsozás"_s, common::LogikaiSzoveg(b.racsozas));
-    common::RegBeallitasIr(true, szakasz, u"Partnernyilvántartás_satírozás"_s, common::LogikaiSzoveg(b.satirozas));
+    const QList<common::PrintOption> o = common::listPrintOptions(u"Partnernyilvántartás"_s);
+    common::writePrintOption(o[0], b.datum);
+    common::writePrintOption(o[1], b.racsozas);
+    common::writePrintOption(o[2], b.satirozas);
 }
 
 QString PartnerNyomtatottCim(const PartnerSor& p)
@@ -54,110 +29,39 @@ QString PartnerNyomtatottCim(const PartnerSor& p)
 
 report::Report PartnerListaNyomtatas(const PartnerNyomtatasAdatok& a, const PartnerNyomtatasBeallitas& b)
 {
-    using report::Text;
-    constexpr double szel = 194; // A4 less two 8 mm margins
-    auto sorok = std::make_shared<Sorok>(a.sorok);
-    report::Report r;
-    r.documentName = u"Partnernyilvántartás"_s;
-    r.page.marginsMm = QMarginsF(8, 8, 8, 8);
-    r.variables.push_back({u"oldalsor"_s, report::Reset::Page, 0, 0, [](const report::Context&) { return 1; }});
+    report::ListHeading h;
+    h.title = u"Partnernyilvántartás"_s;
+    h.line1 = a.lista1Sor;
+    h.line2 = a.lista2Sor;
+    h.printedAt = a.nyomtatasIdeje;
+    h.count = u"( "_s + QString::number(a.sorok.size()) + u" partner )"_s;
+    h.filtered = !a.leiras.isEmpty();
+    h.filter = a.leiras;
+    h.footer = a.lablec;
+    report::ListPrint list(report::ListDesign::portrait(), h, {b.datum, b.racsozas, b.satirozas, a.satirozasSzin});
 
-    report::Section s;
-    s.source = sorok;
+    list.setHeadingHeight(7);
+    list.heading({0, 1, 12, 5}, u"Kód"_s, Qt::AlignRight);
+    list.heading({14, 1, 58, 5}, u"Név"_s);
+    list.heading({73, 1, 62, 5}, u"Cím"_s);
+    list.heading({136, 1, 24, 5}, u"Adószám"_s);
+    list.heading({161, 1, 18, 5}, u"EU adószám"_s);
+    list.heading({180, 1, 14, 5}, u"Típus"_s, Qt::AlignHCenter);
+    list.headingRule(6.5, 0.3);
 
-    s.title.texts.push_back(
-        report::textAt({0, 0, szel, 7}, Text::fixed(u"Partnernyilvántartás"_s), font(14, true), Qt::AlignHCenter));
-    s.title.texts.push_back(report::textAt({0, 8, 130, 5}, Text::fixed(a.lista1Sor), font(9)));
-    s.title.texts.push_back(report::textAt({0, 13, 130, 5}, Text::fixed(a.lista2Sor), font(9)));
-    if (b.datum) {
-        s.title.texts.push_back(report::textAt({134, 8, szel - 134, 5},
-                                               Text::fixed(a.nyomtatasIdeje.toString(u"yyyy.MM.dd. HH:mm"_s)),
-                                               font(9),
-                                               Qt::AlignRight));
-    }
-    s.title.texts.push_back(report::textAt({0, 18, szel, 5},
-                                           Text::fixed(u"( "_s + QString::number(a.sorok.size()) + u" partner )"_s),
-                                           font(9),
-                                           Qt::AlignHCenter));
-    s.title.heightMm = 25;
-    if (!a.leiras.isEmpty()) {
-        Text t = report::textAt({0, 24, szel, 5}, Text::fixed(u"Szűrőfeltételek:\n"_s + a.leiras.join(u'\n')), font(8));
-        t.wordWrap = true;
-        t.stretch = true;
-        s.title.texts.push_back(t);
-        s.title.heightMm = 30;
-    }
-
-    report::Group fejlec;
-    fejlec.key = [](const report::Context&) { return QVariant(0); };
-    fejlec.reprintHeaderOnNewPage = true;
-    const QFont fej = font(9, true);
-    fejlec.header.heightMm = 7;
-    fejlec.header.texts = {report::textAt({0, 1, 12, 5}, Text::fixed(u"Kód"_s), fej, Qt::AlignRight),
-                           report::textAt({14, 1, 58, 5}, Text::fixed(u"Név"_s), fej),
-                           report::textAt({73, 1, 62, 5}, Text::fixed(u"Cím"_s), fej),
-                           report::textAt({136, 1, 24, 5}, Text::fixed(u"Adószám"_s), fej),
-                           report::textAt({161, 1, 18, 5}, Text::fixed(u"EU adószám"_s), fej),
-                           report::textAt({180, 1, 14, 5}, Text::fixed(u"Típus"_s), fej, Qt::AlignHCenter)};
-    fejlec.header.rules.push_back({{0, 6.5}, {szel, 6.5}, 0.3});
-    s.groups.push_back(fejlec);
-
-    const QFont f = font(9);
-    auto field = [sorok](auto get) {
-        return [sorok, get](const report::Context& c) { return get(sorok->at(c.row())); };
-    };
-    s.detail.heightMm = 5;
-    if (b.satirozas) {
-        report::Shade shade;
-        shade.rect = {0, 0, szel, 5};
-        shade.stretchToBand = true;
-        const QColor color = a.satirozasSzin;
-        shade.fill = [color](const report::Context& c) { return c.value(u"oldalsor"_s) % 2 == 0 ? color : QColor(); };
-        s.detail.shades.push_back(shade);
-    }
-    s.detail.texts.push_back(report::textAt({0, 0.5, 12, 4},
-                                            field([](const PartnerSor& p) { return QString::number(p.id); }),
-                                            f,
-                                            Qt::AlignRight | Qt::AlignTop));
-    Text nev = report::textAt({14, 0.5, 58, 4}, field([](const PartnerSor& p) { return p.szlanev; }), f);
-    nev.wordWrap = true;
-    nev.stretch = true;
-    s.detail.texts.push_back(nev);
-    Text cim = report::textAt({73, 0.5, 62, 4}, field([](const PartnerSor& p) { return PartnerNyomtatottCim(p); }), f);
-    cim.wordWrap = true;
-    cim.stretch = true;
-    s.detail.texts.push_back(cim);
-    s.detail.texts.push_back(
-        report::textAt({136, 0.5, 24, 4}, field([](const PartnerSor& p) { return p.adoszam; }), f));
-    s.detail.texts.push_back(
-        report::textAt({161, 0.5, 18, 4}, field([](const PartnerSor& p) { return p.euadoszam; }), f));
-    s.detail.texts.push_back(report::textAt({180, 0.5, 14, 4},
-                                            field([](const PartnerSor& p) { return PartnerSorTipus(p); }),
-                                            f,
-                                            Qt::AlignHCenter | Qt::AlignTop));
-    if (b.racsozas) {
-        s.detail.rules.push_back({{0, 0}, {szel, 0}, 0.1});
-    }
-
-    s.pageFooter.heightMm = 10;
-    const bool kozepre = a.lablec.size() < 130;
-    Text lablec =
-        report::textAt({0, 1, 160, 8}, Text::fixed(a.lablec), font(7), kozepre ? Qt::AlignHCenter : Qt::AlignLeft);
-    if (kozepre) {
-        lablec.rect = {20, 1, 154, 8};
-    }
-    lablec.wordWrap = true;
-    s.pageFooter.texts.push_back(lablec);
-    s.pageFooter.texts.push_back(
-        report::textAt({164, 1, 30, 5},
-                       Text::fixed(report::pageNumberMarker() + u"/"_s + report::pageCountMarker() + u" oldal"_s),
-                       font(8),
-                       Qt::AlignRight));
-
-    s.summary.heightMm = 2;
-    s.summary.rules.push_back({{0, 0.5}, {szel, 0.5}, 0.3});
-    r.sections.push_back(s);
-    return r;
+    const auto rows = list.setRows(a.sorok, 5);
+    list.cell({0, 0.5, 12, 4},
+              rows.text([](const PartnerSor& p) { return QString::number(p.id); }),
+              Qt::AlignRight | Qt::AlignTop);
+    list.wrappingCell({14, 0.5, 58, 4}, rows.text([](const PartnerSor& p) { return p.szlanev; }));
+    list.wrappingCell({73, 0.5, 62, 4}, rows.text([](const PartnerSor& p) { return PartnerNyomtatottCim(p); }));
+    list.cell({136, 0.5, 24, 4}, rows.text([](const PartnerSor& p) { return p.adoszam; }));
+    list.cell({161, 0.5, 18, 4}, rows.text([](const PartnerSor& p) { return p.euadoszam; }));
+    list.cell({180, 0.5, 14, 4},
+              rows.text([](const PartnerSor& p) { return PartnerSorTipus(p); }),
+              Qt::AlignHCenter | Qt::AlignTop);
+    list.closingRule();
+    return list.report();
 }
 
 } // namespace invoices

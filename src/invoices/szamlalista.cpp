@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "db/db.h"
+#include "report/listprint.h"
 
 #include <QSqlQuery>
 
@@ -16,13 +17,6 @@ namespace invoices {
 
 namespace {
 
-const QString szakasz = u"Nyomtatás"_s;
-
-bool olvas(const QString& name, const QString& def)
-{
-    return common::RegBeallitasOlvas(true, szakasz, name, def) == u"1"_s;
-}
-
 QString datum(const QDate& d)
 {
     return d.isValid() ? d.toString(u"yyyy.MM.dd."_s) : QString();
@@ -33,49 +27,30 @@ QString osszeg(Money m)
     return common::OsszegFormazas(0, m);
 }
 
-QFont font(double points, bool bold = false)
+// The list's own design: the landscape list with the title block and footer of its Part.
+report::ListDesign design()
 {
-    QFont f(u"DejaVu Sans"_s);
-    f.setPointSizeF(points);
-    f.setBold(bold);
-    return f;
+    report::ListDesign d = report::ListDesign::landscape();
+    d.width = 281.3;
+    d.title = {0, 4.0, d.width, 7};
+    d.line1 = {0, 0, 120, 4.5};
+    d.line2 = {0, 4.5, 120, 4.5};
+    d.date = {255.6, 0, 25.7, 4.5};
+    d.count = {0, 11.9, d.width, 4.5};
+    d.filterLabel = {0, 15.9, 60, 4.5};
+    d.filterMemo = {0, 20.4, d.width, 4.5};
+    d.blockHeight = 26.2;
+    d.filteredBlockHeight = 26.2;
+    d.footerHeight = 9.5;
+    d.pageText = {200, 0, 81.3, 4.5};
+    d.footerRule = 4.8;
+    d.footerText = {0, 5.2, d.width, 4.0};
+    return d;
 }
-
-class Rows : public report::RowSource
-{
-public:
-    explicit Rows(int n)
-        : m_n(n)
-    {}
-    int rowCount() const override { return m_n; }
-
-private:
-    int m_n;
-};
 
 constexpr double lineMm = 4.2;
 
 } // namespace
-
-SzamlalistaBeallitasok SzamlalistaBeallitasok::olvas()
-{
-    SzamlalistaBeallitasok b;
-    b.datum = invoices::olvas(u"Számlanyilvántartás_dátum"_s, u"1"_s);
-    b.megjegyzes = invoices::olvas(u"Számlanyilvántartás_számla_állapot"_s, u"0"_s);
-    b.kiegy = invoices::olvas(u"Számlanyilvántartás_kiegyenlitesek"_s, u"0"_s);
-    b.racsozas = invoices::olvas(u"Számlanyilvántartás_rácsozás"_s, u"0"_s);
-    b.satirozas = invoices::olvas(u"Számlanyilvántartás_satírozás"_s, u"1"_s);
-    return b;
-}
-
-void SzamlalistaBeallitasok::ir() const
-{
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_dátum"_s, common::LogikaiSzoveg(datum));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_számla_állapot"_s, common::LogikaiSzoveg(megjegyzes));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_kiegyenlitesek"_s, common::LogikaiSzoveg(kiegy));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_rácsozás"_s, common::LogikaiSzoveg(racsozas));
-    common::RegBeallitasIr(true, szakasz, u"Számlanyilvántartás_satírozás"_s, common::LogikaiSzoveg(satirozas));
-}
 
 QHash<int, QList<KiegyenlitesSor>> kiegyenlitesek(const QSqlDatabase& db, const QString& tipus)
 {
@@ -104,47 +79,25 @@ QString SzamlalistaCim(const QString& tipus)
 
 report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
 {
+    using report::ListPrint;
     using report::Text;
     auto a = std::make_shared<SzamlalistaAdatok>(in);
     const SzamlalistaBeallitasok& b = a->beallitasok;
-    report::Report r;
-    r.documentName = SzamlalistaCim(a->tipus);
-    r.page.orientation = QPageLayout::Landscape;
-    r.page.marginsMm = QMarginsF(8, 8, 8, 8);
-    const double width = 281.3;
-    // Rows before this page, so the shading counts the entries of each page from 1.
-    r.variables.push_back({u"sorok"_s, report::Reset::Report, 0, 0, [](const report::Context&) { return 1; }});
+    report::ListHeading h;
+    h.title = SzamlalistaCim(a->tipus);
+    h.line1 = a->lista1Sor;
+    h.line2 = a->lista2Sor;
+    h.printedAt = a->nyomtatas;
+    h.count = u"( %1 számla )"_s.arg(a->sorok.size());
+    h.filtered = a->szurt;
+    h.filter = a->leiras;
+    h.footer = a->lablec;
+    ListPrint list(design(), h, {b.datum, b.racsozas, b.satirozas, a->satirSzin});
+    const double width = list.design().width;
 
-    report::Section s;
-    s.source = std::make_shared<Rows>(int(a->sorok.size()));
-    const QFont list = font(9);
-    const QFont bold = font(9, true);
-
-    // Title, first page only.
-    report::Band& t = s.title;
-    t.heightMm = 26.2;
-    t.texts.push_back({{0, 0, 120, 4.5}, Text::fixed(a->lista1Sor), list});
-    t.texts.push_back({{0, 4.5, 120, 4.5}, Text::fixed(a->lista2Sor), list});
-    Text when{{255.6, 0, 25.7, 4.5}, Text::fixed(a->nyomtatas.toString(u"yyyy.MM.dd. hh:mm"_s)), list, Qt::AlignRight};
-    when.visible = [b](const report::Context&) { return b.datum; };
-    t.texts.push_back(when);
-    t.texts.push_back({{0, 4.0, width, 7}, Text::fixed(r.documentName), font(16, true), Qt::AlignHCenter});
-    t.texts.push_back(
-        {{0, 11.9, width, 4.5}, Text::fixed(u"( %1 számla )"_s.arg(a->sorok.size())), list, Qt::AlignHCenter});
-    Text filterLabel{{0, 15.9, 60, 4.5}, Text::fixed(u"Szűrőfeltételek:"_s), bold};
-    filterLabel.visible = [a](const report::Context&) { return a->szurt; };
-    t.texts.push_back(filterLabel);
-    Text filterMemo{{0, 20.4, width, 4.5}, Text::fixed(a->leiras.join(u"\n"_s)), list};
-    filterMemo.wordWrap = true;
-    filterMemo.stretch = true;
-    filterMemo.visible = [a](const report::Context&) { return a->szurt; };
-    t.texts.push_back(filterMemo);
-
-    // Headings on every page.
-    report::Band& h = s.pageHeader;
-    h.heightMm = 7.7;
+    list.setHeadingHeight(7.7);
     auto heading = [&](double x, double w, const QString& text, Qt::Alignment al) {
-        h.texts.push_back({{x, 2.1, w, 4.5}, Text::fixed(text), bold, al});
+        list.heading({x, 2.1, w, 4.5}, text, al);
     };
     heading(0.3, 21.2, u"Számlaszám"_s, Qt::AlignLeft);
     heading(21.7, 61.9, u"Partner neve"_s, Qt::AlignLeft);
@@ -157,16 +110,16 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
     heading(211.9, 23.0, u"ÁFA (Ft)"_s, Qt::AlignRight);
     heading(235.0, 23.0, u"Bruttó (Ft)"_s, Qt::AlignRight);
     heading(258.0, 23.0, u"Kintlévőség"_s, Qt::AlignRight);
-    h.rules.push_back({{0, 7.7}, {width, 7.7}});
+    list.headingRule(7.7);
 
-    // One entry per invoice.
-    report::Band& d = s.detail;
-    auto row = [a](const report::Context& c) -> const SzamlaSor& { return a->sorok[c.row()]; };
-    auto noteShown = [a, b, row](const report::Context& c) {
-        return b.megjegyzes && !row(c).megjegyzes.trimmed().isEmpty();
+    // One entry per invoice, with its note and its settling postings under it.
+    const auto rows = list.setRows(a->sorok, 6.1);
+    report::Band& d = list.section().detail;
+    auto noteShown = [b, rows](const report::Context& c) {
+        return b.megjegyzes && !rows.at(c).megjegyzes.trimmed().isEmpty();
     };
-    auto settlements = [a, b, row](const report::Context& c) {
-        return b.kiegy ? a->kiegyenlitesek.value(row(c).id) : QList<KiegyenlitesSor>();
+    auto settlements = [a, b, rows](const report::Context& c) {
+        return b.kiegy ? a->kiegyenlitesek.value(rows.at(c).id) : QList<KiegyenlitesSor>();
     };
     d.height = [noteShown, settlements](const report::Context& c) {
         const qsizetype n = settlements(c).size();
@@ -175,20 +128,10 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
         }
         return noteShown(c) ? 11.9 : 6.1;
     };
-    report::Shade sh{{0, 0, width, 6.1}, [a](const report::Context&) { return a->satirSzin; }};
-    sh.stretchToBand = true;
-    sh.visible = [a, b](const report::Context& c) {
-        return b.satirozas && (c.rowNumber() - c.pageStart(u"sorok"_s)) % 2 == 0;
-    };
-    d.shades.push_back(sh);
-    report::Rule rule{{0, 0}, {width, 0}};
-    rule.visible = [b](const report::Context&) { return b.racsozas; };
-    d.rules.push_back(rule);
     auto field = [&](double x, double w, std::function<QString(const SzamlaSor&)> value, Qt::Alignment al, bool wrap) {
-        Text tx{{x, 1.1, w, 4.5}, [row, value](const report::Context& c) { return value(row(c)); }, list, al};
-        tx.wordWrap = wrap;
-        tx.stretch = wrap;
-        d.texts.push_back(tx);
+        Text& t = list.cell({x, 1.1, w, 4.5}, rows.text(value), al);
+        t.wordWrap = wrap;
+        t.stretch = wrap;
     };
     field(
         0.3, 21.2, [](const SzamlaSor& r) { return r.bizonylatszam; }, Qt::AlignLeft, true);
@@ -212,23 +155,20 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
         235.0, 23.0, [](const SzamlaSor& r) { return osszeg(r.brutto); }, Qt::AlignRight, false);
     field(
         258.0, 23.0, [](const SzamlaSor& r) { return osszeg(r.tartozas); }, Qt::AlignRight, false);
-    Text note{{115.9, 6.1, 165.1, 4.5}, [row](const report::Context& c) { return row(c).megjegyzes; }, list};
-    note.visible = noteShown;
-    d.texts.push_back(note);
+    list.cell({115.9, 6.1, 165.1, 4.5}, rows.text([](const SzamlaSor& r) { return r.megjegyzes; })).visible = noteShown;
     auto column = [&](double x, double w, std::function<QString(const KiegyenlitesSor&)> value, Qt::Alignment al) {
-        Text tx{{x, 11.9, w, lineMm},
-                [settlements, value](const report::Context& c) {
-                    QStringList lines;
-                    for (const KiegyenlitesSor& k : settlements(c)) {
-                        lines << value(k);
-                    }
-                    return lines.join(u"\n"_s);
-                },
-                list,
-                al};
-        tx.stretch = true; // one line per posting
-        tx.visible = [settlements](const report::Context& c) { return !settlements(c).isEmpty(); };
-        d.texts.push_back(tx);
+        Text& t = list.cell(
+            {x, 11.9, w, lineMm},
+            [settlements, value](const report::Context& c) {
+                QStringList lines;
+                for (const KiegyenlitesSor& k : settlements(c)) {
+                    lines << value(k);
+                }
+                return lines.join(u"\n"_s);
+            },
+            al);
+        t.stretch = true; // one line per posting
+        t.visible = [settlements](const report::Context& c) { return !settlements(c).isEmpty(); };
     };
     column(
         122.0, 26.0, [](const KiegyenlitesSor&) { return u"Iktatószám:"_s; }, Qt::AlignLeft);
@@ -241,26 +181,18 @@ report::Report SzamlalistaReport(const SzamlalistaAdatok& in)
     column(
         235.0, 23.0, [](const KiegyenlitesSor& k) { return osszeg(k.osszeg); }, Qt::AlignRight);
 
-    // Page footer and summary.
-    report::Band& f = s.pageFooter;
-    f.heightMm = 9.5;
-    f.texts.push_back({{200, 0, 81.3, 4.5},
-                       Text::fixed(report::pageNumberMarker() + u"/"_s + report::pageCountMarker() + u" oldal"_s),
-                       list,
-                       Qt::AlignRight});
-    f.rules.push_back({{0, 4.8}, {width, 4.8}});
-    f.texts.push_back({{0, 5.2, width, 4.0}, Text::fixed(a->lablec), font(8), Qt::AlignHCenter});
-    report::Band& sum = s.summary;
+    // The register's totals after the last entry.
+    report::Band& sum = list.section().summary;
     sum.heightMm = 7;
-    sum.rules.push_back({{0, 0.5}, {width, 0.5}});
-    sum.texts.push_back({{170.1, 1.5, 18.5, 4.5}, Text::fixed(u"Összesen:"_s), bold});
+    sum.rules.push_back({{0, 0.5}, {width, 0.5}, 0.2, false, Qt::black, {}});
+    const QFont bold = ListPrint::font(9, true);
+    sum.texts.push_back(report::textAt({170.1, 1.5, 18.5, 4.5}, Text::fixed(u"Összesen:"_s), bold));
     const SzamlaOsszesen& o = a->osszesen;
-    sum.texts.push_back({{188.9, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.netto)), bold, Qt::AlignRight});
-    sum.texts.push_back({{211.9, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.afa)), bold, Qt::AlignRight});
-    sum.texts.push_back({{235.0, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.brutto)), bold, Qt::AlignRight});
-    sum.texts.push_back({{258.0, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.tartozas)), bold, Qt::AlignRight});
-    r.sections.push_back(std::move(s));
-    return r;
+    sum.texts.push_back(report::textAt({188.9, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.netto)), bold, Qt::AlignRight));
+    sum.texts.push_back(report::textAt({211.9, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.afa)), bold, Qt::AlignRight));
+    sum.texts.push_back(report::textAt({235.0, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.brutto)), bold, Qt::AlignRight));
+    sum.texts.push_back(report::textAt({258.0, 1.5, 23.0, 4.5}, Text::fixed(osszeg(o.tartozas)), bold, Qt::AlignRight));
+    return list.report();
 }
 
 } // namespace invoices

@@ -24,9 +24,6 @@ struct SzamlalistaBeallitasok
     bool kiegy = false;      // "Kapcsolódó stelvarodniki tételek megjelenítése"
     bool racsozas = false;   // "Sor segéd rácsozás"
     bool satirozas = true;   // "Sor segéd satírozás"
-
-    static SzamlalistaBeallitasok olvas();
-    void ir() const;
 };
 
 // One settling posting, its amount seen from the invoice's side.
@@ -53,7 +50,7 @@ struct SzamlalistaAdatok
     QString lista1Sor;
     QString lista2Sor;
     QString lablec;
-    QColor satirSzin = QColor(230, 230, 230);
+    QColor satirSzin;
     QDateTime nyomtatas;
 };
 

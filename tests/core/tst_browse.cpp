@@ -1,6 +1,6 @@
 #include "browse.h"
 #include "browsemenus.h"
-#include "filterlists.h"
+#include "filterdialog.h"
 #include "session.h"
 #include "widgets/dateedit.h"
 

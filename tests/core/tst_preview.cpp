@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -41,6 +42,21 @@ void activate(QWidget* w)
     QVERIFY(QApplication::activeWindow() == w);
 }
 
+// A report whose rows take their time to lay out (about 3 s in all), so the preview is
+// still laying out when the test looks.
+report::Report slowReport(int rows = 30000)
+{
+    report::Report r = sampleReport(rows);
+    r.sections.front().detail.height = [](const report::Context&) {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() < 100000) {
+        }
+        return 8.0;
+    };
+    return r;
+}
+
 } // namespace
 
 class TestPreview : public QObject
@@ -64,6 +80,9 @@ private slots:
     void marginChangeLaysOutAgain();
     void vanishedPrinterShowsAsDefault();
     void pdfNameIsCleaned();
+    void firstPagesShowWhileTheRestIsLaidOut();
+    void closingWhileLayingOutStopsTheLayout();
+    void pdfWhileLayingOutHasEveryPage();
 
 private:
     // Opens the preview of report like a print window, runs act inside it; the protocol's result.
@@ -410,6 +429,65 @@ void TestPreview::pdfNameIsCleaned()
     QCOMPARE(dialogs.dialogs().size(), 1);
     QCOMPARE(QFileInfo(dialogs.dialogs()[0].startPath).fileName(), u"Pénztár 2024_1 negyedév.pdf"_s);
     QCOMPARE(testsupport::pdfPageCount(file), 1);
+}
+
+void TestPreview::firstPagesShowWhileTheRestIsLaidOut()
+{
+    preview(slowReport(), [](TPreviewForm* p) {
+        QVERIFY(!p->document().isComplete());
+        QVERIFY(!child<QLabel>(p, u"pageLabel"_s)->pixmap().isNull());
+        QCOMPARE(child<QLabel>(p, u"oldalLabel"_s)->text(), u"1. oldal / …"_s);
+        QVERIFY(action(p, u"KovetkezoOldalAct"_s)->isEnabled());
+        QTest::keyClick(p, Qt::Key_PageDown);
+        QCOMPARE(p->currentPage(), 1);
+        QCOMPARE(child<QLabel>(p, u"oldalLabel"_s)->text(), u"2. oldal / …"_s);
+        // The last page needs the count: the layout is finished first.
+        QTest::keyClick(p, Qt::Key_End);
+        QVERIFY(p->document().isComplete());
+        const int n = p->document().pageCount();
+        QVERIFY(n > 500);
+        QCOMPARE(p->currentPage(), n - 1);
+        QCOMPARE(child<QLabel>(p, u"oldalLabel"_s)->text(), u"%1. oldal / %1"_s.arg(n));
+        QVERIFY(p->document().pageText(n - 1).contains(u"Oldal: %1/%1"_s.arg(n)));
+        QVERIFY(!action(p, u"KovetkezoOldalAct"_s)->isEnabled());
+    });
+}
+
+void TestPreview::closingWhileLayingOutStopsTheLayout()
+{
+    int laidOut = 0;
+    preview(slowReport(), [&](TPreviewForm* p) {
+        QVERIFY(!p->document().isComplete());
+        QTest::keyClick(p, Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+        laidOut = p->document().pageCount();
+        // Nothing steps the closed preview's layout any more.
+        QTest::qWait(100);
+        QCOMPARE(p->document().pageCount(), laidOut);
+        QVERIFY(!p->document().isComplete());
+    });
+    QVERIFY(laidOut >= 1);
+    QTest::qWait(50); // the preview is gone; nothing of it runs
+}
+
+void TestPreview::pdfWhileLayingOutHasEveryPage()
+{
+    ScriptedDesktop dialogs;
+    ScriptedMessages msgs;
+    const QString file = m_dir->filePath(u"mind.pdf"_s);
+    dialogs.answerNext(file);
+    msgs.answerNo();
+    int pages = 0;
+    preview(slowReport(), [&](TPreviewForm* p) {
+        QVERIFY(!p->document().isComplete());
+        QTest::keyClick(p, Qt::Key_P, Qt::AltModifier);
+        QVERIFY(p->document().isComplete());
+        pages = p->document().pageCount();
+    });
+    QVERIFY(pages > 100);
+    QCOMPARE(testsupport::pdfPageCount(file), pages);
+    QVERIFY(testsupport::pdfPageText(file, pages).contains(u"sor 30000"_s));
+    QVERIFY(testsupport::pdfPageText(file, 1).contains(u"Oldal: 1/%1"_s.arg(pages)));
 }
 
 QTEST_MAIN(TestPreview)

@@ -73,6 +73,41 @@ qint64 capture(const QString& page, const QString& label)
     return m.hasMatch() ? m.captured(1).toLongLong() : -1;
 }
 
+// Plain rows "sor N" of one height, "Oldal: p/n" in the footer.
+Report rowsReport(int rows, double rowHeight = 10)
+{
+    auto src = std::make_shared<TableSource>();
+    for (int i = 1; i <= rows; ++i) {
+        src->append({u"sor %1"_s.arg(i), i});
+    }
+    Report r;
+    Section s;
+    s.source = src;
+    s.detail.heightMm = rowHeight;
+    s.detail.texts.push_back(text({0, 0, 100, 5}, Text::field(0)));
+    s.pageFooter.heightMm = 10;
+    s.pageFooter.texts.push_back(
+        text({0, 0, 190, 5}, Text::fixed(u"Oldal: "_s + pageNumberMarker() + u"/"_s + pageCountMarker())));
+    r.sections.push_back(std::move(s));
+    return r;
+}
+
+Band fixedBand(double height, TextFn fn)
+{
+    Band b;
+    b.heightMm = height;
+    b.texts.push_back(text({0, 0, 150, 5}, std::move(fn)));
+    return b;
+}
+
+// The page's lines with the page footer left out.
+QStringList body(const Document& doc, int page)
+{
+    QStringList lines = doc.pageText(page).split(u'\n');
+    lines.removeIf([](const QString& l) { return l.startsWith(u"Oldal:"_s); });
+    return lines;
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -92,6 +127,16 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void imageAndPdfBreakAlike();
     void shadingAndRulesPaint();
+    void steppedLayoutPaintsTheSamePages();
+    void headingsAndOuterGroupsOnEveryPage_data();
+    void headingsAndOuterGroupsOnEveryPage();
+    void tallBandContinuesOnTheNextPage();
+    void tallTitleKeepsItsHeadingsUnderIt();
+    void mixedOrientations();
+    void summaryAtTheBottom_data();
+    void summaryAtTheBottom();
+    void groupHeaderKeptWithItsFirstRow();
+    void perRowColourWeightAndPageRowNumber();
 
 private:
     QTemporaryDir m_dir;
@@ -384,6 +429,307 @@ void TestReport::shadingAndRulesPaint()
     QVERIFY(at(50, 45) < 230);
     QVERIFY(at(160, 35) < 64); // the rule runs the whole row
     QCOMPARE(at(160, 55), 255);
+}
+
+void TestReport::steppedLayoutPaintsTheSamePages()
+{
+    Report r = carryReport(200);
+    const Document whole = layout(r);
+    QVERIFY(whole.pageCount() >= 5);
+    Document stepped = startLayout(r);
+    QCOMPARE(stepped.pageCount(), 0);
+    QVERIFY(!stepped.isComplete());
+    int steps = 0;
+    while (!stepped.layoutPages(1)) {
+        ++steps;
+        QCOMPARE(stepped.pageCount(), steps);
+        // The page just laid out is there at once; only its page count is not known yet.
+        const int last = stepped.pageCount() - 1;
+        QCOMPARE(stepped.pageText(last).replace(u"/…"_s, u"/%1"_s.arg(whole.pageCount())), whole.pageText(last));
+    }
+    QCOMPARE(stepped.pageCount(), whole.pageCount());
+    // Every page again, the early ones laid out anew from where they started.
+    for (int p = 0; p < whole.pageCount(); ++p) {
+        QCOMPARE(stepped.pageText(p), whole.pageText(p));
+        QCOMPARE(stepped.pageImage(p, 60), whole.pageImage(p, 60));
+    }
+    const QString a = m_dir.filePath(u"whole.pdf"_s);
+    const QString b = m_dir.filePath(u"stepped.pdf"_s);
+    QVERIFY(whole.writePdf(a));
+    QVERIFY(stepped.writePdf(b));
+    QCOMPARE(testsupport::pdfText(b), testsupport::pdfText(a));
+
+    // A document written before its layout finished finishes it first.
+    Document early = startLayout(r);
+    early.layoutPages(1);
+    const QString c = m_dir.filePath(u"early.pdf"_s);
+    QVERIFY(early.writePdf(c));
+    QVERIFY(early.isComplete());
+    QCOMPARE(testsupport::pdfText(c), testsupport::pdfText(a));
+}
+
+void TestReport::headingsAndOuterGroupsOnEveryPage_data()
+{
+    // Content 281 mm less the 10 mm footer: 271 mm. Headings, the two group headers and the
+    // rows are 10 mm each: with 24 rows under the first inner header the page is full to
+    // 270 mm, and what comes next opens page 2. It gets the headings and the headers of the
+    // groups still open around it.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("monthFooter");
+    QTest::addColumn<bool>("yearFooter");
+    QTest::addColumn<QStringList>("page2");
+    QTest::newRow("inner group header") << 30 << false << false
+                                        << QStringList{u"Fejléc"_s, u"Év 2024"_s, u"Hónap 2"_s, u"sor 25"_s};
+    QTest::newRow("inner group footer") << 30 << true << true
+                                        << QStringList{
+                                               u"Fejléc"_s, u"Év 2024"_s, u"Hónap 1 vége"_s, u"Hónap 2"_s, u"sor 25"_s};
+    QTest::newRow("outer group footer") << 24 << false << true
+                                        << QStringList{u"Fejléc"_s, u"Év 2024 vége"_s, u"Összesen"_s};
+    QTest::newRow("summary") << 24 << false << false << QStringList{u"Fejléc"_s, u"Összesen"_s};
+}
+
+void TestReport::headingsAndOuterGroupsOnEveryPage()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, monthFooter);
+    QFETCH(bool, yearFooter);
+    QFETCH(QStringList, page2);
+    auto src = std::make_shared<TableSource>();
+    for (int i = 1; i <= rows; ++i) {
+        src->append({u"sor %1"_s.arg(i), i <= 24 ? 1 : 2});
+    }
+    Report r;
+    Section s;
+    s.source = src;
+    s.columnHeader = fixedBand(10, Text::fixed(u"Fejléc"_s));
+    Group year;
+    year.key = [](const Context&) { return QVariant(2024); };
+    year.reprintHeaderOnNewPage = true;
+    year.header = fixedBand(10, Text::fixed(u"Év 2024"_s));
+    if (yearFooter) {
+        year.footer = fixedBand(10, Text::fixed(u"Év 2024 vége"_s));
+    }
+    Group month;
+    month.key = [](const Context& c) { return c.source().value(c.row(), 1); };
+    month.reprintHeaderOnNewPage = true;
+    month.header =
+        fixedBand(10, [](const Context& c) { return u"Hónap %1"_s.arg(c.source().value(c.row(), 1).toInt()); });
+    if (monthFooter) {
+        month.footer = fixedBand(
+            10, [](const Context& c) { return u"Hónap %1 vége"_s.arg(c.source().value(c.row(), 1).toInt()); });
+    }
+    s.groups = {year, month};
+    s.detail = fixedBand(10, Text::field(0));
+    s.summary = fixedBand(10, Text::fixed(u"Összesen"_s));
+    s.pageFooter = fixedBand(10, Text::fixed(u"Oldal: "_s + pageNumberMarker()));
+    r.sections.push_back(s);
+
+    const Document doc = layout(r);
+    QCOMPARE(doc.pageCount(), 2);
+    QCOMPARE(body(doc, 0).mid(0, 3), (QStringList{u"Fejléc"_s, u"Év 2024"_s, u"Hónap 1"_s}));
+    QCOMPARE(body(doc, 0).last(), u"sor 24"_s);
+    QCOMPARE(body(doc, 1).mid(0, page2.size()), page2);
+}
+
+void TestReport::tallBandContinuesOnTheNextPage()
+{
+    // A row whose note runs over two and a half pages, between two ordinary rows.
+    QStringList note;
+    for (int i = 1; i <= 150; ++i) {
+        note << u"megjegyzés %1. sora"_s.arg(i);
+    }
+    auto src = std::make_shared<TableSource>();
+    src->append({u"első"_s});
+    src->append({note.join(u'\n')});
+    src->append({u"utolsó"_s});
+    Report r;
+    Section s;
+    s.source = src;
+    s.columnHeader = fixedBand(6, Text::fixed(u"Fejléc"_s));
+    s.detail.heightMm = 6;
+    Text t = text({10, 0, 150, 5}, Text::field(0));
+    t.wordWrap = true;
+    t.stretch = true;
+    s.detail.texts.push_back(t);
+    Rule side;
+    side.from = {0, 0};
+    side.to = {0, 0};
+    side.stretchToBand = true;
+    s.detail.rules.push_back(side);
+    s.pageFooter = fixedBand(10, Text::fixed(u"Oldal: "_s + pageNumberMarker()));
+    r.sections.push_back(s);
+
+    const Document doc = layout(r);
+    QVERIFY(doc.pageCount() >= 3);
+    QStringList all;
+    const double bottom = 297 - 8 - 10; // the footer's top
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const QStringList lines = body(doc, p);
+        QCOMPARE(lines.first(), u"Fejléc"_s);
+        all += lines.mid(1);
+        const PageContent c = doc.pageContent(p);
+        for (const auto& text : c.texts) {
+            if (!text.lines.first().startsWith(u"Oldal:"_s)) {
+                QVERIFY2(text.rect.bottom() <= bottom + 1e-6, qPrintable(text.lines.join(u' ')));
+            }
+        }
+        for (const auto& rule : c.rules) {
+            QVERIFY(std::max(rule.line.y1(), rule.line.y2()) <= bottom + 1e-6);
+        }
+    }
+    // Every line once, in order, nothing cut off at a page's foot.
+    QCOMPARE(all, QStringList{u"első"_s} + note + QStringList{u"utolsó"_s});
+    // The PDF reads the same.
+    const QString pdf = m_dir.filePath(u"tall.pdf"_s);
+    QVERIFY(doc.writePdf(pdf));
+    const QString read = testsupport::pdfText(pdf, false);
+    QVERIFY(read.indexOf(u"megjegyzés 149. sora"_s) > read.indexOf(u"megjegyzés 2. sora"_s));
+    QVERIFY(read.contains(u"megjegyzés 150. sora"_s));
+}
+
+void TestReport::tallTitleKeepsItsHeadingsUnderIt()
+{
+    // A filter description longer than a page: the title continues, the headings follow it.
+    QStringList filter;
+    for (int i = 1; i <= 70; ++i) {
+        filter << u"feltétel %1,"_s.arg(i);
+    }
+    Report r = rowsReport(3);
+    Section& s = r.sections.front();
+    s.title.heightMm = 10;
+    Text memo = text({0, 0, 190, 5}, Text::fixed(filter.join(u'\n')));
+    memo.wordWrap = true;
+    memo.stretch = true;
+    s.title.texts.push_back(memo);
+    s.columnHeader = fixedBand(6, Text::fixed(u"Fejléc"_s));
+    const Document doc = layout(r);
+    QCOMPARE(doc.pageCount(), 2);
+    QVERIFY(!body(doc, 0).contains(u"Fejléc"_s));
+    const QStringList second = body(doc, 1);
+    QCOMPARE(second.mid(second.indexOf(u"feltétel 70,"_s), 3),
+             (QStringList{u"feltétel 70,"_s, u"Fejléc"_s, u"sor 1"_s}));
+    // Every filter line once, then the headings and the three rows.
+    QCOMPARE(body(doc, 0).size() + second.size(), 70 + 1 + 3);
+}
+
+void TestReport::mixedOrientations()
+{
+    Report r = rowsReport(40);
+    Section wide = r.sections.front();
+    wide.orientation = QPageLayout::Landscape;
+    r.sections.push_back(wide);
+    r.sections.push_back(r.sections.front());
+    Document doc = startLayout(r);
+    // A page of the second section is laid out with the landscape page's height.
+    doc.finishLayout();
+    QCOMPARE(doc.pageCount(), 2 + 3 + 2);
+    const QList<QPageLayout::Orientation> want = {QPageLayout::Portrait,
+                                                  QPageLayout::Portrait,
+                                                  QPageLayout::Landscape,
+                                                  QPageLayout::Landscape,
+                                                  QPageLayout::Landscape,
+                                                  QPageLayout::Portrait,
+                                                  QPageLayout::Portrait};
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        QCOMPARE(doc.orientation(p), want[p]);
+        const QSizeF mm = doc.pageSizeMm(p);
+        QCOMPARE(mm.width() > mm.height(), want[p] == QPageLayout::Landscape);
+        QCOMPARE(doc.pageContent(p).sizeMm, mm);
+        QVERIFY(doc.pageText(p).contains(u"Oldal: %1/7"_s.arg(p + 1)));
+    }
+    QCOMPARE(body(doc, 2).first(), u"sor 1"_s);
+    QCOMPARE(body(doc, 4).last(), u"sor 40"_s);
+    const QString pdf = m_dir.filePath(u"mixed.pdf"_s);
+    QVERIFY(doc.writePdf(pdf));
+    const QList<QSizeF> sizes = testsupport::pdfPageSizes(pdf);
+    QCOMPARE(sizes.size(), 7);
+    for (int p = 0; p < 7; ++p) {
+        QCOMPARE(sizes[p].width() > sizes[p].height(), want[p] == QPageLayout::Landscape);
+        QVERIFY(qAbs(std::max(sizes[p].width(), sizes[p].height()) - 297 / 25.4 * 72) < 1);
+    }
+}
+
+void TestReport::summaryAtTheBottom_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("room left on the last page") << 10 << 1;
+    // 27 rows of 10 mm fill 270 of the 271 mm: the summary takes the foot of a page of its own.
+    QTest::newRow("no room: a page of its own") << 27 << 2;
+}
+
+void TestReport::summaryAtTheBottom()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    Report r = rowsReport(rows);
+    Section& s = r.sections.front();
+    s.columnHeader = fixedBand(0, Text::fixed(u"Fejléc"_s));
+    s.summaryAtBottom = true;
+    s.summary = fixedBand(12, Text::fixed(u"Összesen"_s));
+    s.summary.texts.front().rect = QRectF(0, 7, 100, 5);
+    const Document doc = layout(r);
+    QCOMPARE(doc.pageCount(), pages);
+    const PageContent c = doc.pageContent(pages - 1);
+    const auto it =
+        std::find_if(c.texts.begin(), c.texts.end(), [](const auto& t) { return t.lines.first() == u"Összesen"_s; });
+    QVERIFY(it != c.texts.end());
+    // Just above the footer: the page less its bottom margin and the footer's 10 mm.
+    QVERIFY(qAbs(it->rect.bottom() - (297 - 8 - 10)) < 1e-6);
+    QCOMPARE(body(doc, pages - 1).first(), u"Fejléc"_s);
+}
+
+void TestReport::groupHeaderKeptWithItsFirstRow()
+{
+    // 26 rows of 10 mm and a header of 10 mm: the second group's header would be the last
+    // thing on page 1 (at 260 mm of 271); kept with its row it opens page 2.
+    for (const bool keep : {false, true}) {
+        auto src = std::make_shared<TableSource>();
+        for (int i = 1; i <= 30; ++i) {
+            src->append({u"sor %1"_s.arg(i), i <= 25 ? 1 : 2});
+        }
+        Report r = rowsReport(0);
+        Section& s = r.sections.front();
+        s.source = src;
+        Group g;
+        g.key = [](const Context& c) { return c.source().value(c.row(), 1); };
+        g.keepWithNext = keep;
+        g.header =
+            fixedBand(10, [](const Context& c) { return u"Csoport %1"_s.arg(c.source().value(c.row(), 1).toInt()); });
+        s.groups = {g};
+        const Document doc = layout(r);
+        QCOMPARE(body(doc, 0).last(), keep ? u"sor 25"_s : u"Csoport 2"_s);
+        QCOMPARE(body(doc, 1).first(), keep ? u"Csoport 2"_s : u"sor 26"_s);
+    }
+}
+
+void TestReport::perRowColourWeightAndPageRowNumber()
+{
+    Report r = rowsReport(60);
+    Section& s = r.sections.front();
+    Text& t = s.detail.texts.front();
+    t.text = [](const Context& c) {
+        return u"%1 (%2. a lapon)"_s.arg(c.source().value(c.row(), 0).toString()).arg(c.pageRowNumber());
+    };
+    t.boldOf = [](const Context& c) { return c.source().value(c.row(), 1).toInt() % 5 == 0; };
+    t.colorOf = [](const Context& c) {
+        return c.source().value(c.row(), 1).toInt() % 3 == 0 ? QColor(Qt::red) : QColor();
+    };
+    const Document doc = layout(r);
+    QCOMPARE(doc.pageCount(), 3);
+    // 27 rows a page: the counter starts again on every page.
+    QVERIFY(doc.pageText(1).startsWith(u"sor 28 (1. a lapon)"_s));
+    QVERIFY(doc.pageText(1).contains(u"sor 54 (27. a lapon)"_s));
+    QVERIFY(doc.pageText(2).startsWith(u"sor 55 (1. a lapon)"_s));
+    for (const auto& text : doc.pageContent(0).texts) {
+        bool ok = false;
+        const int n = text.lines.first().section(u' ', 1, 1).toInt(&ok);
+        if (!ok) {
+            continue;
+        }
+        QCOMPARE(text.font.bold(), n % 5 == 0);
+        QCOMPARE(text.color, n % 3 == 0 ? QColor(Qt::red) : QColor(Qt::black));
+    }
 }
 
 QTEST_MAIN(TestReport)

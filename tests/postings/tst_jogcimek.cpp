@@ -348,11 +348,25 @@ void TestJogcimek::thePrintGoesThroughThePreview()
     c.gyorskodszurmod = common::Kezdodik;
     TJogcimekForm f(c);
     {
+        // Without a printer the dialog and the preview open as ever; only paper is refused.
         printing::StandInPrinters none(dir.path(), {});
         open(f);
         QCOMPARE(headerText(f), u"Jogcímek (2 db)"_s);
+        whenModal<TJogcimeknyomtForm>([&](TJogcimeknyomtForm* p) {
+            whenModal<TPreviewForm>([&](TPreviewForm* v) {
+                QTest::keyClick(v, Qt::Key_F9);
+                QCOMPARE(msgs.texts(),
+                         QStringList{u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s});
+                QVERIFY(v->isVisible());
+                QTest::keyClick(v, Qt::Key_Escape);
+            });
+            QTest::keyClick(p, Qt::Key_F10);
+            QVERIFY(p->isVisible()); // not printed: the dialog stays for another try
+            QTest::keyClick(p, Qt::Key_Escape);
+        });
         QTest::keyClick(grid(f), Qt::Key_F9);
-        QCOMPARE(msgs.texts(), QStringList{u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s});
+        QCOMPARE(msgs.texts().size(), 1);
+        QVERIFY(!openWindow(u"JogcimeknyomtForm"_s));
     }
     msgs.clear();
     printing::StandInPrinters printers(dir.path());

@@ -682,12 +682,14 @@ void TestKonyvelesnyilvForm::printoutsGetTheWholeList()
     TKonyvelesnyilvForm::setNyomtatas(
         [&](TKonyvelesnyilvForm& r) {
             official = int(r.rows().size());
-            QVERIFY(r.teljesLista());
-            QCOMPARE(r.state().datumtol, QDate(2024, 1, 1));
+            [&] { QVERIFY(r.teljesLista()); }();
+            [&] { QCOMPARE(r.state().datumtol, QDate(2024, 1, 1)); }();
+            return std::unique_ptr<QDialog>();
         },
         [&](TKonyvelesnyilvForm& r) {
             listed = int(r.rows().size());
             description = r.szuresLeiras();
+            return std::unique_ptr<QDialog>();
         });
     PostingCriteria c = year2024();
     c.ugyfelnev = u"Másik"_s;
@@ -736,7 +738,10 @@ void TestKonyvelesnyilvForm::connectionLostWhileReading()
     QCOMPARE(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)), u"0 Ft"_s);
     // A half-read list is neither printed nor exported.
     int printed = 0;
-    TKonyvelesnyilvForm::setNyomtatas({}, [&](TKonyvelesnyilvForm&) { ++printed; });
+    TKonyvelesnyilvForm::setNyomtatas({}, [&](TKonyvelesnyilvForm&) {
+        ++printed;
+        return std::unique_ptr<QDialog>();
+    });
     TKonyvelesnyilvForm w2(c); // the hook is read when a window is made
     child<QAction>(&w, u"TetelListaAct"_s)->trigger();
     QCOMPARE(printed, 0);

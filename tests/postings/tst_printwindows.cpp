@@ -9,12 +9,14 @@
 #include "pdftext.h"
 #include "postingprints.h"
 #include "printing/standinprinter.h"
+#include "scripteddesktop.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "stelvarodniknyomt.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -66,6 +68,7 @@ private slots:
     void cashBookPrintsWithoutDuplex();
     void listOfPostingsStoresItsOptions();
     void registerPrintsItsRows();
+    void noPrinterRefusesOnlyPaper();
 
 private:
     QSqlDatabase company() const { return QSqlDatabase::database(m_f->dm().mainName()); }
@@ -260,6 +263,46 @@ void TestPrintWindows::registerPrintsItsRows()
     const QString last = testsupport::pdfPageText(pdf, testsupport::pdfPageCount(pdf), false).simplified();
     const QString total = common::OsszegFormazas(0, r.osszesen()[postings::Bevetel]).replace(u'\u00a0', u' ');
     QVERIFY2(last.contains(u"Összesen (Ft):"_s) && last.contains(total), qPrintable(total));
+}
+
+void TestPrintWindows::noPrinterRefusesOnlyPaper()
+{
+    // The posting register asks for a printer no sooner than any other register: the dialog
+    // and the preview open, the PDF is written, paper is refused.
+    registerPostingPrints();
+    printing::StandInPrinters none(m_dir->path(), {});
+    ScriptedMessages msgs;
+    ScriptedDesktop dialogs;
+    const QString file = m_dir->filePath(u"tetelek.pdf"_s);
+    dialogs.answerNext(file);
+    msgs.answerNo(); // not opened after writing
+    postings::PostingCriteria c;
+    c.SzuresTorlese();
+    c.datumtol = QDate(2024, 4, 1);
+    c.datumig = QDate(2024, 6, 30);
+    TKonyvelesnyilvForm r(c);
+    r.show();
+    QVERIFY(QTest::qWaitForWindowActive(&r));
+    bool previewed = false;
+    whenModal<TKonyveleslistanyomtForm>([&](TKonyveleslistanyomtForm* w) {
+        QVERIFY(!r.findChild<QTableView*>()->isEnabled()); // the list holds still meanwhile
+        whenModal<TPreviewForm>([&](TPreviewForm* p) {
+            previewed = true;
+            QTest::keyClick(p, Qt::Key_F9);
+            QVERIFY(p->isVisible());
+            QTest::keyClick(p, Qt::Key_P, Qt::AltModifier);
+            QTest::keyClick(p, Qt::Key_Escape);
+        });
+        QTest::keyClick(w, Qt::Key_F10);
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    child<QAction>(&r, u"TetelListaAct"_s)->trigger();
+    QVERIFY(previewed);
+    QCOMPARE(msgs.texts(),
+             (QStringList{u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s,
+                          u"Szeretné most megnyitni a PDF dokumentumot?"_s}));
+    QVERIFY(testsupport::pdfPageText(file, 1).contains(u"( %1 tétel )"_s.arg(r.rows().size())));
+    QVERIFY(r.findChild<QTableView*>()->isEnabled()); // the grid is back once the dialog closed
 }
 
 QTEST_MAIN(TestPrintWindows)

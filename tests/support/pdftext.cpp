@@ -1,5 +1,8 @@
 #include "pdftext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -35,6 +38,54 @@ QString pdfPageText(const QString& pdf, int page, bool layout)
     }
     args << pdf << u"-"_s;
     return run(u"pdftotext"_s, args);
+}
+
+QList<QSizeF> pdfPageSizes(const QString& pdf)
+{
+    const int n = pdfPageCount(pdf);
+    const QString info = run(u"pdfinfo"_s, {u"-f"_s, u"1"_s, u"-l"_s, QString::number(n), pdf});
+    QList<QSizeF> sizes;
+    auto it = QRegularExpression(u"Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"_s).globalMatch(info);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes.append(QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+QString pdfText(const QString& pdf, bool layout)
+{
+    QStringList args{u"-enc"_s, u"UTF-8"_s};
+    if (layout) {
+        args << u"-layout"_s;
+    }
+    args << pdf << u"-"_s;
+    return run(u"pdftotext"_s, args);
+}
+
+bool matchesRecordedPages(const QString& text, const QString& name, QString* why)
+{
+    const QString path =
+        QDir(qEnvironmentVariable("STELVARODNIK_TEST_SOURCE_DIR")).filePath(u"tests/data/prints/"_s + name + u".txt"_s);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly)) {
+            out.write(text.toUtf8());
+        }
+        *why = u"no recorded pages; written to "_s + path;
+        return false;
+    }
+    const QStringList want = QString::fromUtf8(f.readAll()).split(u'\n');
+    const QStringList got = text.split(u'\n');
+    for (qsizetype i = 0; i < std::max(want.size(), got.size()); ++i) {
+        if (want.value(i) != got.value(i)) {
+            *why = u"line %1 differs:\n recorded: %2\n printed:  %3"_s.arg(i + 1).arg(want.value(i), got.value(i));
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList pdfFonts(const QString& pdf)

@@ -69,6 +69,30 @@ QString ListaLablec()
     return u"KALVORINTA Stelvarodnik "_s + session().ProgramVerzio;
 }
 
+QColor listShadeColour()
+{
+    // "Lista nyomtatás brush" is 14474460 when the user has set none.
+    const QColor c = session().ListaNyomtatasSzin;
+    return c.isValid() ? c : QColor(220, 220, 220);
+}
+
+QList<PrintOption> listPrintOptions(const QString& prefix)
+{
+    return {{prefix + u"_dátum"_s, u"CBDatum"_s, true},
+            {prefix + u"_rácsozás"_s, u"CBRacsozas"_s, false},
+            {prefix + u"_satírozás"_s, u"CBSatirozas"_s, true}};
+}
+
+bool readPrintOption(const PrintOption& option)
+{
+    return RegBeallitasOlvas(true, u"Nyomtatás"_s, option.key, option.defaultValue ? u"1"_s : u"0"_s) == u"1"_s;
+}
+
+void writePrintOption(const PrintOption& option, bool value)
+{
+    RegBeallitasIr(true, u"Nyomtatás"_s, option.key, value ? u"1"_s : u"0"_s);
+}
+
 QStringList BetutipusLista()
 {
     QStringList out;

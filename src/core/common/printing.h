@@ -7,6 +7,8 @@
 #include "report/document.h"
 #include "report/report.h"
 
+#include <QColor>
+#include <QList>
 #include <QPageRanges>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,24 @@ bool DuplexPeldanyonkent();
 QString ListaBetutipusBeallitas(report::Report& report, bool isDocument, bool keepDesignFont);
 
 QString ListaLablec();
+
+// The shading colour of list prints: the session's, else the default of its setting.
+QColor listShadeColour();
+
+// One option of a print dialog: its value in the per-user section "Nyomtatás" ("1" or
+// "0"), the object name of the check box that shows it, and its default.
+struct PrintOption
+{
+    QString key;
+    QString box;
+    bool defaultValue = false;
+};
+// The three options every list print offers, under its prefix: "<prefix>_dátum"
+// (CBDatum, on), "<prefix>_rácsozás" (CBRacsozas, off), "<prefix>_satírozás"
+// (CBSatirozas, on).
+QList<PrintOption> listPrintOptions(const QString& prefix);
+bool readPrintOption(const PrintOption& option);
+void writePrintOption(const PrintOption& option, bool value);
 // The fonts of the settings window that can be printed here, in their fixed order.
 QStringList BetutipusLista();
 QString NyomtatoNevForditas(const QString& name);

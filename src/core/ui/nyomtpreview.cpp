@@ -6,14 +6,17 @@
 #include "messages/messages.h"
 #include "nyomtbeall.h"
 #include "pdfmentes.h"
+#include "statuswindow.h"
 #include "sugo.h"
 #include "ui_nyomtpreview.h"
 #include "windowgeometry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -28,7 +31,10 @@ const QString nincsNyomtato = u"Ez a funkció jelenleg nem használható, mert n
 TPreviewForm::TPreviewForm(QWidget* parent)
     : BaseDialog(u"PreviewForm"_s, Kind::Resizable, parent)
     , m_ui(std::make_unique<Ui::TPreviewForm>())
+    , m_layoutTimer(new QTimer(this))
 {
+    m_layoutTimer->setSingleShot(true);
+    connect(m_layoutTimer, &QTimer::timeout, this, &TPreviewForm::stepLayout);
     m_ui->setupUi(body());
     setWindowTitle(u"Nyomtatási előkép"_s);
     setHelpTopic(u"nyomtatasielokep.htm"_s);
@@ -56,7 +62,10 @@ TPreviewForm::TPreviewForm(QWidget* parent)
     connect(m_ui->ElsoOldalAct, &QAction::triggered, this, [this] { showPage(0); });
     connect(m_ui->ElozoOldalAct, &QAction::triggered, this, [this] { showPage(m_page - 1); });
     connect(m_ui->KovetkezoOldalAct, &QAction::triggered, this, [this] { showPage(m_page + 1); });
-    connect(m_ui->UtolsoOldalAct, &QAction::triggered, this, [this] { showPage(m_doc.pageCount() - 1); });
+    connect(m_ui->UtolsoOldalAct, &QAction::triggered, this, [this] {
+        finishLayout();
+        showPage(m_doc.pageCount() - 1);
+    });
     connect(m_ui->IgazitHosszAct, &QAction::triggered, this, [this] {
         setZoom(common::ElonezetZoom::EgeszOldal, m_zoom.szazalek);
     });
@@ -105,12 +114,53 @@ void TPreviewForm::setReport(report::Report report)
 
 void TPreviewForm::relayout()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_doc = report::layout(m_report);
-    QApplication::restoreOverrideCursor();
+    m_layoutTimer->stop();
+    m_doc = report::startLayout(m_report);
+    m_doc.layoutPages(1);
+    layoutUpTo(m_page);
     m_page = std::clamp(m_page, 0, std::max(0, m_doc.pageCount() - 1));
+    if (!m_doc.isComplete()) {
+        m_layoutTimer->start(0);
+    }
     if (isVisible()) {
         render();
+    }
+}
+
+void TPreviewForm::stepLayout()
+{
+    // Pages in slices short enough that keys and scrolling keep answering meanwhile.
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_doc.isComplete() && slice.elapsed() < 25) {
+        m_doc.layoutPages(4);
+    }
+    if (m_doc.isComplete()) {
+        // The page shown carries the page count now.
+        render();
+        return;
+    }
+    updateLabel();
+    m_layoutTimer->start(0);
+}
+
+void TPreviewForm::finishLayout()
+{
+    if (m_doc.isComplete()) {
+        return;
+    }
+    m_layoutTimer->stop();
+    {
+        const StatusWindow::Shown progress;
+        m_doc.finishLayout([](double) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    }
+    render();
+}
+
+void TPreviewForm::layoutUpTo(int page)
+{
+    while (!m_doc.isComplete() && m_doc.pageCount() <= page) {
+        m_doc.layoutPages(page + 1 - m_doc.pageCount());
     }
 }
 
@@ -135,6 +185,8 @@ void TPreviewForm::FormShow()
 
 void TPreviewForm::done(int result)
 {
+    // Nothing lays out for a closed preview.
+    m_layoutTimer->stop();
     common::ElonezetNagyitasMentes(landscape(), m_zoom);
     BaseDialog::done(result);
 }
@@ -147,6 +199,7 @@ void TPreviewForm::OldalTartomanyBeallitas(const QString& range)
 
 void TPreviewForm::showPage(int page)
 {
+    layoutUpTo(page);
     if (m_doc.pageCount() == 0) {
         return;
     }
@@ -190,11 +243,21 @@ void TPreviewForm::render()
     QImage img = m_doc.pageImage(m_page, dpm * 25.4);
     m_ui->pageLabel->setPixmap(QPixmap::fromImage(img));
     m_ui->pageLabel->resize(img.size());
-    m_ui->oldalLabel->setText(u"%1. oldal / %2"_s.arg(m_page + 1).arg(m_doc.pageCount()));
+    updateLabel();
+}
+
+void TPreviewForm::updateLabel()
+{
+    if (m_doc.pageCount() == 0) {
+        return;
+    }
+    const bool more = !m_doc.isComplete() || m_page < m_doc.pageCount() - 1;
+    m_ui->oldalLabel->setText(m_doc.isComplete() ? u"%1. oldal / %2"_s.arg(m_page + 1).arg(m_doc.pageCount())
+                                                 : u"%1. oldal / …"_s.arg(m_page + 1));
     m_ui->ElsoOldalAct->setEnabled(m_page > 0);
     m_ui->ElozoOldalAct->setEnabled(m_page > 0);
-    m_ui->KovetkezoOldalAct->setEnabled(m_page < m_doc.pageCount() - 1);
-    m_ui->UtolsoOldalAct->setEnabled(m_page < m_doc.pageCount() - 1);
+    m_ui->KovetkezoOldalAct->setEnabled(more);
+    m_ui->UtolsoOldalAct->setEnabled(more);
 }
 
 void TPreviewForm::setZoom(common::ElonezetZoom mode, int percent)
@@ -255,6 +318,7 @@ void TPreviewForm::NyomtatasActExecute()
         platform::messages().warning(nincsNyomtato);
         return;
     }
+    finishLayout();
     const auto pages = common::OldalTartomanyLapok(OldalTartomany, m_doc.pageCount());
     if (!pages) {
         platform::messages().warning(u"A megadott oldalak nem szerepelnek a listában!"_s);
@@ -284,6 +348,7 @@ void TPreviewForm::NyomtatasActExecute()
 
 void TPreviewForm::PdfActExecute()
 {
+    finishLayout();
     common::PdfMentes(m_doc, common::FajlnevTisztitas(m_doc.documentName()), this);
 }
 
@@ -308,6 +373,7 @@ void TPreviewForm::BeallitasokActExecute()
         OldalTartomanyBeallitas(QString::number(m_page + 1));
         break;
     case TNyomtBeallForm::Pages::Part:
+        finishLayout();
         OldalTartomanyBeallitas(v.from + u"-"_s + v.to);
         break;
     }

@@ -9,13 +9,18 @@
 #include <functional>
 #include <memory>
 
+class QTimer;
+
 namespace Ui {
 class TPreviewForm;
 }
 
 // The one preview of every print: pages painted only when shown, zoom remembered per
 // orientation, the printer dialog, PDF and print. A print window lends it its report for
-// one modal showing.
+// one modal showing. Page 1 shows as soon as it is laid out; the rest is laid out from the
+// event loop while the user looks and pages on ("1. oldal / …" until the count is known),
+// and finished under the progress window before anything needs the whole count: printing,
+// PDF, the last page, a page range.
 class TPreviewForm : public BaseDialog
 {
     Q_OBJECT
@@ -31,7 +36,8 @@ public:
                          QWidget* parent = nullptr,
                          const std::function<void(printing::JobSettings&)>& adjustJob = {});
 
-    // Lends the report for this showing; laid out at once with the current margins.
+    // Lends the report for this showing; its first page is laid out at once with the
+    // current margins, the others from the event loop.
     void setReport(report::Report report);
     void setJobSettings(const printing::JobSettings& job) { m_job = job; }
     const printing::JobSettings& jobSettings() const { return m_job; }
@@ -65,6 +71,11 @@ private:
     void setZoom(common::ElonezetZoom mode, int percent);
     void relayout();
     void render();
+    void stepLayout();
+    // The layout to the end, under the progress window; and up to page (0-based).
+    void finishLayout();
+    void layoutUpTo(int page);
+    void updateLabel();
 
     std::unique_ptr<Ui::TPreviewForm> m_ui;
     report::Report m_report;
@@ -72,4 +83,5 @@ private:
     printing::JobSettings m_job;
     common::ElonezetNagyitas m_zoom;
     int m_page = 0;
+    QTimer* m_layoutTimer;
 };

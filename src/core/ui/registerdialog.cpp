@@ -1,7 +1,11 @@
 #include "registerdialog.h"
 
+#include "rights.h"
+#include "singleinstance.h"
+
 #include <QAction>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -97,4 +101,37 @@ void RegisterDialog::setActions(const QList<QAction*>& actions, QAction* modify,
     addPanelButton(close);
     connect(close, &QAction::triggered, this, &QDialog::reject);
     m_browse->setModifyAction(modify);
+}
+
+QList<int> RegisterDialog::columnOrder() const
+{
+    QList<int> order;
+    const QHeaderView* h = m_grid->horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (logical >= 0 && !h->isSectionHidden(logical)) {
+            order.append(logical);
+        }
+    }
+    return order;
+}
+
+void RegisterDialog::printList(const QString& right, const QString& dialogName, const PrintDialogBuilder& build)
+{
+    if (m_rows->rowCount() == 0 || !core::Jogosultsag(right)) {
+        return;
+    }
+    // A read that broke off leaves the list empty.
+    if (!rowsComplete() || m_rows->rowCount() == 0 || !windowMayOpen(dialogName)) {
+        return;
+    }
+    std::unique_ptr<QDialog> dialog = build(columnOrder());
+    if (!dialog) {
+        return;
+    }
+    m_grid->setEnabled(false);
+    dialog->exec();
+    dialog.reset();
+    m_grid->setEnabled(true);
+    m_grid->setFocus();
 }

@@ -3,6 +3,9 @@
 #include "basedialog.h"
 #include "browse.h"
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -44,6 +47,20 @@ protected:
     // The register's rows: the statement without its order, which follows the grid's sort
     // (sortField at first). A database error is shown and keeps the rows shown.
     void setQuery(Database database, const QString& select, const QString& sortField);
+
+    // F9: the print dialog of the list (a ListPrintDialog). Nothing happens on an empty list
+    // or when right is refused; a dialog of that name open behind says so. The grid stays
+    // as it is while the dialog and its preview are open. No printer is asked for here: the
+    // preview and the PDF need none, and printing on paper says when none is installed.
+    // build makes the dialog from the register's rows (in the grid's order) and the grid's
+    // visible columns in their order; it may give none (a print the list does not allow).
+    using PrintDialogBuilder = std::function<std::unique_ptr<QDialog>(const QList<int>& columns)>;
+    void printList(const QString& right, const QString& dialogName, const PrintDialogBuilder& build);
+    // The grid's visible columns (model columns) in the order they are shown.
+    QList<int> columnOrder() const;
+    // A register whose rows still come in reads the rest before a print or an export;
+    // false when they did not come.
+    virtual bool rowsComplete() { return true; }
 
 private:
     QTableView* m_grid;

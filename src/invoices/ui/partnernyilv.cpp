@@ -1,6 +1,5 @@
 #include "partnernyilv.h"
 
-#include "common/printing.h"
 #include "common/settings.h"
 #include "db/db.h"
 #include "excelmentes.h"
@@ -12,7 +11,6 @@
 #include "partnernyomt.h"
 #include "partnerszerk.h"
 #include "partnerszures.h"
-#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -491,32 +489,12 @@ void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
 
 void TPartnernyilvForm::NyomtatasAct()
 {
-    if (UgyfelQ->rowCount() == 0 || !core::Jogosultsag(u"PARTNERLISTA_NYOMTATAS"_s) || !m_stream->complete()) {
-        return;
-    }
-    if (!printing::printers().hasPrinter()) {
-        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
-        return;
-    }
-    if (!windowMayOpen(u"PartnernyomtForm"_s)) {
-        return;
-    }
-    invoices::PartnerNyomtatasAdatok a;
-    a.sorok = UgyfelQ->rowsInOrder();
-    const common::FilterConditions f = invoices::PartnerSzuresFeltetel(m_szures);
-    a.leiras = f.leiras;
-    dbWork([&] {
-        const QSqlDatabase db = database(Database::Company);
-        a.lista1Sor = common::CegBeallitasOlvas(db, u"Lista 1.sor"_s, QString());
-        a.lista2Sor = common::CegBeallitasOlvas(db, u"Lista 2.sor"_s, QString());
+    printList(u"PARTNERLISTA_NYOMTATAS"_s, u"PartnernyomtForm"_s, [this](const QList<int>&) {
+        invoices::PartnerNyomtatasAdatok a;
+        a.sorok = UgyfelQ->rowsInOrder();
+        a.leiras = invoices::PartnerSzuresFeltetel(m_szures).leiras;
+        return std::make_unique<TPartnernyomtForm>(a, this);
     });
-    a.lablec = common::ListaLablec();
-    a.satirozasSzin = session().ListaNyomtatasSzin;
-    grid()->setEnabled(false);
-    TPartnernyomtForm dialog(a, this);
-    dialog.exec();
-    grid()->setEnabled(true);
-    grid()->setFocus();
 }
 
 void TPartnernyilvForm::PartnerImportMeghivas(QChar mode)

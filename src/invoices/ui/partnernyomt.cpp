@@ -1,12 +1,17 @@
 #include "partnernyomt.h"
 
-#include "nyomtpreview.h"
 #include "ui_partnernyomt.h"
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+const QString prefix = u"Partnernyilvántartás"_s;
+
+} // namespace
+
 TPartnernyomtForm::TPartnernyomtForm(invoices::PartnerNyomtatasAdatok adatok, QWidget* parent)
-    : EditorDialog(u"PartnernyomtForm"_s, parent, u"&Rendben"_s)
+    : ListPrintDialog(u"PartnernyomtForm"_s, common::listPrintOptions(prefix), parent)
     , m_ui(std::make_unique<Ui::TPartnernyomtForm>())
     , m_adatok(std::move(adatok))
 {
@@ -17,22 +22,14 @@ TPartnernyomtForm::TPartnernyomtForm(invoices::PartnerNyomtatasAdatok adatok, QW
 
 TPartnernyomtForm::~TPartnernyomtForm() = default;
 
-void TPartnernyomtForm::FormShow()
+report::Report TPartnernyomtForm::buildReport()
 {
-    const invoices::PartnerNyomtatasBeallitas b = invoices::PartnerNyomtatasBeallitasOlvasas();
-    m_ui->CBDatum->setChecked(b.datum);
-    m_ui->CBRacsozas->setChecked(b.racsozas);
-    m_ui->CBSatirozas->setChecked(b.satirozas);
-    m_ui->CBDatum->setFocus();
-}
-
-bool TPartnernyomtForm::Adatmentes()
-{
-    invoices::PartnerNyomtatasBeallitas b;
-    b.datum = m_ui->CBDatum->isChecked();
-    b.racsozas = m_ui->CBRacsozas->isChecked();
-    b.satirozas = m_ui->CBSatirozas->isChecked();
-    invoices::PartnerNyomtatasBeallitasMentes(b);
+    const ListLines lines = listLines();
+    m_adatok.lista1Sor = lines.first;
+    m_adatok.lista2Sor = lines.second;
     m_adatok.nyomtatasIdeje = QDateTime::currentDateTime();
-    return TPreviewForm::Elonezet(invoices::PartnerListaNyomtatas(m_adatok, b), this);
+    m_adatok.lablec = common::ListaLablec();
+    const report::ListOptions o = listOptions(prefix);
+    m_adatok.satirozasSzin = o.shade;
+    return invoices::PartnerListaNyomtatas(m_adatok, {o.date, o.gridLines, o.shading});
 }

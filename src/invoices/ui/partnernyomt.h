@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editordialog.h"
+#include "listprintdialog.h"
 #include "partnerlistanyomtatas.h"
 
 #include <memory>
@@ -11,17 +11,16 @@ class TPartnernyomtForm;
 
 // The print dialog of the partner register: three options, then the shared preview. It
 // closes once the preview printed.
-class TPartnernyomtForm : public EditorDialog
+class TPartnernyomtForm : public ListPrintDialog
 {
     Q_OBJECT
 public:
+    // The register's rows in its order and its closed filter description.
     explicit TPartnernyomtForm(invoices::PartnerNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TPartnernyomtForm() override;
 
-    bool Adatmentes() override;
-
 protected:
-    void FormShow() override;
+    report::Report buildReport() override;
 
 private:
     std::unique_ptr<Ui::TPartnernyomtForm> m_ui;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basedialog.h"
+#include "filterdialog.h"
 #include "partnernyilvrules.h"
 
 #include <memory>
@@ -9,27 +9,19 @@ namespace Ui {
 class TPartnerSzuresForm;
 }
 
-// The criteria of the partner register. It edits the register's criteria value and gives it
-// back only on "Rendben"; no way of closing passes while no partner type is ticked.
-class TPartnerSzuresForm : public BaseDialog
+// The criteria of the partner register, under the closing rule of the filter windows: no
+// way of closing passes while no partner type is ticked; what was typed counts.
+class TPartnerSzuresForm : public FilterDialog<invoices::PartnerSzures>
 {
     Q_OBJECT
 public:
     explicit TPartnerSzuresForm(invoices::PartnerSzures& szures, QWidget* parent = nullptr);
     ~TPartnerSzuresForm() override;
 
-    void SzuresTorlese();
-    bool EllenorzesOk();
-    void done(int result) override;
-
 protected:
-    void FormShow() override;
+    void showFocus() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void show(const invoices::PartnerSzures& s);
-    invoices::PartnerSzures read() const;
-
-    invoices::PartnerSzures& m_szures;
     std::unique_ptr<Ui::TPartnerSzuresForm> m_ui;
 };

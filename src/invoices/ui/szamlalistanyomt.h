@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editordialog.h"
+#include "listprintdialog.h"
 #include "szamlalista.h"
 
 #include <memory>
@@ -9,27 +9,21 @@ namespace Ui {
 class TSzamlalistanyomtForm;
 }
 
-class TSzamlanyilvForm;
-
 // The options of the invoice list print; OK shows the list of the register's rows in the
 // preview, and closes once it was printed.
-class TSzamlalistanyomtForm : public EditorDialog
+class TSzamlalistanyomtForm : public ListPrintDialog
 {
     Q_OBJECT
 public:
-    explicit TSzamlalistanyomtForm(TSzamlanyilvForm* nyilv, QWidget* parent = nullptr);
+    // The register's type, rows in its order, totals and filter: tipus, sorok, osszesen,
+    // leiras and szurt of lista.
+    explicit TSzamlalistanyomtForm(invoices::SzamlalistaAdatok lista, QWidget* parent = nullptr);
     ~TSzamlalistanyomtForm() override;
 
-    // The list as the options stand, for the preview (and the tests).
-    invoices::SzamlalistaAdatok adatok() const;
-
 protected:
-    void FormShow() override;
-    bool Adatmentes() override;
+    report::Report buildReport() override;
 
 private:
-    invoices::SzamlalistaBeallitasok beallitasok() const;
-
     std::unique_ptr<Ui::TSzamlalistanyomtForm> m_ui;
-    TSzamlanyilvForm* m_nyilv;
+    invoices::SzamlalistaAdatok m_lista;
 };

@@ -8,7 +8,6 @@
 #include "konyvelesrogzit.h"
 #include "launchers.h"
 #include "messages/messages.h"
-#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -427,16 +426,15 @@ void TSzamlanyilvForm::szuresKi()
 
 void TSzamlanyilvForm::nyomtatas()
 {
-    if (m_rows->rowCount() == 0 || !core::Jogosultsag(SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s)
-        || !m_stream->complete()) {
-        return;
-    }
-    if (!printing::printers().hasPrinter()) {
-        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
-        return;
-    }
-    TSzamlalistanyomtForm p(this, this);
-    p.exec();
+    printList(SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s, u"SzamlalistanyomtForm"_s, [this](const QList<int>&) {
+        invoices::SzamlalistaAdatok a;
+        a.tipus = SzamlaTipus();
+        a.sorok = sorok();
+        a.osszesen = osszesen();
+        a.leiras = SzuresLeiras();
+        a.szurt = szurt();
+        return std::make_unique<TSzamlalistanyomtForm>(a, this);
+    });
 }
 
 void TSzamlanyilvForm::excel()

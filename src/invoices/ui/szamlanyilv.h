@@ -49,6 +49,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool rowsComplete() override { return m_stream->complete(); }
     void done(int result) override;
 
 private:

@@ -4,10 +4,16 @@
 // no print writes painting code. Everything is in millimetres from the top-left corner of
 // the printable area (the page less its margins); fonts are in points.
 //
-// Order on a page: page header, (first page of a section) title, group headers, detail
-// rows and group footers as they come, (last page of a section) summary, and the page
-// footer pinned to the bottom margin. A layout pass (document.h) turns the description
-// into pages once, so every page knows "p/n", and any page can then be painted alone.
+// Order on a page: page header, (first page of a section) title, the column headings,
+// the headers of the open groups that reprint, detail rows and group footers as they come,
+// (last page of a section) summary, and the page footer pinned to the bottom margin. On
+// the first page the headings follow the title; on later pages they follow the page
+// header. A band taller than the room left on an empty page continues on the next page.
+// A layout job (document.h) turns the description into pages, so every page knows "p/n",
+// and any page can then be painted alone.
+//
+// A list print rarely starts here: listprint.h builds the title block, headings, shading
+// and footer of the program's lists on top of these bands.
 
 #include <QColor>
 #include <QFont>
@@ -99,9 +105,12 @@ public:
     virtual const RowSource& source() const = 0;
     virtual int pageNumber() const = 0; // 1-based, counted over the whole report
     virtual int sectionIndex() const = 0;
-    // Detail rows placed so far in the section, and in the current group (1-based in a detail).
+    // Detail rows placed so far in the section, in the current group and on the current
+    // page (1-based in a detail; a row continued from the page before counts as the page's
+    // first).
     virtual int rowNumber() const = 0;
     virtual int groupRowNumber(int level) const = 0;
+    virtual int pageRowNumber() const = 0;
     virtual qint64 value(const QString& variable) const = 0;
     virtual qint64 pageStart(const QString& variable) const = 0;
     virtual qint64 pageEnd(const QString& variable) const = 0;
@@ -144,6 +153,9 @@ struct Text
     bool shiftWithStretch = false;
     QColor color = Qt::black;
     BoolFn visible;
+    // Per row: the colour (an invalid answer keeps color) and the weight (true: bold).
+    ColorFn colorOf;
+    BoolFn boldOf;
 
     static TextFn fixed(const QString& s)
     {
@@ -206,7 +218,11 @@ struct Group
     Band header;
     Band footer;
     bool startNewPage = false;
+    // On every page the group runs on to, the header is printed again under the headings.
     bool reprintHeaderOnNewPage = false;
+    // The header moves to the next page with its first row rather than end a page alone
+    // (the headers of the inner groups that start with it go along).
+    bool keepWithNext = false;
 };
 
 // One run over one row source. A report with several sections prints them one after the
@@ -214,7 +230,10 @@ struct Group
 struct Section
 {
     std::shared_ptr<const RowSource> source;
-    Band title;   // first page of the section, under the page header
+    Band title; // first page of the section, under the page header
+    // The column headings: under the title on the first page, under the page header on the
+    // others; never left alone at the foot of a page.
+    Band columnHeader;
     Band summary; // after the last row
     Band pageHeader;
     Band pageFooter;
@@ -226,9 +245,6 @@ struct Section
     std::optional<QPageLayout::Orientation> orientation;
     // The page footer prints on the section's last page too (default), or only when more pages follow.
     bool footerOnLastPage = true;
-    // The title above the page header on the first page (a list whose headings follow its
-    // title); by default the page header comes first.
-    bool titleAbovePageHeader = false;
     bool summaryAtBottom = false; // pin the summary just above the page footer
 };
 

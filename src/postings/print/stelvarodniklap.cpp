@@ -2,6 +2,7 @@
 
 #include "common/amounts.h"
 #include "report/document.h"
+#include "report/listprint.h"
 #include "stelvarodniknyomtatas.h"
 
 #include <memory>
@@ -22,12 +23,10 @@ constexpr double headerBoxHeight = 26.0;
 constexpr double carryHeight = 5.0;
 constexpr double footerHeight = 11.5;
 
-struct Column
-{
-    double left;
-    double width;
-    double right() const { return left + width; }
-};
+using Column = report::GridColumn;
+
+// The table of both sides: cells inset in their columns, the rules halfway in the gaps.
+const report::ColumnGrid grid(pageWidth, inset, 0.15);
 
 const Column sorszamCol{0.3, 4.8};
 const Column datumCol{5.0, 16.9};
@@ -153,58 +152,22 @@ private:
 
 report::Text text(const QRectF& r, report::TextFn fn, const QFont& f, Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
 {
-    report::Text t;
-    t.rect = r;
-    t.text = std::move(fn);
-    t.font = f;
-    t.alignment = a;
-    return t;
+    return report::textAt(r, std::move(fn), f, a);
 }
 
 QRectF cell(const Column& c, double top, double height)
 {
-    return QRectF(c.left + inset, top, c.width - 2 * inset, height);
+    return grid.cell(c, top, height);
 }
 
 report::Rule vrule(double x, double top, double bottom, bool stretch = false, report::BoolFn visible = {})
 {
-    report::Rule r;
-    r.from = QPointF(x, top);
-    r.to = QPointF(x, bottom);
-    r.widthMm = 0.15;
-    r.stretchToBand = stretch;
-    r.visible = std::move(visible);
-    return r;
+    return grid.vrule(x, top, bottom, stretch, std::move(visible));
 }
 
 report::Rule hrule(double y, double left = 0, double right = pageWidth, report::BoolFn visible = {})
 {
-    report::Rule r;
-    r.from = QPointF(left, y);
-    r.to = QPointF(right, y);
-    r.widthMm = 0.15;
-    r.visible = std::move(visible);
-    return r;
-}
-
-report::Shade shade(double height, const QColor& c, bool stretch = false)
-{
-    report::Shade s;
-    s.rect = QRectF(0, 0, pageWidth, height);
-    s.fill = [c](const report::Context&) { return c; };
-    s.stretchToBand = stretch;
-    return s;
-}
-
-// The rules between columns: halfway in the gaps.
-std::vector<double> edges(const std::vector<Column>& cols)
-{
-    std::vector<double> xs{0};
-    for (size_t i = 1; i < cols.size(); ++i) {
-        xs.push_back((cols[i - 1].right() + cols[i].left) / 2);
-    }
-    xs.push_back(pageWidth);
-    return xs;
+    return grid.hrule(y, left, right, std::move(visible));
 }
 
 struct Side
@@ -250,34 +213,24 @@ void totalsLine(report::Band& band,
                 std::function<qint64(const report::Context&, const QString&)> value,
                 report::BoolFn visible)
 {
-    report::Shade sh = shade(carryHeight, kiemeles);
-    sh.rect.moveTop(top);
-    sh.visible = visible;
-    band.shades.push_back(sh);
-    const Column captionAt = side.a ? esemenyCol : Column{sorszamCol.left, 20};
-    report::Text c = text(cell(captionAt, top + padTop, carryHeight), std::move(caption), listFont(9, true));
-    c.visible = visible;
-    band.texts.push_back(c);
+    std::vector<report::ColumnGrid::Amount> amounts;
     for (const MoneyCol& m : side.money) {
         const QString name = varName(m.column);
-        report::Text t = text(
-            cell(m.at, top + padTop, carryHeight),
-            [value, name](const report::Context& ctx) { return amount(value(ctx, name)); },
-            listFont(9),
-            Qt::AlignRight | Qt::AlignTop);
-        t.visible = visible;
-        band.texts.push_back(t);
+        amounts.push_back({m.at, [value, name](const report::Context& ctx) { return amount(value(ctx, name)); }});
     }
-    const std::vector<double> xs = edges(side.columns);
-    for (size_t i = 0; i < xs.size(); ++i) {
-        // The caption runs over the text columns, so their rules stay out.
-        if (i > 0 && i < size_t(side.textColumns)) {
-            continue;
-        }
-        band.rules.push_back(vrule(xs[i], top, top + carryHeight, false, visible));
-    }
-    band.rules.push_back(hrule(top, 0, pageWidth, visible));
-    band.rules.push_back(hrule(top + carryHeight, 0, pageWidth, visible));
+    grid.totalsLine(band,
+                    top,
+                    carryHeight,
+                    padTop,
+                    side.columns,
+                    side.textColumns,
+                    side.a ? esemenyCol : Column{sorszamCol.left, 20},
+                    std::move(caption),
+                    listFont(9, true),
+                    amounts,
+                    listFont(9),
+                    kiemeles,
+                    std::move(visible));
 }
 
 report::Report build(const StelvarodnikNyomtatas& n,
@@ -330,7 +283,7 @@ report::Report build(const StelvarodnikNyomtatas& n,
     const double boxBottom = headerBoxTop + headerBoxHeight;
     h.rules.push_back(hrule(boxTop));
     h.rules.push_back(hrule(boxBottom));
-    const std::vector<double> xs = edges(side.columns);
+    const std::vector<double> xs = grid.edges(side.columns);
     const double moneyLeft = xs[side.textColumns];
     for (size_t i = 0; i < xs.size(); ++i) {
         double top = boxTop;
@@ -432,15 +385,13 @@ report::Report build(const StelvarodnikNyomtatas& n,
             listFont(9));
         voucher.wordWrap = true;
         d.texts.push_back(voucher);
-        for (const bool bold : {false, true}) {
-            Text event = text(
-                cell(esemenyCol, padTop, 4),
-                [at, b](const Context& ctx) { return esemenySzoveg(at(ctx), b); },
-                listFont(9, bold));
-            event.wordWrap = true;
-            event.visible = [at, bold](const Context& ctx) { return kiemelt(at(ctx)) == bold; };
-            d.texts.push_back(event);
-        }
+        Text event = text(
+            cell(esemenyCol, padTop, 4),
+            [at, b](const Context& ctx) { return esemenySzoveg(at(ctx), b); },
+            listFont(9));
+        event.wordWrap = true;
+        event.boldOf = [at](const Context& ctx) { return kiemelt(at(ctx)); };
+        d.texts.push_back(event);
     }
     for (const MoneyCol& m : side.money) {
         const MoneyColumn c = m.column;

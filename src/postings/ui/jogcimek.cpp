@@ -1,6 +1,5 @@
 #include "jogcimek.h"
 
-#include "common/printing.h"
 #include "common/settings.h"
 #include "db/db.h"
 #include "excelmentes.h"
@@ -12,7 +11,6 @@
 #include "konyvelestetel.h"
 #include "launchers.h"
 #include "messages/messages.h"
-#include "printing/printing.h"
 #include "rights.h"
 #include "session.h"
 #include "singleinstance.h"
@@ -396,32 +394,12 @@ void TJogcimekForm::ExcelActExecute()
 
 void TJogcimekForm::NyomtatasActExecute()
 {
-    if (uresLista() || !core::Jogosultsag(u"JOGCIMEKLISTA_NYOMTATAS"_s) || !m_stream->complete()) {
-        return;
-    }
-    if (!printing::printers().hasPrinter()) {
-        platform::messages().warning(u"Ez a funkció jelenleg nem használható, mert nincs nyomtató telepítve!"_s);
-        return;
-    }
-    if (!windowMayOpen(u"JogcimeknyomtForm"_s)) {
-        return;
-    }
-    postings::JogcimNyomtatasAdatok a;
-    a.sorok = sorok();
-    a.leiras = m_leiras;
-    dbWork([&] {
-        const QSqlDatabase db = database(Database::Company);
-        a.lista1Sor = common::CegBeallitasOlvas(db, u"Lista 1.sor"_s, QString());
-        a.lista2Sor = common::CegBeallitasOlvas(db, u"Lista 2.sor"_s, QString());
+    printList(u"JOGCIMEKLISTA_NYOMTATAS"_s, u"JogcimeknyomtForm"_s, [this](const QList<int>&) {
+        postings::JogcimNyomtatasAdatok a;
+        a.sorok = sorok();
+        a.leiras = m_leiras;
+        return std::make_unique<TJogcimeknyomtForm>(a, this);
     });
-    a.lablec = common::ListaLablec();
-    a.satirozasSzin = session().ListaNyomtatasSzin;
-    // The list stays as it is while the print reads it.
-    grid()->setEnabled(false);
-    TJogcimeknyomtForm dialog(a, this);
-    dialog.exec();
-    grid()->setEnabled(true);
-    grid()->setFocus();
 }
 
 void TJogcimekForm::updateHiddenActions()

@@ -52,6 +52,7 @@ public:
 
 protected:
     void FormShow() override;
+    bool rowsComplete() override { return m_stream->complete(); }
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 

@@ -1,12 +1,17 @@
 #include "jogcimeknyomt.h"
 
-#include "nyomtpreview.h"
 #include "ui_jogcimeknyomt.h"
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+const QString prefix = u"Jogcímek"_s;
+
+} // namespace
+
 TJogcimeknyomtForm::TJogcimeknyomtForm(postings::JogcimNyomtatasAdatok adatok, QWidget* parent)
-    : EditorDialog(u"JogcimeknyomtForm"_s, parent, u"&Rendben"_s)
+    : ListPrintDialog(u"JogcimeknyomtForm"_s, common::listPrintOptions(prefix), parent)
     , m_ui(std::make_unique<Ui::TJogcimeknyomtForm>())
     , m_adatok(std::move(adatok))
 {
@@ -17,23 +22,14 @@ TJogcimeknyomtForm::TJogcimeknyomtForm(postings::JogcimNyomtatasAdatok adatok, Q
 
 TJogcimeknyomtForm::~TJogcimeknyomtForm() = default;
 
-void TJogcimeknyomtForm::FormShow()
+report::Report TJogcimeknyomtForm::buildReport()
 {
-    const postings::JogcimNyomtatasBeallitas b = postings::JogcimNyomtatasBeallitasOlvasas();
-    m_ui->CBDatum->setChecked(b.datum);
-    m_ui->CBRacsozas->setChecked(b.racsozas);
-    m_ui->CBSatirozas->setChecked(b.satirozas);
-    m_ui->CBDatum->setFocus();
-}
-
-bool TJogcimeknyomtForm::Adatmentes()
-{
-    postings::JogcimNyomtatasBeallitas b;
-    b.datum = m_ui->CBDatum->isChecked();
-    b.racsozas = m_ui->CBRacsozas->isChecked();
-    b.satirozas = m_ui->CBSatirozas->isChecked();
-    postings::JogcimNyomtatasBeallitasMentes(b);
+    const ListLines lines = listLines();
+    m_adatok.lista1Sor = lines.first;
+    m_adatok.lista2Sor = lines.second;
     m_adatok.nyomtatasIdeje = QDateTime::currentDateTime();
-    // Printed: the dialog closes; a preview closed without printing leaves it open.
-    return TPreviewForm::Elonezet(postings::JogcimekListaNyomtatas(m_adatok, b), this);
+    m_adatok.lablec = common::ListaLablec();
+    const report::ListOptions o = listOptions(prefix);
+    m_adatok.satirozasSzin = o.shade;
+    return postings::JogcimekListaNyomtatas(m_adatok, {o.date, o.gridLines, o.shading});
 }

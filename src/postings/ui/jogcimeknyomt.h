@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editordialog.h"
 #include "jogcimlistanyomtatas.h"
+#include "listprintdialog.h"
 
 #include <memory>
 
@@ -11,17 +11,16 @@ class TJogcimeknyomtForm;
 
 // The print dialog of the title list: three options, then the shared preview. It closes
 // once the preview printed.
-class TJogcimeknyomtForm : public EditorDialog
+class TJogcimeknyomtForm : public ListPrintDialog
 {
     Q_OBJECT
 public:
+    // The register's rows in its order and its closed filter description.
     explicit TJogcimeknyomtForm(postings::JogcimNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TJogcimeknyomtForm() override;
 
-    bool Adatmentes() override;
-
 protected:
-    void FormShow() override;
+    report::Report buildReport() override;
 
 private:
     std::unique_ptr<Ui::TJogcimeknyomtForm> m_ui;

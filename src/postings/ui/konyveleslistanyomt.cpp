@@ -1,40 +1,25 @@
 #include "konyveleslistanyomt.h"
 
-#include "common/printing.h"
-#include "common/settings.h"
-#include "common/text.h"
-#include "nyomtpreview.h"
-#include "session.h"
 #include "ui_konyveleslistanyomt.h"
-
-#include <QCheckBox>
-#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString nyomtatas = u"Nyomtatás"_s;
+const QString prefix = u"Stelvarodniklista"_s;
 
-struct Option
+QList<common::PrintOption> options()
 {
-    QCheckBox* Ui::TKonyveleslistanyomtForm::*box;
-    const char16_t* name;
-    const char16_t* defaultValue;
-};
-
-const Option options[] = {
-    {&Ui::TKonyveleslistanyomtForm::CBDatum, u"Stelvarodniklista_dátum", u"1"},
-    {&Ui::TKonyveleslistanyomtForm::CBMegjegyzes, u"Stelvarodniklista_megjegyzes", u"1"},
-    {&Ui::TKonyveleslistanyomtForm::CBAfaesed, u"Stelvarodniklista_afaesed", u"0"},
-    {&Ui::TKonyveleslistanyomtForm::CBRacsozas, u"Stelvarodniklista_rácsozás", u"0"},
-    {&Ui::TKonyveleslistanyomtForm::CBSatirozas, u"Stelvarodniklista_satírozás", u"1"},
-};
+    QList<common::PrintOption> o = common::listPrintOptions(prefix);
+    o.insert(1, {prefix + u"_megjegyzes"_s, u"CBMegjegyzes"_s, true});
+    o.insert(2, {prefix + u"_afaesed"_s, u"CBAfaesed"_s, false});
+    return o;
+}
 
 } // namespace
 
 TKonyveleslistanyomtForm::TKonyveleslistanyomtForm(postings::KonyvelesListaBemenet input, QWidget* parent)
-    : EditorDialog(u"KonyveleslistanyomtForm"_s, parent, u"&Rendben"_s)
+    : ListPrintDialog(u"KonyveleslistanyomtForm"_s, options(), parent)
     , m_ui(std::make_unique<Ui::TKonyveleslistanyomtForm>())
     , m_input(std::move(input))
 {
@@ -45,42 +30,26 @@ TKonyveleslistanyomtForm::TKonyveleslistanyomtForm(postings::KonyvelesListaBemen
 
 TKonyveleslistanyomtForm::~TKonyveleslistanyomtForm() = default;
 
-void TKonyveleslistanyomtForm::FormShow()
-{
-    for (const Option& o : options) {
-        (m_ui.get()->*o.box)
-            ->setChecked(common::RegBeallitasOlvas(
-                             true, nyomtatas, QString::fromUtf16(o.name), QString::fromUtf16(o.defaultValue))
-                         == u"1"_s);
-    }
-    saveButton()->setFocus();
-}
-
 postings::KonyvelesListaBeallitas TKonyveleslistanyomtForm::beallitas() const
 {
+    const report::ListOptions o = listOptions(prefix);
     postings::KonyvelesListaBeallitas b;
-    b.datum = m_ui->CBDatum->isChecked();
-    b.megjegyzes = m_ui->CBMegjegyzes->isChecked();
-    b.afaesed = m_ui->CBAfaesed->isChecked();
-    b.racsozas = m_ui->CBRacsozas->isChecked();
-    b.satirozas = m_ui->CBSatirozas->isChecked();
+    b.datum = o.date;
+    b.megjegyzes = option(prefix + u"_megjegyzes"_s);
+    b.afaesed = option(prefix + u"_afaesed"_s);
+    b.racsozas = o.gridLines;
+    b.satirozas = o.shading;
     return b;
 }
 
-bool TKonyveleslistanyomtForm::Adatmentes()
+report::Report TKonyveleslistanyomtForm::buildReport()
 {
-    for (const Option& o : options) {
-        common::RegBeallitasIr(
-            true, nyomtatas, QString::fromUtf16(o.name), common::LogikaiSzoveg((m_ui.get()->*o.box)->isChecked()));
-    }
     postings::KonyvelesListaFejlec fej;
-    dbWork([&] {
-        const QSqlDatabase db = database(Database::Company);
-        fej.sor1 = common::CegBeallitasOlvas(db, u"Lista 1.sor"_s, QString());
-        fej.sor2 = common::CegBeallitasOlvas(db, u"Lista 2.sor"_s, QString());
-    });
+    const ListLines lines = listLines();
+    fej.sor1 = lines.first;
+    fej.sor2 = lines.second;
     fej.nyomtatva = QDateTime::currentDateTime();
-    fej.satirozas = session().ListaNyomtatasSzin.isValid() ? session().ListaNyomtatasSzin : QColor(224, 224, 224);
+    fej.satirozas = common::listShadeColour();
     fej.lablec = common::ListaLablec();
-    return TPreviewForm::Elonezet(postings::KonyvelesListaNyomtatas(m_input, beallitas(), fej), this);
+    return postings::KonyvelesListaNyomtatas(m_input, beallitas(), fej);
 }

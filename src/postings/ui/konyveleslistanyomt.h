@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editordialog.h"
 #include "konyveleslista.h"
+#include "listprintdialog.h"
 
 #include <memory>
 
@@ -11,7 +11,7 @@ class TKonyveleslistanyomtForm;
 
 // "Stelvarodnik tételek listája": the options of the printed list of the register's rows;
 // it closes once the list was printed.
-class TKonyveleslistanyomtForm : public EditorDialog
+class TKonyveleslistanyomtForm : public ListPrintDialog
 {
     Q_OBJECT
 public:
@@ -21,8 +21,7 @@ public:
     postings::KonyvelesListaBeallitas beallitas() const;
 
 protected:
-    void FormShow() override;
-    bool Adatmentes() override;
+    report::Report buildReport() override;
 
 private:
     std::unique_ptr<Ui::TKonyveleslistanyomtForm> m_ui;

@@ -616,16 +616,21 @@ void TKonyvelesnyilvForm::PartnerAdatlap()
 void TKonyvelesnyilvForm::NyomtatasMeghivas(bool hivatalos)
 {
     const Nyomtatas& hook = hivatalos ? stelvarodnikHook() : listaHook();
-    if (!hook || !rowAction(u"KONYVELES_LISTANYOMTATAS"_s)) {
+    if (!hook) {
         return;
     }
-    if (hivatalos && !postings::StelvarodnikNyomtathato(m_criteria, CsakDatumSzures)) {
-        return;
-    }
-    if (!m_stream->complete()) {
-        return;
-    }
-    hook(*this);
+    const QString dialog = hivatalos ? u"StelvarodniknyomtForm"_s : u"KonyveleslistanyomtForm"_s;
+    printList(u"KONYVELES_LISTANYOMTATAS"_s, dialog, [&](const QList<int>&) -> std::unique_ptr<QDialog> {
+        if (hivatalos && !postings::StelvarodnikNyomtathato(m_criteria, CsakDatumSzures)) {
+            return nullptr;
+        }
+        return hook(*this);
+    });
+}
+
+bool TKonyvelesnyilvForm::rowsComplete()
+{
+    return m_stream->complete();
 }
 
 core::ExportTabla TKonyvelesnyilvForm::exportTabla()

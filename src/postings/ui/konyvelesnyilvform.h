@@ -32,9 +32,9 @@ public:
     explicit TKonyvelesnyilvForm(postings::PostingCriteria& criteria, QWidget* parent = nullptr);
     ~TKonyvelesnyilvForm() override;
 
-    // The printouts plug in here; F9 stays off until one did. Each gets the register with
-    // its whole list read (rows(), state(), szuresLeiras()).
-    using Nyomtatas = std::function<void(TKonyvelesnyilvForm& nyilvantartas)>;
+    // The printouts plug in here; F9 stays off until one did. Each makes its print dialog
+    // from the register with its whole list read (rows(), state(), szuresLeiras()).
+    using Nyomtatas = std::function<std::unique_ptr<QDialog>(TKonyvelesnyilvForm& nyilvantartas)>;
     static void setNyomtatas(Nyomtatas stelvarodnik, Nyomtatas tetelLista);
 
     // Sets the filter's posting dates to the session's period (the main window's opener).
@@ -66,6 +66,7 @@ public:
 protected:
     void FormShow() override;
     void done(int result) override;
+    bool rowsComplete() override;
 
 private:
     void buildTopStrip();

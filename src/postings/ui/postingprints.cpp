@@ -7,17 +7,13 @@
 void registerPostingPrints()
 {
     TKonyvelesnyilvForm::setNyomtatas(
-        [](TKonyvelesnyilvForm& r) {
-            TStelvarodniknyomtForm w(r.state(), r.rows(), &r);
-            w.exec();
-        },
+        [](TKonyvelesnyilvForm& r) { return std::make_unique<TStelvarodniknyomtForm>(r.state(), r.rows(), &r); },
         [](TKonyvelesnyilvForm& r) {
             postings::KonyvelesListaBemenet in;
             in.rows = r.rows();
             in.osszegek = r.osszesen();
             in.szurt = r.state().szurt;
             in.szuresLeiras = r.szuresLeiras();
-            TKonyveleslistanyomtForm w(std::move(in), &r);
-            w.exec();
+            return std::make_unique<TKonyveleslistanyomtForm>(std::move(in), &r);
         });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editordialog.h"
 #include "konyvelesnyilvsor.h"
+#include "listprintdialog.h"
 #include "stelvarodniknyomtatas.h"
 
 #include <memory>
@@ -12,7 +12,7 @@ class TStelvarodniknyomtForm;
 
 // "Stelvarodnik nyomtatása": the options of the official cash book and its two sides, each
 // through the preview. It closes once the last chosen side was printed.
-class TStelvarodniknyomtForm : public EditorDialog
+class TStelvarodniknyomtForm : public ListPrintDialog
 {
     Q_OBJECT
 public:
@@ -26,7 +26,8 @@ public:
 
 protected:
     void FormShow() override;
-    bool Adatmentes() override;
+    bool optionsAccepted() override;
+    bool preview() override;
 
 private:
     std::unique_ptr<Ui::TStelvarodniknyomtForm> m_ui;
