@@ -10,6 +10,7 @@
 #include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "kimutatasinditok.h"
 #include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "mainform.h"
@@ -110,6 +111,7 @@ int main(int argc, char* argv[])
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
     registerKonyvelesAttekintes();
+    registerKimutatasok();
     registerPostingPrints();
     registerSzamlanyilv();
     registerSzamlaImport();
