@@ -1,5 +1,6 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
+#include "afakimutatasmeghiv.h"
 #include "alkalmazas.h"
 #include "beallitasfo.h"
 #include "cegmentes.h"
@@ -13,6 +14,7 @@
 #include "kimutatasinditok.h"
 #include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
+#include "leftovers.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
@@ -118,6 +120,7 @@ int main(int argc, char* argv[])
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
+    registerAfaKimutatas();
     registerJogcimSzerkeszto();
     registerJogcimek();
     registerTorzsadatok();
@@ -132,6 +135,7 @@ int main(int argc, char* argv[])
     if (result == core::StartupResult::Stop) {
         delete mainForm;
         dm.closeAll();
+        core::waitForLeftoverDrops();
         return 1;
     }
     mainForm->showMaximized();
@@ -140,5 +144,7 @@ int main(int argc, char* argv[])
     const int rc = app.exec();
     delete mainForm;
     dm.closeAll();
+    // A replaced database being dropped is let finish: otherwise the next start does it.
+    core::waitForLeftoverDrops();
     return rc;
 }
