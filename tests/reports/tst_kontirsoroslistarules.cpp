@@ -1,6 +1,6 @@
 #include "db/db.h"
 #include "kontirsoroslistarules.h"
-#include "reportfixture.h"
+#include "reportbooks.h"
 
 #include <QTest>
 
@@ -36,8 +36,8 @@ private:
 
 void TestKontirsoroslistaRules::initTestCase()
 {
-    QVERIFY(reportfixture::openCompany(m_company, m_db));
-    reportfixture::seedF1(m_db);
+    QVERIFY(reportbooks::openCompany(m_company, m_db));
+    reportbooks::seedF1(m_db);
 }
 
 void TestKontirsoroslistaRules::cleanupTestCase()
@@ -117,7 +117,7 @@ void TestKontirsoroslistaRules::linesAndTotals_data()
     QTest::newRow("a picked partner") << Preset([](PostingCriteria& c) {
         c.ugyfelnevszurmod = postings::TorzsbolMod;
         c.ugyfelnev = u"Béta Bt"_s;
-        c.KivalasztottPartnerID = reportfixture::Beta;
+        c.KivalasztottPartnerID = reportbooks::Beta;
     }) << QList<int>{104} << qint64(-7874)
                                       << qint64(-2126) << qint64(-10000) << u"Összesen (bevétel-kiadás):"_s << false;
 }
@@ -163,7 +163,7 @@ void TestKontirsoroslistaRules::rowContents()
     const KontirSor& r = rows[0];
     QCOMPARE(r.datum, QDate(2024, 1, 10));
     QCOMPARE(r.bizonylatszam, u"V-2"_s);
-    QCOMPARE(r.ugyfelid, int(reportfixture::Alfa));
+    QCOMPARE(r.ugyfelid, int(reportbooks::Alfa));
     QCOMPARE(r.ugyfelnev, u"Alfa Kft"_s);
     QCOMPARE(r.bvagyk, u"B"_s);
     QCOMPARE(r.fejid, 2);

@@ -1,7 +1,7 @@
 #include "db/db.h"
 #include "kontirsoroslistarules.h"
 #include "osszesitolistarules.h"
-#include "reportfixture.h"
+#include "reportbooks.h"
 
 #include <QTest>
 
@@ -41,8 +41,8 @@ private:
 
 void TestOsszesitolistaRules::initTestCase()
 {
-    QVERIFY(reportfixture::openCompany(m_company, m_db));
-    reportfixture::seedF1(m_db);
+    QVERIFY(reportbooks::openCompany(m_company, m_db));
+    reportbooks::seedF1(m_db);
 }
 
 void TestOsszesitolistaRules::cleanupTestCase()
@@ -226,7 +226,7 @@ void TestOsszesitolistaRules::descriptions()
     const reports::OsszesitoLekerdezes n = reports::osszesitoLekerdezes(t, OsszesitoMod::Csoport);
     QVERIFY(!n.szurt);
     QVERIFY(n.leiras.isEmpty());
-    t.KivalasztottPartnerID = reportfixture::Beta;
+    t.KivalasztottPartnerID = reportbooks::Beta;
     const reports::OsszesitoLekerdezes p = reports::osszesitoLekerdezes(t, OsszesitoMod::Csoport);
     QCOMPARE(p.leiras, QStringList{u"partner kódja: 2."_s});
     QCOMPARE(describe(read(p)), u"1 G1 Bevétel -7874/-2126/-10000"_s);
@@ -350,7 +350,7 @@ void TestOsszesitolistaRules::drillDownCarriesTheCriteria()
     k.AfakulcsCsop[0].Kijelolt = true;
     k.Csoport1Csop[0].Kijelolt = true;
     OsszesitoSor title;
-    title.id = reportfixture::Aru;
+    title.id = reportbooks::Aru;
     title.megnevezes = u"Áru értékesítés"_s;
 
     const postings::PostingCriteria j = reports::osszesitoLebontas(k, OsszesitoMod::Jogcim, title, {});
@@ -376,7 +376,7 @@ void TestOsszesitolistaRules::drillDownCarriesTheCriteria()
     postings::PostingCriteria filled;
     postings::csoportListakFeltoltese(m_db, filled);
     OsszesitoSor group;
-    group.id = reportfixture::G2;
+    group.id = reportbooks::G2;
     group.megnevezes = u"G2"_s;
     const postings::PostingCriteria c =
         reports::osszesitoLebontas(k, OsszesitoMod::Csoport, group, filled.Csoport1Csop);

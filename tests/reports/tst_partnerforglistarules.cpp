@@ -1,6 +1,6 @@
 #include "db/db.h"
 #include "partnerforglistarules.h"
-#include "reportfixture.h"
+#include "reportbooks.h"
 #include "szamlanyilvrules.h"
 
 #include <QTest>
@@ -39,8 +39,8 @@ private:
 
 void TestPartnerforglistaRules::initTestCase()
 {
-    QVERIFY(reportfixture::openCompany(m_company, m_db));
-    reportfixture::seedF2(m_db);
+    QVERIFY(reportbooks::openCompany(m_company, m_db));
+    reportbooks::seedF2(m_db);
 }
 
 void TestPartnerforglistaRules::cleanupTestCase()
@@ -193,7 +193,7 @@ void TestPartnerforglistaRules::turnover_data()
         << u"K"_s << Preset([](PartnerForgKriteriumok& k) {
                k.ugyfelnevszurmod = reports::PartnerTorzsbolMod;
                k.ugyfelnev = u"Béta"_s;
-               k.KivalasztottPartnerID = reportfixture::Beta;
+               k.KivalasztottPartnerID = reportbooks::Beta;
                for (auto& g : k.FizmodCsop) {
                    g.Kijelolt = g.Kod == u"1"_s;
                }
@@ -231,7 +231,7 @@ void TestPartnerforglistaRules::turnover()
 
     PartnerForgKriteriumok k = fresh(tipus);
     preset(k);
-    const reports::PartnerForgLekerdezes l = reports::partnerForgLekerdezes(k, reportfixture::f2Today);
+    const reports::PartnerForgLekerdezes l = reports::partnerForgLekerdezes(k, reportbooks::f2Today);
     const QList<PartnerForgSor> got = read(l);
     QCOMPARE(describe(got), rows);
     const reports::PartnerForgOsszesen o = reports::partnerForgOsszesites(got);
@@ -244,7 +244,7 @@ void TestPartnerforglistaRules::turnover()
 
 void TestPartnerforglistaRules::order()
 {
-    const reports::PartnerForgLekerdezes l = reports::partnerForgLekerdezes(fresh(), reportfixture::f2Today);
+    const reports::PartnerForgLekerdezes l = reports::partnerForgLekerdezes(fresh(), reportbooks::f2Today);
     const auto names = [](const QList<PartnerForgSor>& rows) {
         QStringList n;
         for (const PartnerForgSor& r : rows) {
@@ -295,13 +295,13 @@ void TestPartnerforglistaRules::eachPartnerEqualsItsInvoices()
 
     PartnerForgKriteriumok k = fresh(tipus);
     preset(k);
-    const QList<PartnerForgSor> rows = read(reports::partnerForgLekerdezes(k, reportfixture::f2Today));
+    const QList<PartnerForgSor> rows = read(reports::partnerForgLekerdezes(k, reportbooks::f2Today));
     QVERIFY(!rows.isEmpty());
     for (const PartnerForgSor& r : rows) {
         invoices::SzamlaSzuresKriteriumok target;
         target.SzamlaTipus = tipus;
         reports::partnerForgLebontas(k, r, target);
-        const invoices::SzamlaLekerdezes q = invoices::GenerateQuery(target, reportfixture::f2Today);
+        const invoices::SzamlaLekerdezes q = invoices::GenerateQuery(target, reportbooks::f2Today);
         const invoices::SzamlaOsszesen o = invoices::szamlaOsszesites(m_db, q);
         QVERIFY(o.count > 0);
         QCOMPARE(o.netto, r.netto);
@@ -336,7 +336,7 @@ void TestPartnerforglistaRules::drillDownCarriesTheCriteria()
     k.bruttoarig = Money::forint(2);
     k.tartozastol = Money::forint(3);
     PartnerForgSor row;
-    row.ugyfelid = reportfixture::Beta;
+    row.ugyfelid = reportbooks::Beta;
     row.ugyfelnev = u"Béta"_s;
 
     invoices::SzamlaSzuresKriteriumok t;
@@ -346,7 +346,7 @@ void TestPartnerforglistaRules::drillDownCarriesTheCriteria()
     QCOMPARE(t.SzamlaTipus, u"B"_s);
     QCOMPARE(t.ugyfelnevMod, invoices::TorzsbolMod);
     QCOMPARE(t.ugyfelnev, u"Béta"_s);
-    QCOMPARE(t.KivalasztottPartnerID, int(reportfixture::Beta));
+    QCOMPARE(t.KivalasztottPartnerID, int(reportbooks::Beta));
     QCOMPARE(t.bizonylatszamMod, int(common::Tartalmazza));
     QCOMPARE(t.bizonylatszam, u"7"_s);
     QCOMPARE(t.kelttol, k.kelttol);
@@ -404,7 +404,7 @@ void TestPartnerforglistaRules::namePatterns()
     k.ugyfelnevszurmod = mode;
     QStringList got;
     for (const PartnerForgSor& r :
-         read(reports::partnerForgLekerdezes(k, reportfixture::f2Today), u"UGYFELNEV"_s, u"ASC"_s)) {
+         read(reports::partnerForgLekerdezes(k, reportbooks::f2Today), u"UGYFELNEV"_s, u"ASC"_s)) {
         got << r.ugyfelnev;
     }
     db::execText(m_db,

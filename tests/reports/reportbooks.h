@@ -25,7 +25,7 @@
 
 #include <memory>
 
-namespace reportfixture {
+namespace reportbooks {
 
 enum Place { Penztar = 1, Bank = 2 };
 enum Partner { Alfa = 1, Beta = 2, Gamma = 3 };
@@ -108,4 +108,4 @@ inline void seedF2(const QSqlDatabase& d)
             "50000, 0, 50000, 0, null)"));
 }
 
-} // namespace reportfixture
+} // namespace reportbooks
