@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "connections.h"
 #include "dbcreate.h"
+#include "leftovers.h"
 #include "session.h"
 #include "startup.h"
 #include "versioninfo/versioninfo.h"
@@ -252,8 +253,9 @@ void Job::row(const Termek& t)
     }
     s.SqlJelszo = common::RegTitokOlvas(false, QString(), QStringLiteral("SQLPASS"), password);
     s.Adatforras = machineSetting(QStringLiteral("Adatforrás"), QString()).toUpper();
+    s.SqlGyokerTanusitvany = machineSetting(core::GyokerTanusitvanyBeallitas, QString()).trimmed();
     core::AdatforrasLevezetes(s);
-    if (s.SzerverGep.toUpper() != s.GepNev && !m_p.skip) {
+    if (!core::KiszolgaloGepen(s.GepNev, s.SzerverGep) && !m_p.skip) {
         log(t,
             QStringLiteral("Az adatforrás (") + s.Adatforras
                 + QStringLiteral(") kiszolgálója nem ez a gép, ezért a mentés kimaradt!"));
@@ -303,6 +305,8 @@ void Job::row(const Termek& t)
         noConnection(QStringLiteral("postgres"));
         return;
     }
+    // What a backup, restore or take-over that was killed left on the server goes first.
+    core::dropLeftoverWorkDatabases(szerver.db());
     Connection rendszer(QStringLiteral("kvserverbackup_rendszer"),
                         TDataModule1::paramsFor(s, rendszerNev, s.SqlJelszo));
     if (!rendszer.ok()) {
