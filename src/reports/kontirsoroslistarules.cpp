@@ -2,6 +2,7 @@
 
 #include "common/filters.h"
 #include "db/db.h"
+#include "kimutatas.h"
 
 #include <QHash>
 
@@ -100,23 +101,14 @@ const QStringList& kontirsorRendezoMezok()
 
 QString kontirsorRendezes(const QString& mezo, const QString& irany)
 {
-    QString field = mezo.toUpper();
-    if (!kontirsorRendezoMezok().contains(field)) {
-        field = u"DATUM"_s;
-    }
-    const QString dir = irany.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u" DESC"_s : u" ASC"_s;
-    QStringList order{sortExpressions().value(field) + dir};
-    if (field != u"ID"_s) {
-        if (field != u"DATUM"_s) {
-            order << u"k.datum"_s + dir;
-        }
-        order << u"k.sorrend"_s + dir;
-        if (field != u"FEJID"_s) {
-            order << u"k.id"_s + dir;
-        }
-        order << u"kt.id"_s + dir;
-    }
-    return u" order by "_s + order.join(u", "_s);
+    // DATUM, SORREND, FEJID, ID break the ties; nothing follows the line's own ID. The
+    // posting's ID stands for FEJID, so the rebuild's order reads the date index.
+    const QString field = mezo.toUpper() == u"ID"_s ? u"ID"_s : mezo;
+    const Rendezes r{kontirsorRendezoMezok(),
+                     u"DATUM"_s,
+                     field == u"ID"_s ? QStringList{} : QStringList{u"DATUM"_s, u"SORREND"_s, u"FEJID"_s, u"ID"_s},
+                     [](const QString& f) { return sortExpressions().value(f); }};
+    return u" order by "_s + r.orderBy(field, irany);
 }
 
 QString kontirsorSql(const KontirsorLekerdezes& l, const QString& mezo, const QString& irany)

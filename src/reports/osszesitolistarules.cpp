@@ -27,13 +27,7 @@ void OsszesitoKriteriumok::SzuresTorlese()
 
 std::optional<QString> osszesitoEllenorzes(const OsszesitoKriteriumok& k)
 {
-    if (!k.CBFotipusK && !k.CBFotipusB && !k.CBFotipusE) {
-        return u"Kérem, határozza meg a könyvelés típusát legalább 1 szempont szerint!"_s;
-    }
-    if (!k.CBBevetel && !k.CBKiadas) {
-        return u"Kérem, határozza meg a pénzmozgás jellegét legalább 1 szempont szerint!"_s;
-    }
-    return std::nullopt;
+    return TipusIranyEllenorzes(k.CBFotipusK, k.CBFotipusB, k.CBFotipusE, k.CBBevetel, k.CBKiadas);
 }
 
 void osszesitoListakFeltoltese(const QSqlDatabase& db, OsszesitoKriteriumok& k)
@@ -102,16 +96,7 @@ OsszesitoLekerdezes osszesitoLekerdezes(const OsszesitoKriteriumok& k, Osszesito
 
     FilterConditions f;
     bool set = SzuresDatumTartomany(f, u"k.datum"_s, k.datumtol, k.datumig, u"a könyvelés dátuma"_s);
-    if (k.ugyfelnevszurmod == OsszesitoTorzsbolMod) {
-        // "törzsből:" without a picked partner (the name typed on after the pick) is no criterion.
-        if (k.KivalasztottPartnerID != 0) {
-            f.addSql(u"AND (k.ugyfelid=?) "_s, {k.KivalasztottPartnerID});
-            f.leiras.append(u"partner kódja: "_s + QString::number(k.KivalasztottPartnerID) + u',');
-            set = true;
-        }
-    } else {
-        set |= SzuresSzoveg(f, k.ugyfelnev, k.ugyfelnevszurmod, u"u.szlanev"_s, u"a partner neve"_s);
-    }
+    set |= SzuresPartner(f, k.ugyfelnev, k.ugyfelnevszurmod, k.KivalasztottPartnerID, u"k.ugyfelid"_s, u"u.szlanev"_s);
     set |= SzuresSzoveg(f, k.esemeny, k.esemenyszurmod, u"k.megnevezes"_s, u"a gazdasági esemény neve"_s);
     set |= SzuresSzoveg(f, k.megjegyzes, k.megjegyzesszurmod, u"k.megjegyzes"_s, u"a könyveléshez fűzött megjegyzés"_s);
     set |= SzuresTipus(f, k.CBFotipusK, k.CBFotipusB, k.CBFotipusE, u"k.tipus"_s, u"a könyvelés típusa"_s);
@@ -164,16 +149,8 @@ const QStringList& osszesitoRendezoMezok(OsszesitoMod mod)
 
 QString osszesitoRendezes(OsszesitoMod mod, const QString& mezo, const QString& irany)
 {
-    QString field = mezo.toUpper();
-    if (!osszesitoRendezoMezok(mod).contains(field)) {
-        field = u"MEGNEVEZES"_s;
-    }
-    const QString dir = irany.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u" DESC"_s : u" ASC"_s;
-    QString order = u" order by "_s + field.toLower() + dir;
-    if (field != u"MEGNEVEZES"_s) {
-        order += u", megnevezes"_s + dir;
-    }
-    return order;
+    const Rendezes r{osszesitoRendezoMezok(mod), u"MEGNEVEZES"_s, {u"MEGNEVEZES"_s}, {}};
+    return u" order by "_s + r.orderBy(mezo, irany);
 }
 
 QString osszesitoSql(const OsszesitoLekerdezes& l, const QString& mezo, const QString& irany)

@@ -2,6 +2,7 @@
 
 #include "common/filters.h"
 #include "common/money.h"
+#include "kimutatas.h"
 #include "konyvelesszures.h"
 
 #include <QDate>
@@ -55,8 +56,6 @@ struct OsszesitoKriteriumok
     // Every criterion to its default; the check lists keep their entries, unticked.
     void SzuresTorlese();
 };
-
-inline constexpr int OsszesitoTorzsbolMod = 3;
 
 // The closing check: a posting type, then a direction; the warning of the first that fails.
 std::optional<QString> osszesitoEllenorzes(const OsszesitoKriteriumok& k);

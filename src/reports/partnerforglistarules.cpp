@@ -86,16 +86,7 @@ PartnerForgLekerdezes partnerForgLekerdezes(const PartnerForgKriteriumok& k, con
 
     FilterConditions f;
     bool set = SzuresSzoveg(f, k.bizonylatszam, k.bizonylatszamszurmod, u"sz.bizonylatszam"_s, u"a bizonylatszám"_s);
-    if (k.ugyfelnevszurmod == PartnerTorzsbolMod) {
-        // "törzsből:" without a chosen partner (the name typed on after the pick) is no criterion.
-        if (k.KivalasztottPartnerID != 0) {
-            f.addSql(u" AND (sz.ugyfelid=?) "_s, {k.KivalasztottPartnerID});
-            f.leiras.append(u"partner kódja: "_s + QString::number(k.KivalasztottPartnerID) + u',');
-            set = true;
-        }
-    } else {
-        set |= SzuresSzoveg(f, k.ugyfelnev, k.ugyfelnevszurmod, u"u.szlanev"_s, u"a partner neve"_s);
-    }
+    set |= SzuresPartner(f, k.ugyfelnev, k.ugyfelnevszurmod, k.KivalasztottPartnerID, u"sz.ugyfelid"_s, u"u.szlanev"_s);
     set |= SzuresDatumTartomany(f, u"sz.kelt"_s, k.kelttol, k.keltig, u"a számla kelte"_s);
     set |= SzuresDatumTartomany(f, u"sz.teljesites"_s, k.teljesitestol, k.teljesitesig, u"a teljesítés dátuma"_s);
     set |= SzuresDatumTartomany(f, u"sz.esedekesseg"_s, k.esedekessegtol, k.esedekessegig, u"a fizetési határidő"_s);
@@ -193,20 +184,11 @@ const QStringList& partnerForgRendezoMezok()
 
 QString partnerForgRendezes(const QString& mezo, const QString& irany)
 {
-    QString field = mezo.toUpper();
-    if (!partnerForgRendezoMezok().contains(field)) {
-        field = u"BRUTTO"_s;
-    }
-    const QString dir = irany.compare(u"DESC"_s, Qt::CaseInsensitive) == 0 ? u" DESC"_s : u" ASC"_s;
     // Equal sums would come in no set order: the name and the code decide then.
-    QString order = u" order by t."_s + field.toLower() + dir;
-    if (field != u"UGYFELNEV"_s && field != u"UGYFELID"_s) {
-        order += u", t.ugyfelnev"_s + dir;
-    }
-    if (field != u"UGYFELID"_s) {
-        order += u", t.ugyfelid"_s + dir;
-    }
-    return order;
+    const Rendezes r{partnerForgRendezoMezok(), u"BRUTTO"_s, {u"UGYFELNEV"_s, u"UGYFELID"_s}, [](const QString& f) {
+                         return u"t."_s + f.toLower();
+                     }};
+    return u" order by "_s + r.orderBy(mezo, irany);
 }
 
 QString partnerForgSql(const PartnerForgLekerdezes& l, const QString& mezo, const QString& irany)

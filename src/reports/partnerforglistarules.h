@@ -2,6 +2,7 @@
 
 #include "common/filters.h"
 #include "common/money.h"
+#include "kimutatas.h"
 #include "szamlanyilvrules.h"
 
 #include <QDate>
@@ -53,8 +54,6 @@ struct PartnerForgKriteriumok
     // entries, unticked.
     void SzuresTorlese();
 };
-
-inline constexpr int PartnerTorzsbolMod = 3;
 
 // The word for the open amount: "Kintlévőség" for outgoing invoices, else "Tartozás" (the
 // caption of the first open-state box, which the list takes as its own).

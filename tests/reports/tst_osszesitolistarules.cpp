@@ -221,7 +221,7 @@ void TestOsszesitolistaRules::descriptions()
 
     // "törzsből:" without its partner is no criterion: not filtered.
     OsszesitoKriteriumok t = fresh();
-    t.ugyfelnevszurmod = reports::OsszesitoTorzsbolMod;
+    t.ugyfelnevszurmod = reports::TorzsbolMod;
     t.ugyfelnev = u"Alf"_s;
     const reports::OsszesitoLekerdezes n = reports::osszesitoLekerdezes(t, OsszesitoMod::Csoport);
     QVERIFY(!n.szurt);
@@ -334,7 +334,7 @@ void TestOsszesitolistaRules::drillDownCarriesTheCriteria()
 {
     OsszesitoKriteriumok k = fresh();
     january(k);
-    k.ugyfelnevszurmod = reports::OsszesitoTorzsbolMod;
+    k.ugyfelnevszurmod = reports::TorzsbolMod;
     k.ugyfelnev = u"Alfa Kft"_s;
     k.KivalasztottPartnerID = 1;
     k.esemeny = u"Áru"_s;

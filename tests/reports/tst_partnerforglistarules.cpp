@@ -191,7 +191,7 @@ void TestPartnerforglistaRules::turnover_data()
                                      << QStringList{u"csak pénzforgalmi elszámolású számlák."_s};
     QTest::newRow("a picked partner and a payment method")
         << u"K"_s << Preset([](PartnerForgKriteriumok& k) {
-               k.ugyfelnevszurmod = reports::PartnerTorzsbolMod;
+               k.ugyfelnevszurmod = reports::TorzsbolMod;
                k.ugyfelnev = u"Béta"_s;
                k.KivalasztottPartnerID = reportbooks::Beta;
                for (auto& g : k.FizmodCsop) {
@@ -201,7 +201,7 @@ void TestPartnerforglistaRules::turnover_data()
         << u"Béta 10000/0/10000/-5000"_s << u"10000/0/10000/-5000"_s
         << QStringList{u"partner kódja: 2,"_s, u"a fizetési mód \"készpénz\"."_s};
     QTest::newRow("partner mode without a partner") << u"K"_s << Preset([](PartnerForgKriteriumok& k) {
-        k.ugyfelnevszurmod = reports::PartnerTorzsbolMod;
+        k.ugyfelnevszurmod = reports::TorzsbolMod;
         k.ugyfelnev = u"Bét"_s;
     })
                                                     << u"Alfa 350000/94500/444500/154000; Béta 20000/2700/22700/7700; "
