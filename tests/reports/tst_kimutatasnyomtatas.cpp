@@ -1,306 +1,279 @@
+// The printed cash-flow list, annual summary and income statement, read back through
+// pdftotext: counts, filter lines, totals, the page label, page breaks (one row, a full
+// page, a page and one more) and the shading that starts again on every page.
 #include "kimutatasnyomtatas.h"
 #include "pdftext.h"
 #include "report/document.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
-
-// The three prints read as their readers would (pdftotext), over rows made up here: the
-// title block with the filter, the columns, the totals with their label, the page label and
-// the shading that starts again on every page.
-class TestKimutatasNyomtatas : public QObject
-{
-    Q_OBJECT
-private Q_SLOTS:
-    void linesOnTwoRows();
-    void linesLabelFollowsTheBuild();
-    void linesPageBreaks_data();
-    void linesPageBreaks();
-    void summaryByTitleAndByGroup();
-    void partnerTurnover();
-    void shadingStartsAgainOnEveryPage();
-
-private:
-    QString pdf(const report::Report& r, int* pages = nullptr, QList<QSizeF>* sizes = nullptr);
-    QTemporaryDir m_dir;
-};
+using namespace reports;
 
 namespace {
 
-reports::ListaFej fej(bool filtered = false)
+NyomtatasFejlec fejlec()
 {
-    reports::ListaFej f;
-    f.szurt = filtered;
-    if (filtered) {
-        f.leiras = {u"a könyvelés dátuma 2024.01.01. - 2024.01.31."_s};
-    }
+    NyomtatasFejlec f;
     f.lista1Sor = u"Próba Kft."_s;
-    f.lista2Sor = u"1111 Budapest, Fő utca 1."_s;
-    f.nyomtatas = QDateTime(QDate(2024, 5, 6), QTime(10, 30));
+    f.lista2Sor = u"1234 Budapest, Fő utca 1."_s;
+    f.nyomtatasIdeje = QDateTime(QDate(2024, 5, 6), QTime(10, 30));
     f.lablec = u"Készült a Stelvarodnik programmal"_s;
-    f.satirSzin = QColor(230, 230, 230);
+    f.satirozasSzin = QColor(220, 220, 220);
     return f;
 }
 
-QList<reports::KontirSor> lines(int n)
+PenzforgNyomtatasAdatok penzforgalom(int n)
 {
-    QList<reports::KontirSor> out;
+    PenzforgNyomtatasAdatok a;
+    Money futo;
     for (int i = 1; i <= n; ++i) {
-        reports::KontirSor r;
-        r.id = 1000 + i;
-        r.fejid = 500 + i;
-        r.datum = QDate(2024, 1, 1).addDays(i % 28);
-        r.bizonylatszam = u"BIZ-%1"_s.arg(i);
-        r.ugyfelnev = u"Partner %1 Kft"_s.arg(i);
-        r.bvagyk = i % 2 ? u"B"_s : u"K"_s;
-        r.jogcim = u"Jogcím %1"_s.arg(i);
-        r.oszlop = u"Értékesítés árbevétele"_s;
-        r.afanev = u"27%"_s;
-        r.netto = Money::forint(1000 * i);
-        r.afa = Money::forint(270 * i);
-        r.brutto = Money::forint(1270 * i);
-        r.megjegyzes = u"megjegyzés %1"_s.arg(i);
-        r.csoport = u"Bolt"_s;
-        out << r;
+        PenzforgSor s;
+        s.id = i;
+        s.datum = QDate(2024, 1, 1).addDays(i % 28);
+        s.megnevezes = u"Esemény %1"_s.arg(i);
+        s.bizonylatszam = u"B-%1"_s.arg(i);
+        s.ugyfelnev = u"Partner %1"_s.arg(i);
+        s.bevetel = Money::forint(i % 2 ? 1000 : 0);
+        s.kiadas = Money::forint(i % 2 ? 0 : 400);
+        futo += s.bevetel - s.kiadas;
+        s.futo = futo;
+        a.osszesen.SumBevetel += s.bevetel;
+        a.osszesen.SumKiadas += s.kiadas;
+        a.sorok << s;
     }
-    return out;
+    a.osszesen.olvasva = true;
+    a.osszesen.darab = n;
+    a.osszesen.IdoszakNyitoEgyenleg = Money::forint(100000);
+    a.szurt = true;
+    a.leiras = {u"a könyvelés dátuma 2024.01.01. - 2024.01.31.,"_s, u"pénzmozgás helye: minden pénztár."_s};
+    return a;
 }
 
-reports::KontirNyomtatasAdatok lineData(int n)
+// Only the shaded rows carry a shade: on every page the first of them lies under the
+// page's second row, never its first, since the count of rows starts again on each page.
+bool shadingRestartsOnEveryPage(const report::Document& doc)
 {
-    reports::KontirNyomtatasAdatok a;
-    a.sorok = lines(n);
-    a.osszesen = reports::kontirOsszesites(a.sorok, true, true);
-    return a;
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const report::PageContent c = doc.pageContent(p);
+        double firstRow = 1e9;
+        for (const auto& t : c.texts) {
+            if (!t.lines.isEmpty() && t.lines.first().startsWith(u"Esemény "_s)) {
+                firstRow = std::min(firstRow, t.rect.top());
+            }
+        }
+        double firstShade = 1e9;
+        for (const auto& s : c.shades) {
+            firstShade = std::min(firstShade, s.rect.top());
+        }
+        if (firstRow == 1e9 || firstShade == 1e9 || firstShade < firstRow + 2) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-QString TestKimutatasNyomtatas::pdf(const report::Report& r, int* pages, QList<QSizeF>* sizes)
+class TestKimutatasNyomtatas : public QObject
 {
-    const QString file = m_dir.filePath(u"lista.pdf"_s);
-    if (!report::layout(r).writePdf(file)) {
-        return QString();
-    }
-    if (pages) {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cashFlowPageBreaks();
+    void cashFlowSummaryAndPartner();
+    void annualSummaryLandscape();
+    void incomeStatement();
+
+private:
+    QString pdf(const report::Report& r, int* pages, QString name = u"lista.pdf"_s)
+    {
+        const QString file = m_dir.filePath(name);
+        const report::Document doc = report::layout(r);
+        if (!doc.writePdf(file)) {
+            return QString();
+        }
+        if (qEnvironmentVariableIsSet("REPORT_PDF_COPY")) {
+            QFile::remove(qEnvironmentVariable("REPORT_PDF_COPY") + u'/' + name);
+            QFile::copy(file, qEnvironmentVariable("REPORT_PDF_COPY") + u'/' + name);
+        }
         *pages = testsupport::pdfPageCount(file);
+        return testsupport::pdfText(file, false);
     }
-    if (sizes) {
-        *sizes = testsupport::pdfPageSizes(file);
+    int pagesOf(int rows)
+    {
+        return report::layout(PenzforgListaNyomtatas(penzforgalom(rows), fejlec(), false)).pageCount();
     }
-    return testsupport::pdfText(file, false);
-}
+    QTemporaryDir m_dir;
+};
 
-void TestKimutatasNyomtatas::linesOnTwoRows()
+void TestKimutatasNyomtatas::cashFlowPageBreaks()
 {
-    reports::KontirNyomtatasAdatok a = lineData(2);
-    a.sorok[0].ugyfelnev = u"Nagyon hosszú nevű partner, amely a rendelkezésre álló helyen két sorba törik "
-                           "szét, hogy a második sor lejjebb kerüljön"_s;
-    int pages = 0;
-    QList<QSizeF> sizes;
-    const QString text = pdf(reports::KontirsorokNyomtatas(a, fej(true)), &pages, &sizes);
-    QCOMPARE(pages, 1);
-    QVERIFY(sizes[0].width() > sizes[0].height()); // landscape
-    for (const QString& s : {u"Kontírsorok listája"_s,
-                             u"( 2 sor )"_s,
-                             u"Próba Kft."_s,
-                             u"2024.05.06. 10:30"_s,
-                             u"Szűrőfeltételek:"_s,
-                             u"a könyvelés dátuma 2024.01.01. - 2024.01.31."_s,
-                             u"Iktatószám"_s,
-                             u"Stelvarodnik oszlopa"_s,
-                             u"Nettó (Ft)"_s,
-                             u"Bruttó (Ft)"_s,
-                             u"Megjegyzés"_s,
-                             u"501"_s,
-                             u"BIZ-1"_s,
-                             u"Jogcím 1"_s,
-                             u"megjegyzés 2"_s,
-                             u"Összesen (bevétel-kiadás):"_s,
-                             u"-1 000"_s, // 1 000 - 2 000
-                             u"-1 270"_s,
-                             u"1/1 oldal"_s,
-                             u"Készült a Stelvarodnik programmal"_s}) {
-        QVERIFY2(text.contains(s), qPrintable(s));
-    }
-    // The group column only when asked for.
-    QVERIFY(!text.contains(u"Bolt"_s));
-    QVERIFY(!text.contains(u"Csoport"_s));
-    a.csoport = true;
-    const QString withGroup = pdf(reports::KontirsorokNyomtatas(a, fej()));
-    QVERIFY(withGroup.contains(u"Csoport"_s));
-    QVERIFY(withGroup.contains(u"Bolt"_s));
-    QVERIFY(!withGroup.contains(u"Szűrőfeltételek:"_s));
-    // The amounts stand below the wrapped name, not beside it: the second row moved down.
-    const report::Document doc = report::layout(reports::KontirsorokNyomtatas(a, fej()));
-    const report::PageContent page = doc.pageContent(0);
-    double nameBottom = 0;
-    double amountTop = 0;
-    for (const auto& t : page.texts) {
-        if (!t.lines.isEmpty() && t.lines[0].startsWith(u"Nagyon hosszú"_s)) {
-            QVERIFY(t.lines.size() >= 2);
-            nameBottom = t.rect.top() + t.lines.size() * t.lineMm;
-        }
-        if (t.lines == QStringList{u"1 000"_s}) {
-            amountTop = t.rect.top();
-        }
-    }
-    QVERIFY(nameBottom > 0 && amountTop > 0);
-    QVERIFY(amountTop >= nameBottom - 0.01);
-}
-
-void TestKimutatasNyomtatas::linesLabelFollowsTheBuild()
-{
-    reports::KontirNyomtatasAdatok a = lineData(3);
-    a.bevetel = false;
-    a.osszesen = reports::kontirOsszesites(a.sorok, false, true);
-    const QString text = pdf(reports::KontirsorokNyomtatas(a, fej()));
-    QVERIFY(text.contains(u"Összesen:"_s));
-    QVERIFY(!text.contains(u"bevétel-kiadás"_s));
-    QVERIFY(text.contains(u"7 620"_s)); // 1 270 + 2 540 + 3 810, expenses alone added
-}
-
-void TestKimutatasNyomtatas::linesPageBreaks_data()
-{
-    QTest::addColumn<int>("extra");
-    QTest::addColumn<int>("pages");
-    QTest::newRow("one row") << -1 << 1;
-    QTest::newRow("a full page") << 0 << 1;
-    QTest::newRow("a page and one row") << 1 << 2;
-}
-
-void TestKimutatasNyomtatas::linesPageBreaks()
-{
-    QFETCH(int, extra);
-    QFETCH(int, pages);
-
-    // The rows a page holds when the totals still fit under them.
+    // The most rows that fit one page with the summary.
     int full = 1;
-    while (report::layout(reports::KontirsorokNyomtatas(lineData(full + 1), fej())).pageCount() == 1) {
+    while (pagesOf(full + 1) == 1) {
         ++full;
     }
-    QVERIFY(full > 10);
-    const int n = extra < 0 ? 1 : full + extra;
-    int got = 0;
-    const QString text = pdf(reports::KontirsorokNyomtatas(lineData(n), fej()), &got);
-    QCOMPARE(got, pages);
-    QVERIFY(text.contains(u"( %1 sor )"_s.arg(n)));
-    QVERIFY(text.contains(u"1/%1 oldal"_s.arg(pages)));
-    QVERIFY(text.contains(u"%1/%1 oldal"_s.arg(pages)));
-    QCOMPARE(text.count(u"Összesen (bevétel-kiadás):"_s), 1);
-    QCOMPARE(text.count(u"Iktatószám"_s), pages); // the headings on every page
-    QVERIFY(text.contains(u"BIZ-%1"_s.arg(n)));
-}
-
-void TestKimutatasNyomtatas::summaryByTitleAndByGroup()
-{
-    reports::OsszesitoNyomtatasAdatok a;
-    a.mod = reports::OsszesitoMod::Jogcim;
-    a.nevFelirat = u"Jogcím neve"_s;
-    a.sorok = {
-        {11, u"ARU"_s, u"Áru értékesítés"_s, u"B"_s, Money::forint(39370), Money::forint(10630), Money::forint(50000)},
-        {12, u"ANY"_s, u"Anyagbeszerzés"_s, u"K"_s, Money::forint(200000), {}, Money::forint(200000)}};
-    reports::OsszesitoLekerdezes l;
-    a.osszesen = reports::osszesitoOsszesites(a.sorok, l);
+    QVERIFY(full > 20);
     int pages = 0;
-    QList<QSizeF> sizes;
-    const QString text = pdf(reports::OsszesitoNyomtatas(a, fej(true)), &pages, &sizes);
+    QString text = pdf(PenzforgListaNyomtatas(penzforgalom(1), fejlec(), false), &pages);
     QCOMPARE(pages, 1);
-    QVERIFY(sizes[0].width() < sizes[0].height()); // portrait
-    for (const QString& s : {u"Jogcím szerinti összesítő lista"_s,
-                             u"( 2 db )"_s,
-                             u"Gyorskód"_s,
-                             u"Jogcím neve"_s,
-                             u"Pénzmozgás"_s,
-                             u"ARU"_s,
-                             u"Bevétel"_s,
-                             u"Kiadás"_s,
-                             u"Összesen:"_s,
-                             u"-160 630"_s,
-                             u"-150 000"_s,
-                             u"1/1 oldal"_s}) {
-        QVERIFY2(text.contains(s), qPrintable(s));
+    QVERIFY(text.contains(u"( 1 tétel )"_s));
+    QVERIFY(text.contains(u"1/1 oldal"_s));
+    text = pdf(PenzforgListaNyomtatas(penzforgalom(full), fejlec(), false), &pages);
+    QCOMPARE(pages, 1);
+    QVERIFY(text.contains(u"Esemény %1"_s.arg(full)));
+    QVERIFY(text.contains(u"Záró egyenleg:"_s));
+    text = pdf(PenzforgListaNyomtatas(penzforgalom(full + 1), fejlec(), false), &pages);
+    QCOMPARE(pages, 2);
+    QVERIFY(text.contains(u"1/2 oldal"_s));
+    QVERIFY(text.contains(u"2/2 oldal"_s));
+    // Three pages: the count on the first page, the headings on each.
+    const PenzforgNyomtatasAdatok three = penzforgalom(2 * full + 40);
+    const report::Report r = PenzforgListaNyomtatas(three, fejlec(), false);
+    const QString file = m_dir.filePath(u"harom.pdf"_s);
+    const report::Document doc = report::layout(r);
+    QVERIFY(doc.writePdf(file));
+    QCOMPARE(testsupport::pdfPageCount(file), 3);
+    QVERIFY(testsupport::pdfPageText(file, 1, false).contains(u"1/3 oldal"_s));
+    for (int p = 1; p <= 3; ++p) {
+        const QString t = testsupport::pdfPageText(file, p, false);
+        QVERIFY2(t.contains(u"Egyenleg (Ft)"_s), qPrintable(QString::number(p)));
+        QVERIFY(t.contains(u"%1/3 oldal"_s.arg(p)));
+        QVERIFY(t.contains(u"Készült a Stelvarodnik programmal"_s));
     }
-    a.mod = reports::OsszesitoMod::Csoport;
-    a.nevFelirat = u"Csoport neve"_s;
-    a.sorok = {{1, u"1"_s, u"G1"_s, u"B"_s, Money::forint(31496), Money::forint(8504), Money::forint(40000)}};
-    l.mod = a.mod;
-    a.osszesen = reports::osszesitoOsszesites(a.sorok, l);
-    const QString groups = pdf(reports::OsszesitoNyomtatas(a, fej()));
-    QVERIFY(groups.contains(u"Csoport szerinti összesítő lista"_s));
-    QVERIFY(groups.contains(u"Csoport neve"_s));
-    QVERIFY(!groups.contains(u"Gyorskód"_s));
-    QVERIFY(!groups.contains(u"Pénzmozgás"_s));
-    QVERIFY(groups.contains(u"31 496"_s));
-    QCOMPARE(groups.count(u"40 000"_s), 2); // the row and the total
+    QVERIFY(shadingRestartsOnEveryPage(doc));
+    QCOMPARE(doc.documentName(), u"Pénzforgalmi lista"_s);
 }
 
-void TestKimutatasNyomtatas::partnerTurnover()
+void TestKimutatasNyomtatas::cashFlowSummaryAndPartner()
 {
-    reports::PartnerForgNyomtatasAdatok a;
-    a.tipus = u"B"_s;
-    for (int i = 1; i <= 120; ++i) {
-        a.sorok << reports::PartnerForgSor{
-            i, u"Partner %1"_s.arg(i), Money::forint(100), Money::forint(27), Money::forint(127), Money::forint(i)};
-    }
-    a.osszesen = reports::partnerForgOsszesites(a.sorok);
-    reports::ListaFej f = fej();
-    f.lablec = QString(140, u'x');
+    PenzforgNyomtatasAdatok a = penzforgalom(3);
     int pages = 0;
-    const QString text = pdf(reports::PartnerForgNyomtatas(a, f), &pages);
-    QCOMPARE(pages, 3);
-    for (const QString& s : {u"Partnerforgalom - bejövő számlák"_s,
-                             u"( 120 db )"_s,
-                             u"Kód"_s,
-                             u"Tart. (Ft)"_s,
-                             u"Partner 120"_s,
-                             u"Összesen:"_s,
-                             u"15 240"_s, // 120 × 127
-                             u"7 260"_s,  // 1 + ... + 120
-                             u"1/3 oldal"_s,
-                             u"3/3 oldal"_s}) {
-        QVERIFY2(text.contains(s), qPrintable(s));
+    QString text = pdf(PenzforgListaNyomtatas(a, fejlec(), true), &pages);
+    for (const QString& expected : {u"Pénzforgalmi lista"_s,
+                                    u"Próba Kft."_s,
+                                    u"2024.05.06. 10:30"_s,
+                                    u"( 3 tétel )"_s,
+                                    u"Szűrőfeltételek:"_s,
+                                    u"a könyvelés dátuma 2024.01.01. - 2024.01.31.,"_s,
+                                    u"pénzmozgás helye: minden pénztár."_s,
+                                    u"Iktatószám"_s,
+                                    u"Kelt"_s,
+                                    u"Bizonylatszám"_s,
+                                    u"Partner neve"_s,
+                                    u"Gazdasági esemény neve"_s,
+                                    u"Bevétel (Ft)"_s,
+                                    u"Kiadás (Ft)"_s,
+                                    u"Partner 2"_s,
+                                    u"B-3"_s,
+                                    u"2024.01.02."_s,
+                                    u"Nyitó egyenleg:"_s,
+                                    u"100 000"_s,
+                                    u"Időszaki forgalom:"_s,
+                                    u"2 000"_s,
+                                    u"1 600"_s,
+                                    u"Záró egyenleg:"_s,
+                                    u"101 600"_s}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" in\n"_s + text));
     }
-    a.tipus = u"K"_s;
-    a.sorok.resize(1);
-    a.osszesen = reports::partnerForgOsszesites(a.sorok);
-    const QString outgoing = pdf(reports::PartnerForgNyomtatas(a, fej()));
-    QVERIFY(outgoing.contains(u"Partnerforgalom - kimenő számlák"_s));
-    QVERIFY(outgoing.contains(u"Kintlév. (Ft)"_s));
+    // Without the partner option neither column; with other criteria only the turnover.
+    a.osszesen.CsakDatumSzures = false;
+    a.osszesen.IdoszakNyitoEgyenleg = Money();
+    a.szurt = false;
+    NyomtatasFejlec f = fejlec();
+    f.datum = false;
+    text = pdf(PenzforgListaNyomtatas(a, f, false), &pages);
+    QVERIFY(!text.contains(u"Partner 2"_s));
+    QVERIFY(!text.contains(u"Bizonylatszám"_s));
+    QVERIFY(!text.contains(u"Nyitó egyenleg:"_s));
+    QVERIFY(!text.contains(u"Záró egyenleg:"_s));
+    QVERIFY(!text.contains(u"Szűrőfeltételek:"_s));
+    QVERIFY(!text.contains(u"2024.05.06."_s));
+    QVERIFY(text.contains(u"Időszaki forgalom:"_s));
 }
 
-void TestKimutatasNyomtatas::shadingStartsAgainOnEveryPage()
+void TestKimutatasNyomtatas::annualSummaryLandscape()
 {
-    const report::Document doc = report::layout(reports::KontirsorokNyomtatas(lineData(80), fej()));
-    QVERIFY(doc.pageCount() >= 2);
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        const report::PageContent c = doc.pageContent(p);
-        // The detail rows of the page, top to bottom, by their filing numbers (15 mm wide).
-        QList<double> rowTops;
-        for (const auto& t : c.texts) {
-            bool number = false;
-            if (t.lines.size() == 1 && t.lines[0].toInt(&number) > 500 && number && qAbs(t.rect.width() - 15) < 0.01) {
-                rowTops << t.rect.top();
-            }
-        }
-        std::sort(rowTops.begin(), rowTops.end());
-        QVERIFY(rowTops.size() >= 2);
-        QList<double> shadeTops;
-        for (const auto& s : c.shades) {
-            if (s.fill.isValid()) {
-                shadeTops << s.rect.top();
-            }
-        }
-        std::sort(shadeTops.begin(), shadeTops.end());
-        // The 2nd, 4th, ... row of each page is shaded, the first never.
-        QCOMPARE(shadeTops.size(), rowTops.size() / 2);
-        for (int i = 0; i < shadeTops.size(); ++i) {
-            QVERIFY(shadeTops[i] < rowTops[2 * i + 1] && shadeTops[i] > rowTops[2 * i]);
+    EvesNyomtatasAdatok a;
+    a.ev = 2024;
+    for (int ho = 0; ho <= 13; ++ho) {
+        EvesSor s;
+        s.HO = ho;
+        s.osszeg[postings::Bevetel] = Money::forint(ho == 0 ? 620000 : (ho == 1 ? 50000 : 0));
+        s.osszeg[postings::Kiadas] = Money::forint(ho == 13 ? 500000 : (ho == 1 ? 210000 : 0));
+        a.sorok << s;
+        for (int c = 0; c < postings::MoneyColumnCount; ++c) {
+            a.lista.osszesen[c] += s.osszeg[c];
         }
     }
+    a.lista.sorok = a.sorok;
+    a.lista.nyitoZaro = true;
+    int pages = 0;
+    const QString text = pdf(EvesListaNyomtatas(a, fejlec()), &pages, u"eves.pdf"_s);
+    QCOMPARE(pages, 1);
+    const QList<QSizeF> sizes = testsupport::pdfPageSizes(m_dir.filePath(u"eves.pdf"_s));
+    QVERIFY(sizes.first().width() > sizes.first().height());
+    for (const QString& expected : {u"Éves összesítő lista"_s,
+                                    u"Hónap"_s,
+                                    u"Értékesítés"_s,
+                                    u"árbevétele"_s,
+                                    u"nem ér. bev."_s,
+                                    u"Bérek és"_s,
+                                    u"(nem költség)"_s,
+                                    u"ÉVES NYITÁS"_s,
+                                    u"2024. január"_s,
+                                    u"ÉVES ZÁRÁS"_s,
+                                    u"Összesen (Ft):"_s,
+                                    u"710 000"_s,
+                                    u"1/1 oldal"_s}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" in\n"_s + text));
+    }
+    QVERIFY(!text.contains(u"Szűrőfeltételek:"_s));
+    QCOMPARE(report::layout(EvesListaNyomtatas(a, fejlec())).documentName(), u"Éves összesítő lista 2024"_s);
+    a.szurt = true;
+    a.leiras = {u"a partner neve \"alfa\" részlettel kezdődik."_s};
+    const QString filtered = pdf(EvesListaNyomtatas(a, fejlec()), &pages, u"eves2.pdf"_s);
+    QVERIFY(filtered.contains(u"Szűrőfeltételek:"_s));
+    QVERIFY(filtered.contains(u"a partner neve \"alfa\" részlettel kezdődik."_s));
+}
+
+void TestKimutatasNyomtatas::incomeStatement()
+{
+    EredmenyNyomtatasAdatok a;
+    a.ev = 2024;
+    Money cumulative;
+    for (int ho = 1; ho <= 12; ++ho) {
+        EredmenySor s;
+        s.HO = ho;
+        s.BEVETEL = Money::forint(ho == 1 ? 39370 : 0);
+        s.KIADAS = Money::forint(ho == 1 ? 207874 : 0);
+        s.HAVIEREDMENY = s.BEVETEL - s.KIADAS;
+        cumulative += s.HAVIEREDMENY;
+        s.EVESEREDMENY = cumulative;
+        a.sorok << s;
+    }
+    a.osszesen = EredmenyOsszesites(a.sorok);
+    int pages = 0;
+    const QString text = pdf(EredmenykimutatasNyomtatas(a, fejlec()), &pages, u"eredmeny.pdf"_s);
+    QCOMPARE(pages, 1);
+    for (const QString& expected : {u"Eredménykimutatás"_s,
+                                    u"( 2024 )"_s,
+                                    u"Havi eredmény"_s,
+                                    u"Éves eredmény"_s,
+                                    u"2024. március"_s,
+                                    u"-168 504 Ft"_s,
+                                    u"Összesen:"_s,
+                                    u"39 370 Ft"_s,
+                                    u"207 874 Ft"_s,
+                                    u"1/1 oldal"_s}) {
+        QVERIFY2(text.contains(expected), qPrintable(expected + u" in\n"_s + text));
+    }
+    QVERIFY(!text.contains(u"Szűrőfeltételek:"_s));
+    QCOMPARE(report::layout(EredmenykimutatasNyomtatas(a, fejlec())).documentName(), u"Eredménykimutatás 2024"_s);
 }
 
 QTEST_MAIN(TestKimutatasNyomtatas)

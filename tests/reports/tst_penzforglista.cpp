@@ -6,6 +6,7 @@
 #include "launchers.h"
 #include "modaldriver.h"
 #include "penzforglista.h"
+#include "penzforglistanyomt.h"
 #include "penzforgszures.h"
 #include "reportwindow.h"
 #include "scripteddesktop.h"
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void emptyListDoesNothing();
     void failedBuildShowsOneMessage();
     void exportWritesTheRows();
+    void printTakesTheLastBuild();
 
 private:
     void open(TPenzforgListaForm& w)
@@ -711,6 +713,53 @@ void TestPenzforgLista::exportWritesTheRows()
     QVERIFY(sheet.contains(u"<row r=\"3\""_s));
     const QString styles = QString::fromUtf8(zipEntry(file, u"xl/styles.xml"_s));
     QVERIFY(styles.contains(u"FF8080"_s));
+}
+
+void TestPenzforgLista::printTakesTheLastBuild()
+{
+    ScriptedMessages msgs;
+    PenzforgKriteriumok c = januar();
+    TPenzforgListaForm w(c);
+    open(w);
+    const QStringList built = w.SzuresLeiras();
+    // A criterion typed and left with "Mégse": the list is not rebuilt, and neither is its print.
+    bool filterSeen = false;
+    whenModal<TPenzforgSzuresForm>([&](TPenzforgSzuresForm* f) {
+        filterSeen = true;
+        auto* voucher = child<QLineEdit>(f, u"bizonylatszam"_s);
+        voucher->setFocus();
+        QTest::keyClicks(voucher, u"SZ"_s);
+        QTest::keyClick(f, Qt::Key_Escape);
+    });
+    QTest::keyClick(&w, Qt::Key_F4);
+    QVERIFY(filterSeen);
+    QCOMPARE(c.bizonylatszam, u"SZ"_s);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    bool printSeen = false;
+    whenModal<TPenzforglistanyomtForm>([&](TPenzforglistanyomtForm* p) {
+        printSeen = true;
+        QCOMPARE(p->windowTitle(), u"Pénzforgalmi lista nyomtatása"_s);
+        QCOMPARE(p->adatok().leiras, built);
+        QCOMPARE(p->adatok().sorok.size(), 2);
+        QVERIFY(p->adatok().osszesen.CsakDatumSzures);
+        QCOMPARE(p->adatok().osszesen.zaro(), common::Money::forint(-30000));
+        QVERIFY(child<QCheckBox>(p, u"CBDatum"_s)->isChecked());
+        QVERIFY(!child<QCheckBox>(p, u"CBPartner"_s)->isChecked());
+        QVERIFY(!child<QCheckBox>(p, u"CBRacsozas"_s)->isChecked());
+        QVERIFY(child<QCheckBox>(p, u"CBSatirozas"_s)->isChecked());
+        QTest::keyClick(p, Qt::Key_Escape);
+    });
+    QTest::keyClick(&w, Qt::Key_F9);
+    QVERIFY(printSeen);
+    // Without the print right: its message, no dialog.
+    m_f->deny(u"PENZFORGLISTA_LISTANYOMTATAS"_s);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto stop = whenModal<TPenzforglistanyomtForm>([&](TPenzforglistanyomtForm* p) { p->reject(); });
+    QTest::keyClick(&w, Qt::Key_F9);
+    *stop = true;
+    QCOMPARE(msgs.texts(), QStringList{u"Nincs jogosultsága ehhez a funkcióhoz!"_s});
 }
 
 QTEST_MAIN(TestPenzforgLista)

@@ -2,6 +2,7 @@
 
 #include "common/dates.h"
 #include "connections.h"
+#include "eredmenykimutatasnyomt.h"
 #include "ui_eredmenykimutatas.h"
 
 #include <QComboBox>
@@ -133,7 +134,11 @@ void TEredmenykimutatasForm::showFooter()
 
 std::unique_ptr<QDialog> TEredmenykimutatasForm::nyomtatasAblak()
 {
-    return nullptr;
+    reports::EredmenyNyomtatasAdatok a;
+    a.sorok = m_rows->rowsInOrder();
+    a.osszesen = m_osszesen;
+    a.ev = ev();
+    return std::make_unique<TEredmenykimutatasNyomtForm>(std::move(a), this);
 }
 
 core::ExportTabla TEredmenykimutatasForm::exportTabla()

@@ -1,6 +1,7 @@
 #include "eveslista.h"
 
 #include "connections.h"
+#include "eveslistanyomt.h"
 #include "eveslistaszures.h"
 #include "konyveles.h"
 #include "messages/messages.h"
@@ -221,7 +222,13 @@ void TEvesListaForm::SzuresTorlese()
 
 std::unique_ptr<QDialog> TEvesListaForm::nyomtatasAblak()
 {
-    return nullptr;
+    reports::EvesNyomtatasAdatok a;
+    a.lista = m_lista;
+    a.sorok = m_rows->rowsInOrder();
+    a.ev = ev();
+    a.szurt = szurt();
+    a.leiras = SzuresLeiras();
+    return std::make_unique<TEveslistanyomtForm>(std::move(a), this);
 }
 
 core::ExportTabla TEvesListaForm::exportTabla()

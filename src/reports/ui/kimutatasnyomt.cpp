@@ -2,32 +2,35 @@
 
 #include "common/printing.h"
 
-KimutatasNyomtForm::KimutatasNyomtForm(const QString& formName,
-                                       const QString& prefix,
-                                       QList<common::PrintOption> extraOptions,
-                                       bool szurt,
-                                       QStringList leiras,
-                                       QWidget* parent)
-    : ListPrintDialog(formName, common::listPrintOptions(prefix) + extraOptions, parent)
+KimutatasNyomtAblak::KimutatasNyomtAblak(const QString& formName,
+                                         const QString& prefix,
+                                         const QList<common::PrintOption>& extra,
+                                         QWidget* parent)
+    : ListPrintDialog(
+        formName,
+        [&] {
+            QList<common::PrintOption> o = common::listPrintOptions(prefix);
+            for (int i = 0; i < extra.size(); ++i) {
+                o.insert(1 + i, extra[i]);
+            }
+            return o;
+        }(),
+        parent)
     , m_prefix(prefix)
-    , m_szurt(szurt)
-    , m_leiras(std::move(leiras))
 {}
 
-reports::ListaFej KimutatasNyomtForm::listaFej()
+reports::NyomtatasFejlec KimutatasNyomtAblak::fejlec()
 {
-    reports::ListaFej f;
-    f.szurt = m_szurt;
-    f.leiras = m_leiras;
+    reports::NyomtatasFejlec f;
     const ListLines lines = listLines();
     f.lista1Sor = lines.first;
     f.lista2Sor = lines.second;
-    f.nyomtatas = QDateTime::currentDateTime();
+    f.nyomtatasIdeje = QDateTime::currentDateTime();
     f.lablec = common::ListaLablec();
     const report::ListOptions o = listOptions(m_prefix);
+    f.satirozasSzin = o.shade;
     f.datum = o.date;
     f.racsozas = o.gridLines;
     f.satirozas = o.shading;
-    f.satirSzin = o.shade;
     return f;
 }

@@ -3,26 +3,22 @@
 #include "kimutatasnyomtatas.h"
 #include "listprintdialog.h"
 
-#include <QStringList>
-
-// The print dialog of a report list: the options under the report's prefix, and the title
-// block's texts (company lines, date, footer, shading) with the description of the list's
-// last build.
-class KimutatasNyomtForm : public ListPrintDialog
+// The print dialogs of the reports: the options under the report's prefix, and the header
+// every report's print takes from them and from the company's settings.
+class KimutatasNyomtAblak : public ListPrintDialog
 {
     Q_OBJECT
-protected:
-    KimutatasNyomtForm(const QString& formName,
-                       const QString& prefix,
-                       QList<common::PrintOption> extraOptions,
-                       bool szurt,
-                       QStringList leiras,
-                       QWidget* parent);
+public:
+    // The header of the print as the options and the settings stand.
+    reports::NyomtatasFejlec fejlec();
 
-    reports::ListaFej listaFej();
+protected:
+    KimutatasNyomtAblak(const QString& formName,
+                        const QString& prefix,
+                        const QList<common::PrintOption>& extra,
+                        QWidget* parent);
+    const QString& prefix() const { return m_prefix; }
 
 private:
     QString m_prefix;
-    bool m_szurt;
-    QStringList m_leiras;
 };

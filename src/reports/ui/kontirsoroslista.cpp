@@ -229,7 +229,9 @@ std::unique_ptr<QDialog> TKontirsoroslistaForm::nyomtatasAblak()
     a.osszesen = m_osszesen;
     a.bevetel = m_epites.bevetel;
     a.kiadas = m_epites.kiadas;
-    return std::make_unique<TKontirsoroslistanyomtForm>(std::move(a), szurt(), SzuresLeiras(), this);
+    a.szurt = szurt();
+    a.leiras = SzuresLeiras();
+    return std::make_unique<TKontirsoroslistanyomtForm>(std::move(a), this);
 }
 
 core::ExportTabla TKontirsoroslistaForm::exportTabla()

@@ -6,16 +6,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString prefix = u"Kontirsoroslista"_s;
-const common::PrintOption csoport{prefix + u"_csoport"_s, u"CBCsoport"_s, false};
+const QString kontirPrefix = u"Kontirsoroslista"_s;
+const common::PrintOption csoport{kontirPrefix + u"_csoport"_s, u"CBCsoport"_s, false};
 
 } // namespace
 
-TKontirsoroslistanyomtForm::TKontirsoroslistanyomtForm(reports::KontirNyomtatasAdatok adatok,
-                                                       bool szurt,
-                                                       QStringList leiras,
-                                                       QWidget* parent)
-    : KimutatasNyomtForm(FormNev, prefix, {csoport}, szurt, std::move(leiras), parent)
+TKontirsoroslistanyomtForm::TKontirsoroslistanyomtForm(reports::KontirNyomtatasAdatok adatok, QWidget* parent)
+    : KimutatasNyomtAblak(FormNev, kontirPrefix, {csoport}, parent)
     , m_ui(std::make_unique<Ui::TKontirsoroslistanyomtForm>())
     , m_adatok(std::move(adatok))
 {
@@ -29,5 +26,5 @@ TKontirsoroslistanyomtForm::~TKontirsoroslistanyomtForm() = default;
 report::Report TKontirsoroslistanyomtForm::buildReport()
 {
     m_adatok.csoport = option(csoport.key);
-    return reports::KontirsorokNyomtatas(m_adatok, listaFej());
+    return reports::KontirsorokNyomtatas(m_adatok, fejlec());
 }

@@ -10,16 +10,13 @@ class TKontirsoroslistanyomtForm;
 
 // "Kontírsorok lista nyomtatása": the date, the group column, the row lines and the shading,
 // then the preview of the lines in the list's order with its totals.
-class TKontirsoroslistanyomtForm : public KimutatasNyomtForm
+class TKontirsoroslistanyomtForm : public KimutatasNyomtAblak
 {
     Q_OBJECT
 public:
     static inline const QString FormNev = QStringLiteral("KontirsoroslistanyomtForm");
 
-    TKontirsoroslistanyomtForm(reports::KontirNyomtatasAdatok adatok,
-                               bool szurt,
-                               QStringList leiras,
-                               QWidget* parent = nullptr);
+    TKontirsoroslistanyomtForm(reports::KontirNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TKontirsoroslistanyomtForm() override;
 
 protected:

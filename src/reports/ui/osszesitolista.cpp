@@ -209,7 +209,9 @@ std::unique_ptr<QDialog> TOsszesitolistaForm::nyomtatasAblak()
     a.nevFelirat = m_rows->columns()[m_rows->fieldColumn(u"MEGNEVEZES"_s)].plainTitle();
     a.sorok = m_rows->rowsInOrder();
     a.osszesen = m_osszesen;
-    return std::make_unique<TOsszesitolistaNyomtForm>(std::move(a), szurt(), SzuresLeiras(), this);
+    a.szurt = szurt();
+    a.leiras = SzuresLeiras();
+    return std::make_unique<TOsszesitolistaNyomtForm>(std::move(a), this);
 }
 
 core::ExportTabla TOsszesitolistaForm::exportTabla()

@@ -4,11 +4,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TOsszesitolistaNyomtForm::TOsszesitolistaNyomtForm(reports::OsszesitoNyomtatasAdatok adatok,
-                                                   bool szurt,
-                                                   QStringList leiras,
-                                                   QWidget* parent)
-    : KimutatasNyomtForm(FormNev, u"Jogcimosszesito"_s, {}, szurt, std::move(leiras), parent)
+TOsszesitolistaNyomtForm::TOsszesitolistaNyomtForm(reports::OsszesitoNyomtatasAdatok adatok, QWidget* parent)
+    : KimutatasNyomtAblak(FormNev, u"Jogcimosszesito"_s, {}, parent)
     , m_ui(std::make_unique<Ui::TOsszesitolistaNyomtForm>())
     , m_adatok(std::move(adatok))
 {
@@ -21,5 +18,5 @@ TOsszesitolistaNyomtForm::~TOsszesitolistaNyomtForm() = default;
 
 report::Report TOsszesitolistaNyomtForm::buildReport()
 {
-    return reports::OsszesitoNyomtatas(m_adatok, listaFej());
+    return reports::OsszesitoNyomtatas(m_adatok, fejlec());
 }

@@ -10,16 +10,13 @@ class TOsszesitolistaNyomtForm;
 
 // The print dialog of the summary lists: the date, the row lines and the shading, then the
 // preview titled by the mode.
-class TOsszesitolistaNyomtForm : public KimutatasNyomtForm
+class TOsszesitolistaNyomtForm : public KimutatasNyomtAblak
 {
     Q_OBJECT
 public:
     static inline const QString FormNev = QStringLiteral("OsszesitolistaNyomtForm");
 
-    TOsszesitolistaNyomtForm(reports::OsszesitoNyomtatasAdatok adatok,
-                             bool szurt,
-                             QStringList leiras,
-                             QWidget* parent = nullptr);
+    TOsszesitolistaNyomtForm(reports::OsszesitoNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TOsszesitolistaNyomtForm() override;
 
 protected:

@@ -205,7 +205,9 @@ std::unique_ptr<QDialog> TPartnerForgListaForm::nyomtatasAblak()
     a.tipus = m_epites.tipus;
     a.sorok = m_rows->rowsInOrder();
     a.osszesen = m_osszesen;
-    return std::make_unique<TPartnerForgListanyomtForm>(std::move(a), szurt(), SzuresLeiras(), this);
+    a.szurt = szurt();
+    a.leiras = SzuresLeiras();
+    return std::make_unique<TPartnerForgListanyomtForm>(std::move(a), this);
 }
 
 core::ExportTabla TPartnerForgListaForm::exportTabla()

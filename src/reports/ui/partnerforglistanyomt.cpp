@@ -4,11 +4,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-TPartnerForgListanyomtForm::TPartnerForgListanyomtForm(reports::PartnerForgNyomtatasAdatok adatok,
-                                                       bool szurt,
-                                                       QStringList leiras,
-                                                       QWidget* parent)
-    : KimutatasNyomtForm(FormNev, adatok.tipus + u"_SzamlaForgLista"_s, {}, szurt, std::move(leiras), parent)
+TPartnerForgListanyomtForm::TPartnerForgListanyomtForm(reports::PartnerForgNyomtatasAdatok adatok, QWidget* parent)
+    : KimutatasNyomtAblak(FormNev, adatok.tipus + u"_SzamlaForgLista"_s, {}, parent)
     , m_ui(std::make_unique<Ui::TPartnerForgListanyomtForm>())
     , m_adatok(std::move(adatok))
 {
@@ -21,5 +18,5 @@ TPartnerForgListanyomtForm::~TPartnerForgListanyomtForm() = default;
 
 report::Report TPartnerForgListanyomtForm::buildReport()
 {
-    return reports::PartnerForgNyomtatas(m_adatok, listaFej());
+    return reports::PartnerForgNyomtatas(m_adatok, fejlec());
 }

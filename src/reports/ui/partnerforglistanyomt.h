@@ -9,16 +9,13 @@ class TPartnerForgListanyomtForm;
 }
 
 // "Partnerforgalom nyomtatása": the options kept per invoice type, then the preview.
-class TPartnerForgListanyomtForm : public KimutatasNyomtForm
+class TPartnerForgListanyomtForm : public KimutatasNyomtAblak
 {
     Q_OBJECT
 public:
     static inline const QString FormNev = QStringLiteral("PartnerForgListanyomtForm");
 
-    TPartnerForgListanyomtForm(reports::PartnerForgNyomtatasAdatok adatok,
-                               bool szurt,
-                               QStringList leiras,
-                               QWidget* parent = nullptr);
+    TPartnerForgListanyomtForm(reports::PartnerForgNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TPartnerForgListanyomtForm() override;
 
 protected:

@@ -6,6 +6,7 @@
 #include "konyvelesbetoltes.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "penzforglistanyomt.h"
 #include "penzforgszures.h"
 #include "session.h"
 #include "ui_penzforglista.h"
@@ -336,7 +337,12 @@ void TPenzforgListaForm::NaponBeluliAtrendezesMeghivasa(const QString& direction
 
 std::unique_ptr<QDialog> TPenzforgListaForm::nyomtatasAblak()
 {
-    return nullptr;
+    reports::PenzforgNyomtatasAdatok a;
+    a.sorok = sorokSorrendben();
+    a.osszesen = m_osszesen;
+    a.szurt = szurt();
+    a.leiras = SzuresLeiras();
+    return std::make_unique<TPenzforglistanyomtForm>(std::move(a), this);
 }
 
 core::ExportTabla TPenzforgListaForm::exportTabla()
