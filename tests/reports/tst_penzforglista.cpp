@@ -13,13 +13,15 @@
 #include "settings/settings.h"
 #include "typing.h"
 #include "widgets/dateedit.h"
-#include "zipentry.h"
+#include "xlsxcells.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -556,6 +558,13 @@ void TestPenzforgLista::moveOfAVanishedPosting()
     QCOMPARE(msgs.texts(), QStringList{postings::TetelTorolveUzenet});
     QCOMPARE(ids(w), (QList<int>{2, 4}));
     QCOMPARE(w.browse()->currentRow(), 0);
+    // F5 on a row that is gone: the first row.
+    goTo(w, 4);
+    db::execText(m_f->other(), u"delete from konyveles where id = 4"_s);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_VERIFY(w.teljesLista());
+    QCOMPARE(ids(w), QList<int>{2});
+    QCOMPARE(w.browse()->currentRow(), 0);
 }
 
 void TestPenzforgLista::postingAndPartnerSheet()
@@ -703,16 +712,38 @@ void TestPenzforgLista::exportWritesTheRows()
     QCOMPARE(desktop.dialogs().size(), 1);
     QVERIFY(desktop.dialogs()[0].startPath.endsWith(u"Pénzforgalmi lista (Minden pénztár).xlsx"_s));
     QCOMPARE(msgs.texts(), QStringList{u"Szeretné most megnyitni az XLS táblázatot?"_s});
-    bool ok = false;
-    const QString sheet = QString::fromUtf8(zipEntry(file, u"xl/worksheets/sheet1.xml"_s, &ok));
-    QVERIFY(ok);
-    const QString texts = sheet + QString::fromUtf8(zipEntry(file, u"xl/sharedStrings.xml"_s));
-    QVERIFY(texts.contains(u"Egyenleg"_s));
-    QVERIFY(texts.contains(u"Anyagvásárlás"_s));
-    // The caption row and the two postings; the negative balance's row is filled.
-    QVERIFY(sheet.contains(u"<row r=\"3\""_s));
-    const QString styles = QString::fromUtf8(zipEntry(file, u"xl/styles.xml"_s));
-    QVERIFY(styles.contains(u"FF8080"_s));
+    const testsupport::ReadBook b = testsupport::readBook(file);
+    QCOMPARE(b.cells["H1"].value, u"Egyenleg"_s);
+    QCOMPARE(b.cells["E3"].value, u"Anyagvásárlás"_s);
+    // The cash desk's negative balance fills its whole row, and only that row.
+    QCOMPARE(b.cells["H3"].value, u"-30000"_s);
+    for (const char* cell : {"A3", "E3", "H3", "I3"}) {
+        QCOMPARE(b.cells[cell].fill.right(6), u"FF8080"_s);
+    }
+    QVERIFY(b.cells["A2"].fill.isEmpty());
+    // The totals row holds the list's own totals as values, nothing under the other columns.
+    QCOMPARE(b.cells["F4"].value, u"50000"_s);
+    QCOMPARE(b.cells["G4"].value, u"200000"_s);
+    QCOMPARE(b.cells["H4"].value, u"-150000"_s);
+    for (const char* cell : {"F4", "G4", "H4"}) {
+        QVERIFY(b.cells[cell].formula.isEmpty());
+        QVERIFY(b.cells[cell].bold);
+        QCOMPARE(b.cells[cell].numberFormat, u"#,###0 [$Ft]"_s);
+    }
+    QVERIFY(b.cells["A4"].value.isEmpty());
+    QVERIFY(!b.cells.contains("A5"));
+
+    // A target that cannot be written (a folder of that name, as a file another program
+    // holds): the save warning, no question, the earlier file stays.
+    msgs.clear();
+    const QString blocked = dir.filePath(u"foglalt.xlsx"_s);
+    QVERIFY(QDir().mkdir(blocked));
+    desktop.answerNext(blocked);
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(msgs.texts(), QStringList{core::ExcelMentesSikertelen});
+    QCOMPARE(msgs.shown()[0].kind, platform::MessageService::Kind::Warning);
+    QVERIFY(QFileInfo(blocked).isDir());
+    QCOMPARE(testsupport::readBook(file).cells["F4"].value, u"50000"_s);
 }
 
 void TestPenzforgLista::printTakesTheLastBuild()
