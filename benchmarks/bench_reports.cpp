@@ -341,9 +341,7 @@ int main(int argc, char* argv[])
             << plan(c, e.rowsSql + u" limit 300"_s, e.values).join(u'\n') << Qt::endl;
         out << "plan of its totals:\n"
             << plan(c,
-                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from konyveles k left outer join ugyfel u on "
-                    "k.ugyfelid=u.id where "_s
-                        + e.where,
+                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from "_s + e.from + u" where "_s + e.where,
                     e.values)
                    .join(u'\n')
             << Qt::endl;

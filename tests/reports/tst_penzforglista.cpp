@@ -70,6 +70,7 @@ private Q_SLOTS:
     void launcherRefusals();
     void filterClosingRuleAndTicks();
     void filterPresetsMemoAndNumbers();
+    void filterPickersFillTheCriteria();
     void sortTitleClicksAndTieBreaks();
     void searchStartsWithALetter();
     void movesWithinTheDay();
@@ -403,6 +404,61 @@ void TestPenzforgLista::filterPresetsMemoAndNumbers()
     QTest::keyClick(&f, Qt::Key_F10);
     QVERIFY(!f.isVisible());
     QCOMPARE(c.datumtol, QDate(2024, 4, 1));
+}
+
+void TestPenzforgLista::filterPickersFillTheCriteria()
+{
+    ScriptedMessages msgs;
+    QStringList asked;
+    launchers::setPartnerValaszto([&](const launchers::PartnerValasztoMezok& m, QWidget*) {
+        asked << u"partner %1 %2"_s.arg(m.KivalasztandoID).arg(m.KeresettNev);
+        return std::optional<launchers::PartnerValasztas>(
+            launchers::PartnerValasztas{reportfixture::Alfa, u"Alfa Kft"_s});
+    });
+    const launchers::JogcimTallozo previous = launchers::jogcimTallozo();
+    launchers::setJogcimTallozo([&](QWidget*, const launchers::JogcimTallozasKeres& k) {
+        asked << u"jogcim "_s + k.keresoMezo;
+        return 301; // "ÁE" "Áru eladás"
+    });
+    PenzforgKriteriumok c = januar();
+    TPenzforgListaForm w(c);
+    open(w);
+    bool seen = false;
+    whenModal<TPenzforgSzuresForm>([&](TPenzforgSzuresForm* f) {
+        seen = true;
+        // F3 on the first page: the picked partner, "törzsből:".
+        auto* partner = child<QLineEdit>(f, u"ugyfelnev"_s);
+        partner->setFocus();
+        QTest::keyClicks(partner, u"alf"_s);
+        QTest::keyClick(partner, Qt::Key_F3);
+        QCOMPARE(partner->text(), u"Alfa Kft"_s);
+        QCOMPARE(child<QComboBox>(f, u"ugyfelnevszurmod"_s)->currentText(), u"törzsből:"_s);
+        // F3 on the second page, from the quick code: both title boxes, exactly.
+        QTest::keyClick(f, Qt::Key_K, Qt::AltModifier);
+        auto* code = child<QLineEdit>(f, u"gyorskod"_s);
+        QTRY_VERIFY(code->hasFocus());
+        QTest::keyClick(code, Qt::Key_F3);
+        QCOMPARE(code->text(), u"ÁE"_s);
+        QCOMPARE(child<QLineEdit>(f, u"jogcimneve"_s)->text(), u"Áru eladás"_s);
+        QCOMPARE(child<QComboBox>(f, u"gyorskodszurmod"_s)->currentIndex(), int(common::Pontosan));
+        QCOMPARE(child<QComboBox>(f, u"jogcimneveszurmod"_s)->currentIndex(), int(common::Pontosan));
+        QTest::keyClick(f, Qt::Key_F10);
+    });
+    QTest::keyClick(&w, Qt::Key_F4);
+    QVERIFY(seen);
+    QTRY_VERIFY(w.teljesLista());
+    QCOMPARE(asked, (QStringList{u"partner 0 alf"_s, u"jogcim GYORSKOD"_s}));
+    QCOMPARE(c.KivalasztottPartnerID, int(reportfixture::Alfa));
+    // Posting 2 alone, filtered by the partner's code and the title; no opening balance.
+    QCOMPARE(ids(w), QList<int>{2});
+    QVERIFY(w.szurt());
+    QVERIFY(!w.CsakDatumSzures());
+    QVERIFY(w.SzuresLeiras().contains(u"partner kódja: 1,"_s));
+    QVERIFY(!child<QLabel>(&w, u"NyitoLabel"_s)->isVisible());
+    QCOMPARE(column(w, u"CALCEGYENLEG"_s), QStringList{u"50 000 Ft"_s});
+    QVERIFY(msgs.shown().isEmpty());
+    launchers::setPartnerValaszto({});
+    launchers::setJogcimTallozo(previous);
 }
 
 void TestPenzforgLista::sortTitleClicksAndTieBreaks()
