@@ -22,6 +22,7 @@ struct BrowseColumn
     bool calculated = false; // neither sorted nor searched
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     BrowseFormat format = BrowseFormat::Auto; // Forint: "#,###0 Ft", right-aligned by the register
+    bool searchable = true;                   // false: it sorts, but the search box says it cannot search it
 
     // A field the window reads but the grid does not show (the key, the row version).
     static BrowseColumn hidden(const QString& field) { return {field, field, 6, false}; }
