@@ -60,8 +60,7 @@ public:
     {}
     void add(const QString& tipus, const A60Adoszam& a, const QString& szlanev, const QString& netto, const QString& j)
     {
-        m_values << a.orszagkod << a.euadoszam << szlanev << netto << (j.isEmpty() ? QVariant() : QVariant(j))
-                 << tipus;
+        m_values << a.orszagkod << a.euadoszam << szlanev << netto << (j.isEmpty() ? QVariant() : QVariant(j)) << tipus;
         if (++m_count == 500) {
             flush();
         }
@@ -302,8 +301,7 @@ A60Osszesites A60NyilatkozatEpites(const QSqlDatabase& db)
                                    "left join abevafa a2 on a2.id = g.abevsoridextra "
                                    "where (u.id is null or j.id is null) "
                                    "and (a1.bevallsor in ("_s
-                                       + sorok + u") or a2.bevallsor in ("_s + sorok
-                                       + u")) order by g.id"_s,
+                                       + sorok + u") or a2.bevallsor in ("_s + sorok + u")) order by g.id"_s,
                                    mindketto);
             while (q.next()) {
                 const QString bizonylat = q.value(0).toString();
@@ -353,8 +351,7 @@ A60Osszesites A60NyilatkozatEpites(const QSqlDatabase& db)
                     const int ugyfel = q.value(4).toInt();
                     if (!hibasPartnerek.contains(ugyfel)) {
                         hibasPartnerek.insert(ugyfel);
-                        o.partnerLista +=
-                            u"(Ügyfélkód: "_s + QString::number(ugyfel) + u") "_s + szlanev + hiba + CrLf;
+                        o.partnerLista += u"(Ügyfélkód: "_s + QString::number(ugyfel) + u") "_s + szlanev + hiba + CrLf;
                     }
                     continue;
                 }
@@ -370,9 +367,8 @@ A60Osszesites A60NyilatkozatEpites(const QSqlDatabase& db)
                      "sum(ertek) as ertek from tempa60seged group by tipus, orszagkod, euadoszam, szlanev, jeloles"_s);
         db::execText(db, u"delete from tempa60nyilv where ertek < 500 and ertek > -500"_s);
 
-        QSqlQuery q = db::exec(
-            db,
-            u"select tipus, count(tipus), sum(ertek) from tempa60nyilv group by tipus order by tipus"_s);
+        QSqlQuery q =
+            db::exec(db, u"select tipus, count(tipus), sum(ertek) from tempa60nyilv group by tipus order by tipus"_s);
         while (q.next()) {
             const int t = q.value(0).toString().toInt();
             if (t >= 1 && t <= 4) {
@@ -397,10 +393,8 @@ QString A60Sor::kulcs() const
     return QStringList{tipus, orszagkod, euadoszam, szlanev, jeloles}.join(u'|');
 }
 
-QList<A60Sor> A60Sorok(const QSqlDatabase& db,
-                       const QString& tipus,
-                       const QString& rendezesMezo,
-                       const QString& rendezesIrany)
+QList<A60Sor>
+A60Sorok(const QSqlDatabase& db, const QString& tipus, const QString& rendezesMezo, const QString& rendezesIrany)
 {
     QString mezo = u"EUADOSZAM"_s;
     for (const QString& m : A60RendezesMezok) {

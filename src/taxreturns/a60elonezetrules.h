@@ -26,15 +26,15 @@ namespace taxreturns {
 
 // "1" supply of goods, "2" acquisition of goods, "3" services supplied, "4" services
 // received; the return lines that select each.
-inline const QStringList A60Tipusok = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                       QStringLiteral("4")};
+inline const QStringList A60Tipusok = {
+    QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
 const QStringList& A60BevallasSorok(const QString& tipus);
 
 // The type and marking letter of an item by its two return lines and its posting title.
 struct A60Besorolas
 {
     QString tipus;
-    QString jeloles;            // empty for none
+    QString jeloles;               // empty for none
     bool jogcimPontositas = false; // a line 57 or 58 whose title names neither word ("X")
     bool operator==(const A60Besorolas&) const = default;
 };
@@ -92,8 +92,10 @@ struct A60Sor
     // The row's key as the window keeps it: the five texts joined with "|".
     QString kulcs() const;
 };
-inline const QStringList A60RendezesMezok = {QStringLiteral("ORSZAGKOD"), QStringLiteral("EUADOSZAM"),
-                                             QStringLiteral("SZLANEV"),   QStringLiteral("ERTEK"),
+inline const QStringList A60RendezesMezok = {QStringLiteral("ORSZAGKOD"),
+                                             QStringLiteral("EUADOSZAM"),
+                                             QStringLiteral("SZLANEV"),
+                                             QStringLiteral("ERTEK"),
                                              QStringLiteral("JELOLES")};
 QList<A60Sor> A60Sorok(const QSqlDatabase& db,
                        const QString& tipus,

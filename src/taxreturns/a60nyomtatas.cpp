@@ -36,9 +36,10 @@ report::Report A60Nyomtatas(const A60NyomtatasAdatok& a, report::ListOptions opt
     const QFont heading = ListPrint::font(10, true);
     const QFont caption = ListPrint::font(9, true);
     g.header.heightMm = 14;
-    g.header.texts.push_back(report::textAt(
-        {0, 1.5, 194, 5}, rows.text([](const A60Sor& s) { return A60Fejlec(s.tipus); }), heading));
-    g.header.texts.push_back(report::textAt({0, 8, 14, 5}, report::Text::fixed(u"Ország"_s), caption, Qt::AlignHCenter));
+    g.header.texts.push_back(
+        report::textAt({0, 1.5, 194, 5}, rows.text([](const A60Sor& s) { return A60Fejlec(s.tipus); }), heading));
+    g.header.texts.push_back(
+        report::textAt({0, 8, 14, 5}, report::Text::fixed(u"Ország"_s), caption, Qt::AlignHCenter));
     g.header.texts.push_back(report::textAt({15, 8, 35, 5}, report::Text::fixed(u"EU adószám"_s), caption));
     g.header.texts.push_back(report::textAt({51, 8, 75, 5}, report::Text::fixed(u"Cégnév"_s), caption));
     g.header.texts.push_back(

@@ -79,9 +79,8 @@ public:
     int ugyfel(const QString& nev, const QString& euadoszam)
     {
         const int id = m_next++;
-        db::exec(m_db,
-                 QStringLiteral("insert into ugyfel (id, szlanev, euadoszam) values (?, ?, ?)"),
-                 {id, nev, euadoszam});
+        db::exec(
+            m_db, QStringLiteral("insert into ugyfel (id, szlanev, euadoszam) values (?, ?, ?)"), {id, nev, euadoszam});
         return id;
     }
 

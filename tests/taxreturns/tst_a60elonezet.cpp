@@ -265,8 +265,8 @@ void TestA60Elonezet::brokenPeriodChecks_data()
         << u"2024.03.15."_s << u"2024.03.14."_s << u"A bevallás záró dátuma nem lehet kisebb a kezdő dátumnál!"_s
         << u"datumig"_s;
     QTest::newRow("a whole year of another year")
-        << u"2023.01.01."_s << u"2023.12.31."_s
-        << u"A bevallás időszakának kezdő dátuma 2024. évre kell vonatkozzon!"_s << u"datumtol"_s;
+        << u"2023.01.01."_s << u"2023.12.31."_s << u"A bevallás időszakának kezdő dátuma 2024. évre kell vonatkozzon!"_s
+        << u"datumtol"_s;
 }
 
 void TestA60Elonezet::brokenPeriodChecks()
@@ -304,8 +304,7 @@ void TestA60Elonezet::tabsRowsAndTotals()
     QCOMPARE(child<QToolButton>(&w, u"TabSheetPage1"_s)->text(), u"A60-0&1 Termékértékesítés (3 db)"_s);
     QCOMPARE(child<QToolButton>(&w, u"TabSheetPage2"_s)->text(), u"A60-0&2 EU termékbeszerzés (1 db)"_s);
     QCOMPARE(child<QToolButton>(&w, u"TabSheetPage3"_s)->text(), u"A60-0&3 EU szolgáltatásnyújtás (2 db)"_s);
-    QCOMPARE(child<QToolButton>(&w, u"TabSheetPage4"_s)->text(),
-             u"A60-0&4 EU szolgáltatás igénybevétel (1 db)"_s);
+    QCOMPARE(child<QToolButton>(&w, u"TabSheetPage4"_s)->text(), u"A60-0&4 EU szolgáltatás igénybevétel (1 db)"_s);
     QVERIFY(child<QToolButton>(&w, u"TabSheetPage1"_s)->isChecked());
     QCOMPARE(w.aktivTipus(), u"1"_s);
     QVERIFY(!w.NincsTetel);

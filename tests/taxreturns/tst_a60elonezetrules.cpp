@@ -160,8 +160,7 @@ void TestA60ElonezetRules::euTaxNumbers_data()
     QTest::newRow("country alone, acquisition") << u"de "_s << u"2"_s << QString() << u"DE"_s << u"0"_s;
     QTest::newRow("country alone, services received") << u"DE"_s << u"4"_s << QString() << u"DE"_s << u"0"_s;
     QTest::newRow("digit first") << u"1A23456789"_s << u"1"_s
-                                 << u": az EU adószám első két karaktere csak betű lehet!"_s << QString()
-                                 << QString();
+                                 << u": az EU adószám első két karaktere csak betű lehet!"_s << QString() << QString();
     QTest::newRow("missing") << u"  "_s << u"1"_s << u": hiányzó EU adószám!"_s << QString() << QString();
     QTest::newRow("accented country code") << u"átu12345678"_s << u"2"_s << QString() << u"AT"_s << u"U12345678"_s;
 }
@@ -188,16 +187,15 @@ void TestA60ElonezetRules::markingCaptions_data()
     QTest::addColumn<QString>("felirat");
     QTest::addColumn<QString>("betuvel");
     QTest::newRow("intermediary, goods") << u"1"_s << u"B"_s << u"Közbenső vevő"_s << u"B - Közbenső vevő"_s;
-    QTest::newRow("warehouse, goods") << u"1"_s << u"R"_s << u"Adóraktár üzemeltető"_s
-                                      << u"R - Adóraktár üzemeltető"_s;
+    QTest::newRow("warehouse, goods") << u"1"_s << u"R"_s << u"Adóraktár üzemeltető"_s << u"R - Adóraktár üzemeltető"_s;
     QTest::newRow("warehouse, acquisition") << u"2"_s << u"R"_s << QString() << QString();
     QTest::newRow("final buyer, acquisition") << u"2"_s << u"C"_s << u"Végső vevő"_s << u"C - Végső vevő"_s;
     QTest::newRow("final buyer, goods") << u"1"_s << u"C"_s << QString() << QString();
     QTest::newRow("transfer") << u"2"_s << u"V"_s << u"Vagyonáthelyezés"_s << u"V - Vagyonáthelyezés"_s;
     QTest::newRow("representative") << u"2"_s << u"K"_s << u"Közvetett vámjogi képviselő"_s
                                     << u"K - Közvetett vámjogi képviselő"_s;
-    QTest::newRow("faulty under services") << u"3"_s << u"X"_s << u"Hibásnak jelölt tétel"_s
-                                           << u"X - Hibásnak jelölt tétel"_s;
+    QTest::newRow("faulty under services")
+        << u"3"_s << u"X"_s << u"Hibásnak jelölt tétel"_s << u"X - Hibásnak jelölt tétel"_s;
     QTest::newRow("intermediary under services") << u"4"_s << u"B"_s << QString() << QString();
     QTest::newRow("no letter") << u"1"_s << QString() << QString() << QString();
 }
@@ -299,8 +297,7 @@ void TestA60ElonezetRules::partnersAndTitlesThatCannotStand()
     db::exec(db(), u"delete from ugyfel where id = ?"_s, {torolt});
 
     const A60Osszesites o = epites();
-    QCOMPARE(nyilv(),
-             (QStringList{u"1 CZ 12345678 R Praha s.r.o. 10000"_s, u"1 CZ 12345678 X Praha s.r.o. 50000"_s}));
+    QCOMPARE(nyilv(), (QStringList{u"1 CZ 12345678 R Praha s.r.o. 10000"_s, u"1 CZ 12345678 X Praha s.r.o. 50000"_s}));
     const QString id = u"(Ügyfélkód: "_s;
     QCOMPARE(o.figyelmeztetesek(),
              (QStringList{

@@ -27,8 +27,7 @@ using taxreturns::A60Sor;
 
 namespace {
 
-const QString NincsTetelSzoveg =
-    u"A megadott időszakra vonatkozóan nincs olyan tétel, ami érintené ezt a bevallást!"_s;
+const QString NincsTetelSzoveg = u"A megadott időszakra vonatkozóan nincs olyan tétel, ami érintené ezt a bevallást!"_s;
 const QString NyomtatasJog = u"AFAANALITIKA_LISTANYOMTATAS"_s;
 
 enum Oszlop { Orszagkod, Euadoszam, Szlanev, Ertek, Jeloles, CalcJeloles, Tipus };
@@ -40,7 +39,8 @@ TypedRowModel<A60Sor>* makeRows(const QString* tipus)
     ertek.searchable = false;
     const Qt::Alignment kozep = Qt::AlignHCenter | Qt::AlignVCenter;
     QList<Rows::Column> c = {
-        {{u"ORSZAGKOD"_s, u"Országkód"_s, 2, true, false, kozep}, [](const A60Sor& s) { return QVariant(s.orszagkod); }},
+        {{u"ORSZAGKOD"_s, u"Országkód"_s, 2, true, false, kozep},
+         [](const A60Sor& s) { return QVariant(s.orszagkod); }},
         {{u"EUADOSZAM"_s, u"Közösségi adószám"_s, 20}, [](const A60Sor& s) { return QVariant(s.euadoszam); }},
         {{u"SZLANEV"_s, u"Cégnév"_s, 57}, [](const A60Sor& s) { return QVariant(s.szlanev); }},
         {ertek, [](const A60Sor& s) { return QVariant::fromValue(s.ertek); }},
@@ -51,8 +51,7 @@ TypedRowModel<A60Sor>* makeRows(const QString* tipus)
         {BrowseColumn::hidden(u"TIPUS"_s), [](const A60Sor& s) { return QVariant(s.tipus); }},
     };
     // The row's key is its five texts (the statement has no row id).
-    return new Rows(
-        c, [](const A60Sor& s) { return qint64(qHash(s.kulcs()) | 1u); }, {});
+    return new Rows(c, [](const A60Sor& s) { return qint64(qHash(s.kulcs()) | 1u); }, {});
 }
 
 } // namespace

@@ -14,9 +14,10 @@ const QString Satirozas = u"A60 bevallás listasatírozás"_s;
 } // namespace
 
 Ta60elonezetnyomtForm::Ta60elonezetnyomtForm(taxreturns::A60NyomtatasAdatok adatok, QWidget* parent)
-    : ListPrintDialog(u"A60elonezetnyomtForm"_s,
-                      {{Datum, u"CBDatum"_s, true}, {Racsozas, u"CBRacsozas"_s, false}, {Satirozas, u"CBSatirozas"_s, true}},
-                      parent)
+    : ListPrintDialog(
+        u"A60elonezetnyomtForm"_s,
+        {{Datum, u"CBDatum"_s, true}, {Racsozas, u"CBRacsozas"_s, false}, {Satirozas, u"CBSatirozas"_s, true}},
+        parent)
     , m_ui(std::make_unique<Ui::Ta60elonezetnyomtForm>())
     , m_adatok(std::move(adatok))
 {
