@@ -10,7 +10,8 @@
 #include <functional>
 
 // How a column shows its values. Auto shows them as they come (dates as "yyyy.MM.dd.").
-enum class BrowseFormat { Auto, Text, Integer, Date, Forint };
+// Quantity: a number with six decimals, "#,###0.000000".
+enum class BrowseFormat { Auto, Text, Integer, Date, Forint, Quantity };
 
 // One field of a register's row set.
 struct BrowseColumn
@@ -25,6 +26,7 @@ struct BrowseColumn
     // A calculated column that sorts by a stored field (a month's name by its number): its
     // title click and its sort-menu items sort by that field.
     QString sortAs = QString();
+    bool searchable = true; // false: it sorts, but the search box says it cannot search it
 
     // A field the window reads but the grid does not show (the key, the row version).
     static BrowseColumn hidden(const QString& field) { return {field, field, 6, false}; }
