@@ -54,7 +54,8 @@ void linksWhole(TMainForm& main)
     for (const QString& name : {u"LabelJelszoMod"_s, u"LabelUserKarb"_s, u"LabelCegKarb"_s, u"LabelCegValasztas"_s}) {
         auto* link = child<QLabel>(&main, name);
         if (link->isVisible()) {
-            QVERIFY2(link->width() >= link->sizeHint().width(), qPrintable(link->text()));
+            // A link shown a moment ago waits for the header's next layout pass.
+            QTRY_VERIFY2(link->width() >= link->sizeHint().width(), qPrintable(link->text()));
         }
     }
 }
@@ -146,7 +147,6 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
         QVERIFY2(msgs.shown().isEmpty(), qPrintable(msgs.texts().join(u'|')));
         QCOMPARE(db::scalar(f.rendszer(), u"select count(*) from cegek"_s).toInt(), 2);
         QVERIFY2(shown(main, u"LabelCegValasztas"_s), qPrintable(msgs.texts().join(u'|')));
-        QCoreApplication::processEvents();
         linksWhole(main);
 
         // Switch to it.
