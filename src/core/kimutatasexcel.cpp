@@ -150,6 +150,16 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
                 szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(osszeg[c])));
             }
         }
+    } else if (tabla.osszesenErtek) {
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = tabla.osszesenErtek(c);
+            if (!ures(v)) {
+                szelesseg[c] = std::max(szelesseg[c],
+                                        tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz
+                                            ? double(forintSzelesseg(penz(v)))
+                                            : double(latszo(tabla.oszlopok[c], v).size()));
+            }
+        }
     }
 
     XlsxWriter w;
@@ -209,6 +219,22 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
                 w.writeFormula(row, c, formula, szam(osszeg[c]), s);
             } else {
                 w.writeText(row, c, QString(), s);
+            }
+        }
+    } else if (tabla.osszesenErtek) {
+        const int row = tabla.sorok + 1;
+        for (int c = 0; c < n; ++c) {
+            CellStyle s = stilus[c];
+            s.bold = true;
+            const QVariant v = tabla.osszesenErtek(c);
+            if (ures(v)) {
+                w.writeText(row, c, QString(), s);
+            } else if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+                w.writeNumber(row, c, szam(penz(v)), s);
+            } else if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Szam) {
+                w.writeNumber(row, c, v.toDouble(), s);
+            } else {
+                w.writeText(row, c, v.toString(), s);
             }
         }
     }

@@ -19,6 +19,8 @@ struct ExportOszlop
     // The grid's display format of a money column; its first "Ft" becomes "[$Ft]".
     QString formatum = QStringLiteral("#,###0 Ft");
     Qt::Alignment igazitas = Qt::AlignLeft;
+    // The model's column it was read from (ExportTablaRacsbol), -1 when not from a grid.
+    int mezo = -1;
 };
 
 // A list as the export reads it. Values: common::Money for money, QDate (or QDateTime) for
@@ -33,6 +35,9 @@ struct ExportTabla
     QColor rejtettSzin;
     // A bold row of "=SUM(X2:Xn)" under every money column.
     bool osszesenSor = false;
+    // Instead, a bold row of the report's own totals (its footer's): a column's value, or an
+    // empty value for an empty cell.
+    std::function<QVariant(int oszlop)> osszesenErtek;
     // The grid's two-line titles ("ÖSSZESEN~BEVÉTEL") written on one line.
     bool hullamjelSzokozre = false;
 };

@@ -287,6 +287,26 @@ private slots:
         QVERIFY(!b.cells.contains("A4"));
     }
 
+    void totalsRowOfTheReportsOwnValues()
+    {
+        // A signed total the rows' plain sum would not give: written as given, no formula.
+        ExportTabla t = postingRegister();
+        t.osszesenSor = false;
+        t.osszesenErtek = [](int c) -> QVariant {
+            return c == 3 ? QVariant::fromValue(Money::forint(-777)) : c == 0 ? QVariant(2.5) : QVariant();
+        };
+        t.oszlopok[0].tipus = ExportOszlop::Tipus::Szam;
+        const QString file = m_dir->filePath(QStringLiteral("ertekek.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.cells["D6"].value, QStringLiteral("-777"));
+        QVERIFY(b.cells["D6"].formula.isEmpty());
+        QVERIFY(b.cells["D6"].bold);
+        QCOMPARE(b.cells["D6"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        QCOMPARE(b.cells["A6"].value, QStringLiteral("2.5"));
+        QVERIFY(b.cells["E6"].value.isEmpty());
+    }
+
     void gridGivesVisibleColumnsInTheirShownOrder()
     {
         // 30 columns, so the letters run past Z; one is hidden and one moved to the front.

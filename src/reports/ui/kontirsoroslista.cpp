@@ -236,7 +236,26 @@ std::unique_ptr<QDialog> TKontirsoroslistaForm::nyomtatasAblak()
 
 core::ExportTabla TKontirsoroslistaForm::exportTabla()
 {
-    return KimutatasAblak::exportTabla();
+    // The totals row holds the footer's signed totals, not the rows' plain sums.
+    core::ExportTabla t = KimutatasAblak::exportTabla();
+    const QList<core::ExportOszlop> oszlopok = t.oszlopok;
+    t.osszesenErtek = [this, oszlopok](int c) -> QVariant {
+        const int mezo = oszlopok[c].mezo;
+        if (mezo == m_rows->fieldColumn(u"NETTO"_s)) {
+            return QVariant::fromValue(m_osszesen.netto);
+        }
+        if (mezo == m_rows->fieldColumn(u"AFA"_s)) {
+            return QVariant::fromValue(m_osszesen.afa);
+        }
+        if (mezo == m_rows->fieldColumn(u"BRUTTO"_s)) {
+            return QVariant::fromValue(m_osszesen.brutto);
+        }
+        if (mezo == m_rows->fieldColumn(u"MENNYISEG"_s)) {
+            return m_osszesen.mennyiseg;
+        }
+        return {};
+    };
+    return t;
 }
 
 QString TKontirsoroslistaForm::exportFajlnev()

@@ -216,7 +216,23 @@ std::unique_ptr<QDialog> TOsszesitolistaForm::nyomtatasAblak()
 
 core::ExportTabla TOsszesitolistaForm::exportTabla()
 {
-    return KimutatasAblak::exportTabla();
+    // By title the totals row holds the footer's signed totals, not the rows' plain sums.
+    core::ExportTabla t = KimutatasAblak::exportTabla();
+    const QList<core::ExportOszlop> oszlopok = t.oszlopok;
+    t.osszesenErtek = [this, oszlopok](int c) -> QVariant {
+        const int mezo = oszlopok[c].mezo;
+        if (mezo == m_rows->fieldColumn(u"NETTO"_s)) {
+            return QVariant::fromValue(m_osszesen.netto);
+        }
+        if (mezo == m_rows->fieldColumn(u"AFA"_s)) {
+            return QVariant::fromValue(m_osszesen.afa);
+        }
+        if (mezo == m_rows->fieldColumn(u"BRUTTO"_s)) {
+            return QVariant::fromValue(m_osszesen.brutto);
+        }
+        return {};
+    };
+    return t;
 }
 
 QString TOsszesitolistaForm::exportFajlnev()

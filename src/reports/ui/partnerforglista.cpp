@@ -212,7 +212,9 @@ std::unique_ptr<QDialog> TPartnerForgListaForm::nyomtatasAblak()
 
 core::ExportTabla TPartnerForgListaForm::exportTabla()
 {
-    return KimutatasAblak::exportTabla();
+    core::ExportTabla t = KimutatasAblak::exportTabla();
+    t.osszesenSor = true;
+    return t;
 }
 
 QString TPartnerForgListaForm::exportFajlnev()
