@@ -35,9 +35,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
@@ -110,18 +108,23 @@ double bare(const QSqlDatabase& main, const QString& sql, const QVariantList& va
     return took;
 }
 
-// EXPLAIN cannot be prepared: the values go into the text as the driver writes literals.
+// EXPLAIN takes no bound values: the benchmark's own fixed values are written into the text.
 QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QString text;
     int next = 0;
     for (const QChar ch : sql) {
-        if (ch == u'?' && next < values.size()) {
-            QSqlField field(QString(), values[next].metaType());
-            field.setValue(values[next++]);
-            text += db.driver()->formatValue(field);
-        } else {
+        if (ch != u'?' || next >= values.size()) {
             text += ch;
+            continue;
+        }
+        const QVariant& v = values.at(next++);
+        if (v.typeId() == QMetaType::QDate) {
+            text += u'\'' + v.toDate().toString(Qt::ISODate) + u"'::date"_s;
+        } else if (v.typeId() == QMetaType::QString) {
+            text += u'\'' + v.toString().replace(u'\'', u"''"_s) + u'\'';
+        } else {
+            text += v.toString();
         }
     }
     QSqlQuery q(db);
@@ -616,9 +619,7 @@ int main(int argc, char* argv[])
             << plan(c, e.rowsSql + u" limit 300"_s, e.values).join(u'\n') << Qt::endl;
         out << "plan of its totals:\n"
             << plan(c,
-                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from konyveles k left outer join ugyfel u on "
-                    "k.ugyfelid=u.id where "_s
-                        + e.where,
+                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from "_s + e.from + u" where "_s + e.where,
                     e.values)
                    .join(u'\n')
             << Qt::endl;

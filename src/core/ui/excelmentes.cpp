@@ -84,7 +84,6 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
     const int rows = model->rowCount();
     for (const int l : logical) {
         ExportOszlop o;
-        o.mezo = l;
         o.felirat = model->headerData(l, Qt::Horizontal, Qt::DisplayRole).toString();
         const QVariant kind = model->headerData(l, Qt::Horizontal, ExportTipusRole);
         if (kind.isValid()) {
