@@ -55,7 +55,12 @@ void linksWhole(TMainForm& main)
         auto* link = child<QLabel>(&main, name);
         if (link->isVisible()) {
             // A link shown a moment ago waits for the header's next layout pass.
-            QTRY_VERIFY2(link->width() >= link->sizeHint().width(), qPrintable(link->text()));
+            QTRY_VERIFY2(link->width() >= link->sizeHint().width(),
+                         qPrintable(u"%1: %2 < %3 in a window %4 wide, header %5"_s.arg(link->text())
+                                        .arg(link->width())
+                                        .arg(link->sizeHint().width())
+                                        .arg(main.width())
+                                        .arg(link->parentWidget()->width())));
         }
     }
 }
