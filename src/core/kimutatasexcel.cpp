@@ -168,15 +168,23 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
     const quint32 rejtett = quint32(tabla.rejtettSzin.rgb() & 0xFFFFFF);
     for (int r = 0; r < tabla.sorok; ++r) {
         const bool kitoltve = tabla.rejtettSor && tabla.rejtettSor(r);
+        const bool felkover = tabla.felkoverSor && tabla.felkoverSor(r);
         for (int c = 0; c < n; ++c) {
             CellStyle s = stilus[c];
             if (kitoltve) {
                 s.filled = true;
                 s.fillRgb = rejtett;
             }
+            s.bold = felkover;
             const QVariant v = tabla.ertek(r, c);
+            if (tabla.cellaFormatum && tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+                const QString f = tabla.cellaFormatum(r, c);
+                if (!f.isEmpty()) {
+                    s.numberFormat = f;
+                }
+            }
             if (ures(v)) {
-                if (kitoltve) {
+                if (kitoltve || felkover) {
                     w.writeText(r + 1, c, QString(), s);
                 }
                 continue;

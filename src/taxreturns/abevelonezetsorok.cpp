@@ -116,4 +116,44 @@ bool AbevSzurkeCella(const AbevSor& sor, AbevOszlop oszlop)
     return false;
 }
 
+core::ExportTabla AbevExportTabla(const QList<AbevSor>& sorok, const QList<std::pair<QString, QString>>& oszlopok)
+{
+    enum class Mezo { Nev, Netto, Afa, Egyeb };
+    QList<Mezo> mezok;
+    core::ExportTabla t;
+    for (const auto& [field, felirat] : oszlopok) {
+        core::ExportOszlop o;
+        o.felirat = felirat;
+        const Mezo m = field.compare(u"CALCMEGNEVEZES"_s, Qt::CaseInsensitive) == 0 ? Mezo::Nev
+                       : field.compare(u"CALCNETTO"_s, Qt::CaseInsensitive) == 0    ? Mezo::Netto
+                       : field.compare(u"CALCAFA"_s, Qt::CaseInsensitive) == 0      ? Mezo::Afa
+                                                                                    : Mezo::Egyeb;
+        if (m == Mezo::Netto || m == Mezo::Afa) {
+            o.tipus = core::ExportOszlop::Tipus::Penz;
+            o.igazitas = Qt::AlignRight;
+            // The display format "#,###0 ezer" with its word as a literal of the workbook.
+            o.formatum = u"#,###0 [$ ezer]"_s;
+        }
+        t.oszlopok.append(o);
+        mezok.append(m);
+    }
+    t.sorok = int(sorok.size());
+    t.felkoverSor = [sorok](int r) { return sorok[r].felkover(); };
+    t.ertek = [sorok, mezok](int r, int c) -> QVariant {
+        const AbevSor& s = sorok[r];
+        switch (mezok[c]) {
+        case Mezo::Nev:
+            return s.calcmegnevezes;
+        case Mezo::Netto:
+            return s.calcNetto() ? QVariant::fromValue(*s.calcNetto()) : QVariant();
+        case Mezo::Afa:
+            return s.calcAfa() ? QVariant::fromValue(*s.calcAfa()) : QVariant();
+        case Mezo::Egyeb:
+            break;
+        }
+        return QVariant();
+    };
+    return t;
+}
+
 } // namespace taxreturns

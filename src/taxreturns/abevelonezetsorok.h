@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/money.h"
+#include "kimutatasexcel.h"
 
 #include <QDate>
 #include <QList>
@@ -68,5 +69,10 @@ QString EzerFormazas(const std::optional<common::Money>& osszeg, const QString& 
 // the tax that the form has no field for.
 enum class AbevOszlop { Megnevezes, Netto, Afa };
 bool AbevSzurkeCella(const AbevSor& sor, AbevOszlop oszlop);
+
+// The lines' spreadsheet: the given columns (field, caption) in their order, the amounts in
+// thousand forints shown "#,###0 [$ ezer]", the headings, sum lines and the closing total
+// bold, no totals row.
+core::ExportTabla AbevExportTabla(const QList<AbevSor>& sorok, const QList<std::pair<QString, QString>>& oszlopok);
 
 } // namespace taxreturns

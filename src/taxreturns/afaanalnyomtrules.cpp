@@ -177,6 +177,89 @@ QString ReszletesExcelFajlnev(const QString& felirat)
     return common::FajlnevTisztitas(ReszletesCim + u' ' + AbevIdoszakFelirat(felirat)).remove(u'.');
 }
 
+core::ExportTabla ReszletesExportTabla(const QList<ReszletesSor>& sorok)
+{
+    using Tipus = core::ExportOszlop::Tipus;
+    struct Oszlop
+    {
+        const char16_t* felirat;
+        Tipus tipus;
+    };
+    static const Oszlop oszlopok[] = {{u"ÁFA bevallás sora", Tipus::Szoveg},
+                                      {u"Iktatószám", Tipus::Szam},
+                                      {u"ÁFA esed.", Tipus::Datum},
+                                      {u"Bizonylatszám", Tipus::Szoveg},
+                                      {u"Partner neve", Tipus::Szoveg},
+                                      {u"Jogcím neve", Tipus::Szoveg},
+                                      {u"Típus", Tipus::Szoveg},
+                                      {u"ÁFA%", Tipus::Szoveg},
+                                      {u"Adó alapja", Tipus::Penz},
+                                      {u"Adó összege", Tipus::Penz},
+                                      {u"Tétel bruttó értéke", Tipus::Penz}};
+    core::ExportTabla t;
+    for (const Oszlop& o : oszlopok) {
+        core::ExportOszlop e;
+        e.felirat = QString::fromUtf16(o.felirat);
+        e.tipus = o.tipus;
+        e.igazitas = o.tipus == Tipus::Penz || o.tipus == Tipus::Szam ? Qt::AlignRight : Qt::AlignLeft;
+        t.oszlopok.append(e);
+    }
+    // Row r of the sheet: line sor, item tetel (-1 for the line itself).
+    QList<std::pair<int, int>> hely;
+    for (int s = 0; s < sorok.size(); ++s) {
+        hely.append({s, -1});
+        for (int i = 0; i < sorok[s].tetelek.size(); ++i) {
+            hely.append({s, i});
+        }
+    }
+    t.sorok = int(hely.size());
+    t.felkoverSor = [sorok, hely](int r) { return hely[r].second < 0 && sorok[hely[r].first].sor.felkover(); };
+    t.cellaFormatum = [hely](int r, int) { return hely[r].second < 0 ? u"#,###0 [$ ezer Ft]"_s : QString(); };
+    t.ertek = [sorok, hely](int r, int c) -> QVariant {
+        const ReszletesSor& rs = sorok[hely[r].first];
+        const AbevSor& sor = rs.sor;
+        if (c == 0) {
+            return sor.calcmegnevezes;
+        }
+        if (hely[r].second < 0) {
+            if (c == 8 && sor.calcNetto()) {
+                return QVariant::fromValue(*sor.calcNetto());
+            }
+            if (c == 9 && sor.calcAfa()) {
+                return QVariant::fromValue(*sor.calcAfa());
+            }
+            return QVariant();
+        }
+        const ReszletesTetel& te = rs.tetelek[hely[r].second];
+        switch (c) {
+        case 1:
+            return te.konyvelesfejid > 0 ? QVariant(te.konyvelesfejid) : QVariant();
+        case 2:
+            return te.afaesed;
+        case 3:
+            return te.bizonylatszam;
+        case 4:
+            return te.ugyfelnev;
+        case 5:
+            return te.jogcimnev;
+        case 6:
+            return te.fajta();
+        case 7:
+            return te.rovidnev;
+        case 8:
+            return QVariant::fromValue(te.netto);
+        case 9:
+            return QVariant::fromValue(te.afa);
+        case 10:
+            return QVariant::fromValue(te.netto + te.afa);
+        default:
+            break;
+        }
+        return QVariant();
+    };
+    return t;
+}
+
 namespace {
 
 // One row of the print: a return line, or one of the items under it.

@@ -85,4 +85,10 @@ report::Report ReszletesAnalitikaNyomtatas(const QList<ReszletesSor>& sorok,
 // The spreadsheet's proposed name: "Részletes ÁFA analitika " + the period, without ".".
 QString ReszletesExcelFajlnev(const QString& felirat);
 
+// The spreadsheet, columns A to K: a row per line (its base and tax in thousands
+// "#,###0 [$ ezer Ft]" where the form has a field for them, bold as in the print), under
+// it a row per item with the line's name again and the item's amounts in forints, which
+// unlike the print are written whatever the line's fields.
+core::ExportTabla ReszletesExportTabla(const QList<ReszletesSor>& sorok);
+
 } // namespace taxreturns

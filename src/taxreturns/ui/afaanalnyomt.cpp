@@ -3,6 +3,7 @@
 #include "common/settings.h"
 #include "connections.h"
 #include "db/db.h"
+#include "excelmentes.h"
 #include "hibakezeles.h"
 #include "messages/messages.h"
 #include "session.h"
@@ -110,5 +111,14 @@ report::Report TAfaanalNyomtForm::buildReport()
     return ReszletesAnalitikaNyomtatas(m_reszletek, m_felirat, h, o);
 }
 
-void TAfaanalNyomtForm::excelbeMentes(const QList<ReszletesSor>&)
-{}
+void TAfaanalNyomtForm::excelbeMentes(const QList<ReszletesSor>& sorok)
+{
+    // The user asked for the spreadsheet: it opens without a question.
+    if (core::ExcelbeMentes(this,
+                            ReszletesExportTabla(sorok),
+                            ReszletesExcelFajlnev(m_felirat),
+                            QString(),
+                            core::ExcelMegnyitas::Azonnal)) {
+        emit excelMentve();
+    }
+}

@@ -23,6 +23,10 @@ public:
 
     static const QString FormNev;
 
+Q_SIGNALS:
+    // The spreadsheet was written: the analytics window goes back to its first line.
+    void excelMentve();
+
 protected:
     void FormShow() override;
     bool Adatmentes() override;

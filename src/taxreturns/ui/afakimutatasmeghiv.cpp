@@ -1,5 +1,6 @@
 #include "afakimutatasmeghiv.h"
 
+#include "abevelonezet.h"
 #include "abevidoszak.h"
 #include "abevidoszakrules.h"
 #include "afakimutatas.h"
@@ -69,5 +70,6 @@ void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
 
 void registerAfaKimutatas()
 {
+    setAbevElonezetMegnyito(taxreturns::AbevElonezetMegnyitas);
     launchers::add(launchers::AfaAnalitika, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"ÁFA"_s); });
 }
