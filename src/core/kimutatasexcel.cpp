@@ -73,8 +73,8 @@ int forintSzelesseg(common::Money m)
     return width + digits + (digits - 1) / 3;
 }
 
-// The text a reader sees, for the width of its column.
-QString latszo(const ExportOszlop& o, const QVariant& v)
+// The width of the text a reader sees, for the width of its column.
+qsizetype latszo(const ExportOszlop& o, const QVariant& v)
 {
     switch (o.tipus) {
     case ExportOszlop::Tipus::Penz:
@@ -85,12 +85,16 @@ QString latszo(const ExportOszlop& o, const QVariant& v)
         break;
     }
     // A multi-line cell is as wide as its longest line.
-    const QStringList lines = v.toString().split(u'\n');
-    QString longest;
-    for (const QString& l : lines) {
-        if (l.size() > longest.size()) {
-            longest = l;
+    const QString text = v.toString();
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) {
+            end = text.size();
         }
+        longest = std::max(longest, end - from);
+        from = end + 1;
     }
     return longest;
 }
@@ -140,7 +144,7 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
             const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
-                                                                    : int(latszo(tabla.oszlopok[c], v).size());
+                                                                    : int(latszo(tabla.oszlopok[c], v));
             szelesseg[c] = std::max(szelesseg[c], double(hossz));
         }
     }

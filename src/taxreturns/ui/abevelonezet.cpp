@@ -72,7 +72,7 @@ AbevSorok* abevModel()
         return Column{BrowseColumn::hidden(QString::fromLatin1(field)), get};
     };
     QList<Column> columns = {
-        {{u"CALCMEGNEVEZES"_s, u"Megnevezés"_s, 112}, [](const AbevSor& s) { return QVariant(s.calcmegnevezes); }},
+        {{u"CALCMEGNEVEZES"_s, u"Megnevezés"_s, 104}, [](const AbevSor& s) { return QVariant(s.calcmegnevezes); }},
         {{u"CALCNETTO"_s, u"Adó alapja"_s, 14, true, true, jobbra},
          [](const AbevSor& s) { return QVariant(EzerFormazas(s.calcNetto())); }},
         {{u"CALCAFA"_s, u"Adó összege"_s, 14, true, true, jobbra},
@@ -124,7 +124,8 @@ TAbevElonezetForm::TAbevElonezetForm(const AbevIdoszak& idoszak, QWidget* parent
     m_ui->setupUi(this);
     setHelpTopic(u"afabevallas.htm"_s);
     Jellemzok j;
-    j.cim = m_felirat;
+    // The period stands in the header; the strip holds the view.
+    j.cim = QString();
     j.jog = Jog;
     j.minimumSzelesseg = 800;
     j.szures = false;
