@@ -148,9 +148,11 @@ void window(QTextStream& out,
 {
     int lines = 0;
     launch(gyakorisag, idoszak, &lines); // warms the caches
-    QList<double> runs;
+    // The window and the bare statements by turns, so that both meet the same load.
+    QList<double> runs, bares;
     for (int i = 0; i < 5; ++i) {
         runs << launch(gyakorisag, idoszak, &lines);
+        bares << bench::vatCollectingBareMs(c, tol, ig, folder, out);
     }
     // Where the time goes: the launcher's two questions and the engine alone.
     QList<double> questions, engine;
@@ -170,7 +172,7 @@ void window(QTextStream& out,
     out << what << ": the launcher's questions " << ms(median(questions)) << ", the engine alone " << ms(median(engine))
         << Qt::endl;
     const double m = median(runs);
-    const double bare = bench::vatCollectingBareMs(c, tol, ig, folder, out);
+    const double bare = median(bares);
     const double ratio = bare > 0 ? m / bare : 0;
     out << what << ": \"&Tovább\" to the painted grid of " << lines << " lines, median " << ms(m) << ", worst "
         << ms(*std::max_element(runs.begin(), runs.end())) << " (target < " << target << " ms: " << verdict(m < target)

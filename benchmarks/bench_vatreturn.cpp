@@ -92,6 +92,27 @@ Run runEngine(const QSqlDatabase& c, const QDate& tol, const QDate& ig, int runs
     return r;
 }
 
+// The engine and its bare statements by turns, so that both meet the same load.
+Run compare(const QSqlDatabase& c,
+            const QDate& tol,
+            const QDate& ig,
+            int runs,
+            const QString& folder,
+            QTextStream& out,
+            QList<double>& bare)
+{
+    Run r;
+    for (int i = 0; i < runs; ++i) {
+        const Run one = runEngine(c, tol, ig, 1);
+        r.totals += one.totals;
+        r.steps += one.steps;
+        r.eredmeny = one.eredmeny;
+        r.items = one.items;
+        bare << bench::vatCollectingBareMs(c, tol, ig, folder, out);
+    }
+    return r;
+}
+
 void report(QTextStream& out, const QString& what, const Run& r, double target)
 {
     const double m = median(r.totals);
@@ -150,18 +171,19 @@ int main(int argc, char* argv[])
         const QDate jan1(2024, 1, 1);
         const QDate dec31(2024, 12, 31);
         runEngine(c, jan1, dec31, 1); // warms the caches
-        const Run year = runEngine(c, jan1, dec31, 5);
+        QList<double> bareYear;
+        const Run year = compare(c, jan1, dec31, 7, dir.path(), out, bareYear);
         report(out, u"yearly return, engine"_s, year, 1000);
-        const double bare = bench::vatCollectingBareMs(c, jan1, dec31, dir.path(), out);
+        const double bare = median(bareYear);
         const double ratio = bare > 0 ? median(year.totals) / bare : 0;
         out << "yearly return, the collecting statements bare in psql: " << ms(bare) << "; engine / bare "
             << QString::number(ratio, 'f', 2) << " (target <= 1.5) " << (ratio > 0 && ratio <= 1.5 ? "ok" : "SLOW")
             << Qt::endl;
 
-        const Run month = runEngine(c, QDate(2024, 6, 1), QDate(2024, 6, 30), 10);
+        QList<double> bareJune;
+        const Run month = compare(c, QDate(2024, 6, 1), QDate(2024, 6, 30), 11, dir.path(), out, bareJune);
         report(out, u"June return, engine"_s, month, 200);
-        const double bareMonth = bench::vatCollectingBareMs(c, QDate(2024, 6, 1), QDate(2024, 6, 30), dir.path(), out);
-        out << "June return, the collecting statements bare in psql: " << ms(bareMonth) << Qt::endl;
+        out << "June return, the collecting statements bare in psql: " << ms(median(bareJune)) << Qt::endl;
     } catch (const taxreturns::BevallasHiba& e) {
         out << "engine refused: " << e.text() << Qt::endl;
         rc = 1;

@@ -15,12 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
-}
-
 // A bound value written as SQL text for psql.
 QString literal(const QVariant& v)
 {
@@ -97,7 +91,8 @@ void prepareVatBooks(const QSqlDatabase& c, QTextStream& out)
         << Qt::endl;
 }
 
-// The engine's table and collecting statements as one psql script, each timed by psql.
+// The engine's table and collecting statements as one psql script, each timed by psql;
+// the sum of their times.
 double
 vatCollectingBareMs(const QSqlDatabase& c, const QDate& tol, const QDate& ig, const QString& folder, QTextStream& out)
 {
@@ -118,41 +113,37 @@ vatCollectingBareMs(const QSqlDatabase& c, const QDate& tol, const QDate& ig, co
     f.write(script.toUtf8());
     f.close();
     const QString psql = QStandardPaths::findExecutable(u"psql"_s);
-    QList<double> sums;
-    for (int i = 0; i < 5; ++i) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"PGPASSWORD"_s, c.password());
-        p.setProcessEnvironment(env);
-        p.start(psql,
-                {u"-X"_s,
-                 u"-q"_s,
-                 u"-v"_s,
-                 u"ON_ERROR_STOP=1"_s,
-                 u"-h"_s,
-                 c.hostName(),
-                 u"-p"_s,
-                 QString::number(c.port()),
-                 u"-U"_s,
-                 c.userName(),
-                 u"-d"_s,
-                 c.databaseName(),
-                 u"-f"_s,
-                 path});
-        p.waitForFinished(120000);
-        if (p.exitCode() != 0) {
-            out << "psql failed: " << p.readAllStandardError() << Qt::endl;
-            return -1;
-        }
-        double sum = 0;
-        static const QRegularExpression time(u"Time: ([0-9.]+) ms"_s);
-        auto it = time.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
-        while (it.hasNext()) {
-            sum += it.next().captured(1).toDouble();
-        }
-        sums << sum;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PGPASSWORD"_s, c.password());
+    p.setProcessEnvironment(env);
+    p.start(psql,
+            {u"-X"_s,
+             u"-q"_s,
+             u"-v"_s,
+             u"ON_ERROR_STOP=1"_s,
+             u"-h"_s,
+             c.hostName(),
+             u"-p"_s,
+             QString::number(c.port()),
+             u"-U"_s,
+             c.userName(),
+             u"-d"_s,
+             c.databaseName(),
+             u"-f"_s,
+             path});
+    p.waitForFinished(120000);
+    if (p.exitCode() != 0) {
+        out << "psql failed: " << p.readAllStandardError() << Qt::endl;
+        return -1;
     }
-    return median(sums);
+    double sum = 0;
+    static const QRegularExpression time(u"Time: ([0-9.]+) ms"_s);
+    auto it = time.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        sum += it.next().captured(1).toDouble();
+    }
+    return sum;
 }
 
 } // namespace bench

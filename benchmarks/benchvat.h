@@ -13,8 +13,8 @@ namespace bench {
 // incoming invoice an intra-Community acquisition with reverse charge.
 void prepareVatBooks(const QSqlDatabase& c, QTextStream& out);
 
-// The engine's table and collecting statements of the period run bare in psql, the median
-// of five runs of their summed server times in milliseconds; -1 when psql failed.
+// The engine's table and collecting statements of the period run once bare in psql: their
+// summed server times in milliseconds; -1 when psql failed.
 double
 vatCollectingBareMs(const QSqlDatabase& c, const QDate& tol, const QDate& ig, const QString& folder, QTextStream& out);
 

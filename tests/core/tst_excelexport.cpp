@@ -5,7 +5,7 @@
 #include "scriptedmessages.h"
 #include "tempsettings.h"
 #include "widgets/desktop.h"
-#include "xlsxbook.h"
+#include "xlsxcells.h"
 #include "zipentry.h"
 
 #include <QDate>
@@ -22,6 +22,8 @@
 
 using namespace core;
 using common::Money;
+using testsupport::ReadBook;
+using testsupport::readBook;
 
 namespace {
 
@@ -153,6 +155,30 @@ private slots:
         // Widths follow the longest content: the partner column is wider than the ID's.
         QVERIFY(b.widths[2] > b.widths[0]);
         QVERIFY(b.widths[2] >= double(QStringLiteral("Kovács és Társa Kft.").size()));
+    }
+
+    void totalsRowTakesEachColumnsMode()
+    {
+        // A list's own totals as values, a formula under a number column, an empty money cell.
+        ExportTabla t = postingRegister();
+        t.oszlopok[0].osszesen.mod = ExportOsszeg::Mod::Szumma;
+        t.oszlopok[2].osszesen = {ExportOsszeg::Mod::Ertek, QStringLiteral("Összesen:")};
+        t.oszlopok[3].osszesen = {ExportOsszeg::Mod::Ertek, QVariant::fromValue(Money::forint(123456789))};
+        t.oszlopok[4].osszesen.mod = ExportOsszeg::Mod::Ures;
+        const QString file = m_dir->filePath(QStringLiteral("osszesen.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.cells["A6"].formula, QStringLiteral("SUM(A2:A5)"));
+        QCOMPARE(b.cells["A6"].value, QStringLiteral("21"));
+        QCOMPARE(b.cells["C6"].value, QStringLiteral("Összesen:"));
+        QVERIFY(b.cells["D6"].formula.isEmpty());
+        QCOMPARE(b.cells["D6"].value, QStringLiteral("123456789"));
+        QCOMPARE(b.cells["D6"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        QVERIFY(b.cells["D6"].bold);
+        QVERIFY(b.cells["E6"].formula.isEmpty());
+        QVERIFY(b.cells["E6"].value.isEmpty());
+        // The column is as wide as the value it holds.
+        QVERIFY(b.widths[3] >= double(QStringLiteral("123 456 789 Ft").size()));
     }
 
     void hiddenRowsAreFilledAndTildesKeptWhenNotAsked()

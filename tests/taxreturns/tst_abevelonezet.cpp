@@ -17,7 +17,7 @@
 #include "scriptedmessages.h"
 #include "widgets/forintedit.h"
 #include "windowfixture.h"
-#include "xlsxbook.h"
+#include "xlsxcells.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,6 +36,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace taxreturns;
+using testsupport::ReadBook;
+using testsupport::readBook;
 
 // The analytics window as a bookkeeper meets it: from the main window's "ÁFA analitika"
 // through the period dialog, the refund offer, the lines, the view, the search, the prints

@@ -115,8 +115,13 @@ protected:
     // F9: the report's print dialog through printList; a list with more prints than one
     // offers them here.
     virtual void ListaNyomtatas();
-    // The grid's visible columns in their order, one-line titles, the rows in grid order.
+    // The grid's visible columns in their order, one-line titles, the rows in grid order,
+    // and the bold totals row, each cell by exportOsszesen of its field.
     virtual core::ExportTabla exportTabla();
+    // A column's cell in the export's totals row: by default "=SUM(" under a money column
+    // and nothing under the others; a report gives its own totals as values (Ertek), or an
+    // empty cell (Ures).
+    virtual core::ExportOsszeg exportOsszesen(const QString& field);
     virtual QString exportFajlnev() = 0;
     // After a failed build: the report's totals to zero, its count to 0.
     virtual void sikertelenEpites() {}

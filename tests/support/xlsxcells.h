@@ -1,11 +1,14 @@
 #pragma once
 
+// A written workbook read back as its readers would: the cells of the first sheet with
+// their resolved styles (inline and shared strings, formulas, number formats, bold, fills).
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
-// The written workbook as a reader sees it: cells of the first sheet with their resolved
-// styles.
+namespace testsupport {
+
 struct ReadCell
 {
     QString type;  // the cell's t attribute: "inlineStr", "s", "str", or empty for numbers
@@ -25,3 +28,5 @@ struct ReadBook
 };
 
 ReadBook readBook(const QString& path);
+
+} // namespace testsupport

@@ -1,8 +1,11 @@
-#include "xlsxbook.h"
+#include "xlsxcells.h"
 
 #include "zipentry.h"
 
+#include <QList>
 #include <QXmlStreamReader>
+
+namespace testsupport {
 
 ReadBook readBook(const QString& path)
 {
@@ -58,6 +61,16 @@ ReadBook readBook(const QString& path)
             xfs.last().align = a.value(QStringLiteral("horizontal")).toString();
         }
     }
+    // Shared strings, for cells of type "s".
+    QStringList strings;
+    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/sharedStrings.xml"))); !x.atEnd();) {
+        const auto t = x.readNext();
+        if (t == QXmlStreamReader::StartElement && x.name() == u"si") {
+            strings.append(QString());
+        } else if (t == QXmlStreamReader::StartElement && x.name() == u"t" && !strings.isEmpty()) {
+            strings.last() += x.readElementText();
+        }
+    }
     QString ref;
     ReadCell cell;
     for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"))); !x.atEnd();) {
@@ -85,8 +98,13 @@ ReadBook readBook(const QString& path)
                 cell.formula = x.readElementText();
             }
         } else if (t == QXmlStreamReader::EndElement && x.name() == u"c") {
+            if (cell.type == u"s") {
+                cell.value = strings.value(cell.value.toInt());
+            }
             book.cells[ref] = cell;
         }
     }
     return book;
 }
+
+} // namespace testsupport
