@@ -37,6 +37,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+struct Done
+{};
+
 class QuietMessages final : public platform::MessageService
 {
 public:
@@ -359,12 +362,17 @@ int main(int argc, char* argv[])
             << Qt::endl;
 
         measure(out, c, u"100 000"_s);
+        // "lists": the lists of the 100 000 alone, e.g. under a profiler.
+        if (app.arguments().contains(u"lists"_s)) {
+            throw Done();
+        }
         prints(out, c, dir.path());
         growYear(c, 2);
         measure(out, c, u"300 000"_s);
         db::execText(c, u"delete from konyveles where id % 30 <> 0"_s);
         db::execText(c, u"vacuum analyze konyveles"_s);
         measure(out, c, u"10 000"_s);
+    } catch (const Done&) {
     } catch (const std::exception& ex) {
         out << "failed: " << ex.what() << Qt::endl;
         rc = 1;
