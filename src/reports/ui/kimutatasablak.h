@@ -132,6 +132,16 @@ protected:
     // The rows that come in from a stream: the sorts, the searches, the print and the export
     // read the rest first; a failed reading runs sikertelenEpites.
     void setStream(StreamedRowsBase* stream);
+    // The reading of a list that the server sums up (a row per title, group or partner): its
+    // first row costs the whole statement, so the rows come at once from one run of it on
+    // the main connection, not from a second run after the first rows.
+    static StreamedRowsBase::Options osszesitettOlvasas()
+    {
+        StreamedRowsBase::Options o;
+        o.firstRows = 1000000;
+        o.connection = db::RowStream::Connection::Shared;
+        return o;
+    }
     // A read of the rows on the window's thread: a database error goes through the core's
     // recovery (one message) and sikertelenEpites; false then.
     bool olvasas(const std::function<void()>& work);
