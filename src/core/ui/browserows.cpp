@@ -102,6 +102,9 @@ QString BrowseRows::displayText(const QVariant& v, BrowseFormat format)
         if (format == BrowseFormat::Forint) {
             return common::ForintFormazas(common::Money::fromDecimalText(v.toString()));
         }
+        if (format == BrowseFormat::Quantity) {
+            return common::OsszegFormazas(6, v.toDouble());
+        }
         return v.toString();
     }
 }

@@ -10,7 +10,8 @@
 #include <functional>
 
 // How a column shows its values. Auto shows them as they come (dates as "yyyy.MM.dd.").
-enum class BrowseFormat { Auto, Text, Integer, Date, Forint };
+// Quantity: a number with six decimals, "#,###0.000000".
+enum class BrowseFormat { Auto, Text, Integer, Date, Forint, Quantity };
 
 // One field of a register's row set.
 struct BrowseColumn
