@@ -326,8 +326,10 @@ struct ZaroSor
     std::optional<Money> afa;
 };
 
-// The refund data of the chosen method, each value by its rule; the first that fails
-// refuses the package.
+// The refund data of the chosen method, each value by its rule, a refused value by its
+// default. The account number and the SWIFT code have none that could stand in for them:
+// a made-up account would send the refund astray, so the first of them that fails refuses
+// the package.
 class Visszautalas
 {
 public:
@@ -339,48 +341,32 @@ public:
     {
         x.nyit(4, u"n0:returnMethod"_s);
         if (m_b.csoport == BelfoldBank) {
+            const QString b = u"Belföldi bankszámla, "_s;
             x.nyit(4, u"n0:domesticPaymentServiceProvider"_s);
-            elem(x,
-                 u"n0:domesticProviderName"_s,
-                 EafaSzoveg(m_b.bank, 80),
-                 m_b.bank,
-                 u"Belföldi bankszámla, Bank neve"_s);
-            elem(x,
-                 u"n0:domesticBankAccountNumber"_s,
-                 EafaBelfoldiBankszamla(m_b.bankszla),
-                 m_b.bankszla,
-                 u"Belföldi bankszámla, Bankszámlaszám"_s);
+            x.elem(6, u"n0:domesticProviderName"_s, EafaSzoveg(m_b.bank, 80).value_or(u"Bank neve"_s));
+            szamla(x,
+                   u"n0:domesticBankAccountNumber"_s,
+                   EafaBelfoldiBankszamla(m_b.bankszla),
+                   m_b.bankszla,
+                   b + u"Bankszámlaszám"_s);
             x.zar(4, u"n0:domesticPaymentServiceProvider"_s);
         } else if (m_b.csoport == KulfoldBank) {
             const QString k = u"Külföldi bankszámla, "_s;
             x.nyit(4, u"n0:foreignPaymentServiceProvider"_s);
-            elem(x, u"n0:foreignProviderName"_s, EafaSzoveg(m_b.kulfBank, 80), m_b.kulfBank, k + u"Bank neve"_s);
-            elem(x,
-                 u"n0:foreignProviderAddress"_s,
-                 EafaSzoveg(m_b.kulfBankCim, 80),
-                 m_b.kulfBankCim,
-                 k + u"Bank címe"_s);
-            elem(x,
-                 u"n0:foreignBankAccountOwnerName"_s,
-                 EafaSzoveg(m_b.kulfTulaj, 80),
-                 m_b.kulfTulaj,
-                 k + u"Számlatulajdonos neve"_s);
-            elem(x,
-                 u"n0:foreignBankAccountNumber"_s,
-                 EafaSzoveg(m_b.kulfBankszla, 32),
-                 m_b.kulfBankszla,
-                 k + u"Bankszámlaszám"_s);
+            x.elem(6, u"n0:foreignProviderName"_s, EafaSzoveg(m_b.kulfBank, 80).value_or(u"-"_s));
+            x.elem(6, u"n0:foreignProviderAddress"_s, EafaSzoveg(m_b.kulfBankCim, 80).value_or(u"-"_s));
+            x.elem(6, u"n0:foreignBankAccountOwnerName"_s, EafaSzoveg(m_b.kulfTulaj, 80).value_or(u"-"_s));
+            x.elem(6, u"n0:foreignBankAccountNumber"_s, EafaSzoveg(m_b.kulfBankszla, 32).value_or(u"-"_s));
             x.elem(6, u"n0:ibanIndicator"_s, m_b.iban ? u"true"_s : u"false"_s);
-            elem(x, u"n0:swiftCode"_s, EafaSwift(m_b.swift), m_b.swift, k + u"SWIFT-kód"_s);
-            elem(x, u"n0:countryCode"_s, EafaOrszagkod(m_b.orszagkod), m_b.orszagkod, k + u"Országkód"_s);
-            elem(x, u"n0:currencyCode"_s, EafaDevizanem(m_b.devizanem), m_b.devizanem, k + u"Devizanem"_s);
+            szamla(x, u"n0:swiftCode"_s, EafaSwift(m_b.swift), m_b.swift, k + u"SWIFT-kód"_s);
+            x.elem(6, u"n0:countryCode"_s, EafaOrszagkod(m_b.orszagkod).value_or(u"HU"_s));
+            x.elem(6, u"n0:currencyCode"_s, EafaDevizanem(m_b.devizanem).value_or(u"HUF"_s));
             x.zar(4, u"n0:foreignPaymentServiceProvider"_s);
         } else {
-            const QString p = u"Belföldi postai utalási cím, "_s;
             x.nyit(4, u"n0:postalReturn"_s);
-            elem(x, u"n0:postalCode"_s, EafaPostaiIrsz(m_b.irsz), m_b.irsz, p + u"Irányítószám"_s);
-            elem(x, u"n0:city"_s, EafaSzoveg(m_b.varos, 50), m_b.varos, p + u"Város"_s);
-            elem(x, u"n0:additionalAddress"_s, EafaSzoveg(m_b.cim, 24), m_b.cim, p + u"Cím"_s);
+            x.elem(6, u"n0:postalCode"_s, EafaPostaiIrsz(m_b.irsz).value_or(u"0000"_s));
+            x.elem(6, u"n0:city"_s, EafaSzoveg(m_b.varos, 50).value_or(u"-"_s));
+            x.elem(6, u"n0:additionalAddress"_s, EafaSzoveg(m_b.cim, 24).value_or(u"-"_s));
             x.zar(4, u"n0:postalReturn"_s);
         }
         x.zar(4, u"n0:returnMethod"_s);
@@ -388,11 +374,11 @@ public:
     }
 
 private:
-    void elem(XmlSorIro& x,
-              const QString& nev,
-              const std::optional<QString>& ertek,
-              const QString& beirt,
-              const QString& mezo)
+    void szamla(XmlSorIro& x,
+                const QString& nev,
+                const std::optional<QString>& ertek,
+                const QString& beirt,
+                const QString& mezo)
     {
         if (!ertek && !m_hiba) {
             m_hiba = u"A visszaigényelt ÁFA kiutalásához megadott adat (%1: „%2”) hiányzik vagy nem megfelelő, "

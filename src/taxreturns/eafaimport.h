@@ -61,8 +61,8 @@ struct EafaCsomag
 
 // The XML of the return (refused with the Part's messages: a tax number too short, an
 // item without a standard tax code or with reverse-charge data that cannot be filled; and
-// a refund whose chosen method's data fail their rules, a company tax number the format
-// cannot hold). Throws db::DbError.
+// a refund to an account number or SWIFT code that fails its rule, a company tax number
+// the format cannot hold). Throws db::DbError.
 EafaCsomag EafaXml(const QSqlDatabase& db, const FeladasAdatok& adatok);
 // The XML, digest and gzip member (named xmlNev) together. Throws db::DbError.
 EafaCsomag EafaCsomagolas(const QSqlDatabase& db, const FeladasAdatok& adatok, const QString& xmlNev);

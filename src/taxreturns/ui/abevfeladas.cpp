@@ -10,6 +10,7 @@
 #include "eafaimport.h"
 #include "messages/messages.h"
 #include "mezoazon.h"
+#include "rights.h"
 #include "session.h"
 #include "statuswindow.h"
 #include "ui_abevfeladas.h"
@@ -20,6 +21,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,6 +70,8 @@ public:
         m_w->setEnabled(true);
         StatusWindow::progress().finish();
         QApplication::restoreOverrideCursor();
+        // The progress window took the activation; the digest field's focus needs it back.
+        m_w->window()->activateWindow();
     }
 
 private:
@@ -207,6 +212,7 @@ void TAbevFeladasForm::BeallBtnClick()
         TAbevFeladasBeallForm beall(this);
         beall.exec();
     }
+    activateWindow();
     saveButton()->setFocus();
 }
 
@@ -403,8 +409,39 @@ void TAbevFeladasForm::done(int result)
     EditorDialog::done(result);
 }
 
-void AbevFeladasFormMeghivas(QWidget* parent, const AbevIdoszak& idoszak, const QString& FeladasMod)
+void AbevFeladasFormMeghivas(QWidget* parent, const AbevIdoszak& idoszak, const QString& FeladasMod, bool vanSor)
 {
+    if (!vanSor || !core::Jogosultsag(u"AFABEVALLAS_FELADAS"_s)) {
+        return;
+    }
     TAbevFeladasForm f(idoszak, FeladasMod, parent);
     f.exec();
+}
+
+QMenu* AbevFeladasBevallasMenu(QWidget* parent, const AbevIdoszak& idoszak, bool vanSor)
+{
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(u"BevallasMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* anyk = menu->addAction(u"Adatok feladása ÁNYK programba"_s);
+    anyk->setObjectName(u"AdatokfeladsaNYKprogramba1"_s);
+    QAction* eafa = menu->addAction(u"Adatok feladása eÁFA rendszerbe"_s);
+    eafa->setObjectName(u"AdatokfeladsaeFArendszerbe1"_s);
+    // The window opens after the menu has gone, not inside its event handling.
+    QObject::connect(anyk, &QAction::triggered, parent, [parent, idoszak, vanSor] {
+        QTimer::singleShot(0, parent, [=] { AbevFeladasFormMeghivas(parent, idoszak, FeladasAnyk, vanSor); });
+    });
+    QObject::connect(eafa, &QAction::triggered, parent, [parent, idoszak, vanSor] {
+        QTimer::singleShot(0, parent, [=] { AbevFeladasFormMeghivas(parent, idoszak, FeladasEafa, vanSor); });
+    });
+    return menu;
+}
+
+void AbevFeladasBevallas(QWidget* parent, const QPoint& pos, const AbevIdoszak& idoszak, bool vanSor)
+{
+    if (common::NyomtatvanyAzonosito(idoszak.ev, u"65A"_s) != u"2665A"_s) {
+        AbevFeladasFormMeghivas(parent, idoszak, FeladasAnyk, vanSor);
+        return;
+    }
+    AbevFeladasBevallasMenu(parent, idoszak, vanSor)->popup(pos);
 }

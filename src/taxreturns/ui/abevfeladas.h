@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class QMenu;
+class QPoint;
+
 namespace Ui {
 class TAbevFeladasForm;
 }
@@ -60,5 +63,16 @@ private:
 };
 
 // Opens the export window modally on the computed return of the period and returns when
-// it has closed. FeladasMod: "Á" or "E".
-void AbevFeladasFormMeghivas(QWidget* parent, const taxreturns::AbevIdoszak& idoszak, const QString& FeladasMod);
+// it has closed. FeladasMod: "Á" or "E". Nothing opens when the return has no rows
+// (vanSor false) or the user lacks "AFABEVALLAS_FELADAS".
+void AbevFeladasFormMeghivas(QWidget* parent,
+                             const taxreturns::AbevIdoszak& idoszak,
+                             const QString& FeladasMod,
+                             bool vanSor = true);
+
+// The VAT analytics window's "Bevallás" (Alt+B): for the 2026 return the menu of
+// "Adatok feladása ÁNYK programba" and "Adatok feladása eÁFA rendszerbe" opens at pos, for
+// any other year the form-filler's export opens at once.
+void AbevFeladasBevallas(QWidget* parent, const QPoint& pos, const taxreturns::AbevIdoszak& idoszak, bool vanSor);
+// The menu itself, for the window that shows it (its entries run AbevFeladasFormMeghivas).
+QMenu* AbevFeladasBevallasMenu(QWidget* parent, const taxreturns::AbevIdoszak& idoszak, bool vanSor);
