@@ -638,6 +638,11 @@ void TestEafaImport::refusals_data()
 
     QTest::newRow("tax number of 7") << u"rövid adószám"_s
                                      << u"Az adószámnak (1234567) legalább 8 karakter hosszúnak kell lennie!"_s;
+    QTest::newRow("tax number with a letter")
+        << u"betűs adószám"_s
+        << u"A cég adószámának („1234567A-2-42”) első 8 karaktere nem csak számjegy, így nem írható az eÁFA feladás "
+           "fájlba!\rJavítsa a Beállítások ablak Cég adószáma és címe részén (Adószám), majd készítse el újra a "
+           "feladás fájlt!"_s;
     QTest::newRow("a posting on line 46") << u"46"_s
                                           << u"A(z) %1 iktatószámú könyvelésnél nem sikerült beazonosítani az EÁFA "
                                              "rendszer beküldéshez szükséges Standard adókódot!"_s;
@@ -674,6 +679,9 @@ void TestEafaImport::refusals()
     k().szamlaSor(sz, k().jogcim(ev, u"07"_s), k27, u"1000"_s, u"270"_s);
     if (eset == u"rövid adószám"_s) {
         k().beallitas(u"CEG_ADOSZAM"_s, u"1234567"_s);
+    }
+    if (eset == u"betűs adószám"_s) {
+        k().beallitas(u"CEG_ADOSZAM"_s, u"1234567A-2-42"_s);
     }
     if (eset == u"46"_s) {
         const int id = k().egyebTetel(nap, k().jogcim(ev, u"46"_s), k27, u"500"_s, u"0"_s, 0);
