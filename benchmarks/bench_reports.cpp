@@ -557,7 +557,7 @@ void spreadSettlements(const QSqlDatabase& c)
          {u"update szamla set kiegyenlites = null, kiegyenlitve = 0 where id % 12 in (1, 2)"_s,
           u"update szamla set kiegyenlites = null, kiegyenlitve = round(brutto / 2), esedekesseg = date "
           "'2099-12-31' where id % 12 in (3, 4)"_s,
-          u"update szamla set kiegyenlites = esedekesseg + 5 where id % 12 in (5, 6)"_s,
+          u"update szamla set kiegyenlites = esedekesseg + interval '5 days' where id % 12 in (5, 6)"_s,
           u"update szamla set kiegyenlites = null, kiegyenlitve = brutto + 100 where id % 12 in (7, 8)"_s,
           u"vacuum analyze szamla"_s}) {
         db::execText(c, sql);
