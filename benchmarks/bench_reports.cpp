@@ -56,6 +56,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+struct Done
+{};
+
 class QuietMessages final : public platform::MessageService
 {
 public:
@@ -735,6 +738,10 @@ int main(int argc, char* argv[])
         }
 
         measure(out, c, u"100 000"_s);
+        // "lists": the lists of the 100 000 alone, e.g. under a profiler.
+        if (app.arguments().contains(u"lists"_s)) {
+            throw Done();
+        }
         prints(out, c, dir.path());
         linesPrint(out, c, dir.path());
         linesInMemory(out, c, dir.path());
@@ -743,6 +750,7 @@ int main(int argc, char* argv[])
         db::execText(c, u"delete from konyveles where id % 30 <> 0"_s);
         db::execText(c, u"vacuum analyze konyveles"_s);
         measure(out, c, u"10 000"_s);
+    } catch (const Done&) {
     } catch (const std::exception& ex) {
         out << "failed: " << ex.what() << Qt::endl;
         rc = 1;

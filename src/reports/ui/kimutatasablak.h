@@ -92,7 +92,9 @@ protected:
         bool megtekintes = false;
         bool partner = false;
         bool egyeb = false;
-        bool pozicio = true; // F5 returns to the current row; else to the first
+        bool pozicio = true;   // F5 returns to the current row; else to the first
+        bool frissites = true; // F5
+        bool rendezes = true;  // title clicks, "Sorrend:" and its caption with the sort menu
     };
 
     KimutatasAblak(
@@ -110,6 +112,9 @@ protected:
     virtual void Megtekintes() {}
     virtual void PartnerAdatlap() {}
     virtual std::unique_ptr<QDialog> nyomtatasAblak() { return nullptr; }
+    // F9: the report's print dialog through printList; a list with more prints than one
+    // offers them here.
+    virtual void ListaNyomtatas();
     // The grid's visible columns in their order, one-line titles, the rows in grid order,
     // and the bold totals row, each cell by exportOsszesen of its field.
     virtual core::ExportTabla exportTabla();
