@@ -73,8 +73,8 @@ int forintSzelesseg(common::Money m)
     return width + digits + (digits - 1) / 3;
 }
 
-// The text a reader sees, for the width of its column.
-QString latszo(const ExportOszlop& o, const QVariant& v)
+// The width of the text a reader sees, for the width of its column.
+qsizetype latszo(const ExportOszlop& o, const QVariant& v)
 {
     switch (o.tipus) {
     case ExportOszlop::Tipus::Penz:
@@ -85,12 +85,16 @@ QString latszo(const ExportOszlop& o, const QVariant& v)
         break;
     }
     // A multi-line cell is as wide as its longest line.
-    const QStringList lines = v.toString().split(u'\n');
-    QString longest;
-    for (const QString& l : lines) {
-        if (l.size() > longest.size()) {
-            longest = l;
+    const QString text = v.toString();
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) {
+            end = text.size();
         }
+        longest = std::max(longest, end - from);
+        from = end + 1;
     }
     return longest;
 }
@@ -143,7 +147,7 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
             const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
-                                                                    : int(latszo(tabla.oszlopok[c], v).size());
+                                                                    : int(latszo(tabla.oszlopok[c], v));
             szelesseg[c] = std::max(szelesseg[c], double(hossz));
         }
     }
@@ -193,15 +197,23 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
     const quint32 rejtett = quint32(tabla.rejtettSzin.rgb() & 0xFFFFFF);
     for (int r = 0; r < tabla.sorok; ++r) {
         const bool kitoltve = tabla.rejtettSor && tabla.rejtettSor(r);
+        const bool felkover = tabla.felkoverSor && tabla.felkoverSor(r);
         for (int c = 0; c < n; ++c) {
             CellStyle s = stilus[c];
             if (kitoltve) {
                 s.filled = true;
                 s.fillRgb = rejtett;
             }
+            s.bold = felkover;
             const QVariant v = tabla.ertek(r, c);
+            if (tabla.cellaFormatum && tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+                const QString f = tabla.cellaFormatum(r, c);
+                if (!f.isEmpty()) {
+                    s.numberFormat = f;
+                }
+            }
             if (ures(v)) {
-                if (kitoltve) {
+                if (kitoltve || felkover) {
                     w.writeText(r + 1, c, QString(), s);
                 }
                 continue;

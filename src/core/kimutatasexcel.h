@@ -42,6 +42,11 @@ struct ExportTabla
     // Rows whose every cell is filled with rejtettSzin (hidden titles and partners).
     std::function<bool(int sor)> rejtettSor;
     QColor rejtettSzin;
+    // Rows written bold over every column (headings, sum lines).
+    std::function<bool(int sor)> felkoverSor;
+    // A money cell whose display format differs from its column's (a list of thousands
+    // and forints in one column), as the workbook writes it; empty keeps the column's.
+    std::function<QString(int sor, int oszlop)> cellaFormatum;
     // The bold totals row after the rows, each cell by its column's osszesen.
     bool osszesenSor = false;
     // The grid's two-line titles ("ÖSSZESEN~BEVÉTEL") written on one line.
