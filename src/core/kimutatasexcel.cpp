@@ -107,7 +107,32 @@ QString ExcelSzamformatum(const QString& megjelenitesiFormatum)
     return f;
 }
 
-ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& fajl)
+bool ExportTabla::osszesenSor() const
+{
+    return std::any_of(oszlopok.cbegin(), oszlopok.cend(), [](const ExportOszlop& o) {
+        return o.osszesen != ExportOszlop::Osszesen::Nincs;
+    });
+}
+
+void sumMoneyColumns(ExportTabla& tabla)
+{
+    for (ExportOszlop& o : tabla.oszlopok) {
+        if (o.tipus == ExportOszlop::Tipus::Penz) {
+            o.osszesen = ExportOszlop::Osszesen::Keplet;
+        }
+    }
+}
+
+namespace {
+
+double szamErtek(ExportOszlop::Tipus tipus, const QVariant& v)
+{
+    return tipus == ExportOszlop::Tipus::Penz ? szam(penz(v)) : v.toDouble();
+}
+
+// One worksheet: widths from the contents first, as the rows are streamed to the file once
+// they are written.
+void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
 {
     const int n = int(tabla.oszlopok.size());
     QList<CellStyle> stilus(n);
@@ -115,104 +140,132 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
     QList<double> szelesseg(n, 0.0);
     for (int c = 0; c < n; ++c) {
         const ExportOszlop& o = tabla.oszlopok[c];
-        CellStyle& s = stilus[c];
-        s.align = igazitas(o.igazitas);
-        if (o.tipus == ExportOszlop::Tipus::Penz) {
-            s.numberFormat = ExcelSzamformatum(o.formatum);
+        CellStyle& st = stilus[c];
+        st.align = igazitas(o.igazitas);
+        if (!o.excelFormatum.isEmpty()) {
+            st.numberFormat = o.excelFormatum;
+        } else if (o.tipus == ExportOszlop::Tipus::Penz) {
+            st.numberFormat = ExcelSzamformatum(o.formatum);
         } else if (o.tipus == ExportOszlop::Tipus::Datum) {
-            s.numberFormat = DatumFormatum;
+            st.numberFormat = DatumFormatum;
         }
         feliratok[c] = tabla.hullamjelSzokozre ? QString(o.felirat).replace(u'~', u' ') : o.felirat;
         szelesseg[c] = double(feliratok[c].size());
     }
 
-    // Widths first: the rows are streamed to the file once they are written.
-    QList<common::Money> osszeg(n);
+    // The sums of the formula columns, for the value readers show before they recalculate.
+    QList<double> osszeg(n, 0.0);
+    QList<common::Money> penzOsszeg(n);
     for (int r = 0; r < tabla.sorok; ++r) {
         for (int c = 0; c < n; ++c) {
             const QVariant v = tabla.ertek(r, c);
             if (ures(v)) {
                 continue;
             }
-            if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
-                osszeg[c] += penz(v);
-            }
             const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
+            if (tipus == ExportOszlop::Tipus::Penz) {
+                penzOsszeg[c] += penz(v);
+            } else if (tipus == ExportOszlop::Tipus::Szam) {
+                osszeg[c] += v.toDouble();
+            }
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
                                                                     : int(latszo(tabla.oszlopok[c], v).size());
             szelesseg[c] = std::max(szelesseg[c], double(hossz));
         }
     }
-    if (tabla.osszesenSor) {
-        for (int c = 0; c < n; ++c) {
-            if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
-                szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(osszeg[c])));
+    const bool osszesen = tabla.osszesenSor();
+    QList<QVariant> osszesenErtekek(n);
+    for (int c = 0; c < n && osszesen; ++c) {
+        const ExportOszlop& o = tabla.oszlopok[c];
+        if (o.osszesen == ExportOszlop::Osszesen::Keplet) {
+            if (o.tipus == ExportOszlop::Tipus::Penz) {
+                osszeg[c] = szam(penzOsszeg[c]);
+                szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(penzOsszeg[c])));
+            }
+        } else if (o.osszesen == ExportOszlop::Osszesen::Ertek && tabla.osszesenErtek) {
+            osszesenErtekek[c] = tabla.osszesenErtek(c);
+            const QVariant& v = osszesenErtekek[c];
+            if (!ures(v)) {
+                const int hossz =
+                    o.tipus == ExportOszlop::Tipus::Penz ? forintSzelesseg(penz(v)) : int(latszo(o, v).size());
+                szelesseg[c] = std::max(szelesseg[c], double(hossz));
             }
         }
     }
 
-    XlsxWriter w;
-    if (const auto begun = w.begin(fajl, QStringLiteral("Munka1")); begun != XlsxWriter::Result::Ok) {
-        return begun == XlsxWriter::Result::SaveFailed ? ExportEredmeny::MentesSikertelen
-                                                       : ExportEredmeny::KeszitesHiba;
-    }
     for (int c = 0; c < n; ++c) {
         w.setColumn(c, std::min(szelesseg[c] + 2.0, MaxSzelesseg), stilus[c]);
     }
     for (int c = 0; c < n; ++c) {
-        CellStyle s = stilus[c];
-        s.bold = true;
-        w.writeText(0, c, feliratok[c], s);
+        CellStyle st = stilus[c];
+        st.bold = true;
+        w.writeText(0, c, feliratok[c], st);
     }
-    const quint32 rejtett = quint32(tabla.rejtettSzin.rgb() & 0xFFFFFF);
     for (int r = 0; r < tabla.sorok; ++r) {
-        const bool kitoltve = tabla.rejtettSor && tabla.rejtettSor(r);
+        const ExportSorStilus sor = tabla.sorStilus ? tabla.sorStilus(r) : ExportSorStilus{};
+        const bool kitoltve = sor.kitoltes.isValid();
         for (int c = 0; c < n; ++c) {
-            CellStyle s = stilus[c];
+            CellStyle st = stilus[c];
+            st.bold = sor.felkover;
             if (kitoltve) {
-                s.filled = true;
-                s.fillRgb = rejtett;
+                st.filled = true;
+                st.fillRgb = quint32(sor.kitoltes.rgb() & 0xFFFFFF);
             }
             const QVariant v = tabla.ertek(r, c);
             if (ures(v)) {
+                // An empty cell of a filled row carries the fill, so the row reads as one.
                 if (kitoltve) {
-                    w.writeText(r + 1, c, QString(), s);
+                    w.writeText(r + 1, c, QString(), st);
                 }
                 continue;
             }
             switch (tabla.oszlopok[c].tipus) {
             case ExportOszlop::Tipus::Penz:
-                w.writeNumber(r + 1, c, szam(penz(v)), s);
+            case ExportOszlop::Tipus::Szam:
+                w.writeNumber(r + 1, c, szamErtek(tabla.oszlopok[c].tipus, v), st);
                 break;
             case ExportOszlop::Tipus::Datum:
-                w.writeDate(r + 1, c, datum(v), s);
-                break;
-            case ExportOszlop::Tipus::Szam:
-                w.writeNumber(r + 1, c, v.toDouble(), s);
+                w.writeDate(r + 1, c, datum(v), st);
                 break;
             case ExportOszlop::Tipus::Szoveg:
-                w.writeText(r + 1, c, v.toString(), s);
+                w.writeText(r + 1, c, v.toString(), st);
                 break;
             }
         }
     }
-    if (tabla.osszesenSor) {
-        const int row = tabla.sorok + 1;
-        for (int c = 0; c < n; ++c) {
-            CellStyle s = stilus[c];
-            s.bold = true;
-            if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
-                const QString letter = XlsxWriter::columnLetters(c);
-                const QString formula = QStringLiteral("=SUM(") + letter + QStringLiteral("2:") + letter
-                                        + QString::number(tabla.sorok + 1) + QStringLiteral(")");
-                w.writeFormula(row, c, formula, szam(osszeg[c]), s);
+    if (!osszesen) {
+        return;
+    }
+    const int row = tabla.sorok + 1;
+    for (int c = 0; c < n; ++c) {
+        const ExportOszlop& o = tabla.oszlopok[c];
+        CellStyle st = stilus[c];
+        st.bold = true;
+        const bool szamos = o.tipus == ExportOszlop::Tipus::Penz || o.tipus == ExportOszlop::Tipus::Szam;
+        if (o.osszesen == ExportOszlop::Osszesen::Keplet && szamos && tabla.sorok > 0) {
+            const QString letter = XlsxWriter::columnLetters(c);
+            const QString formula = QStringLiteral("=SUM(") + letter + QStringLiteral("2:") + letter
+                                    + QString::number(tabla.sorok + 1) + QStringLiteral(")");
+            w.writeFormula(row, c, formula, osszeg[c], st);
+        } else if (o.osszesen == ExportOszlop::Osszesen::Ertek && !ures(osszesenErtekek[c])) {
+            const QVariant& v = osszesenErtekek[c];
+            if (szamos) {
+                w.writeNumber(row, c, szamErtek(o.tipus, v), st);
+            } else if (o.tipus == ExportOszlop::Tipus::Datum) {
+                w.writeDate(row, c, datum(v), st);
             } else {
-                w.writeText(row, c, QString(), s);
+                w.writeText(row, c, v.toString(), st);
             }
+        } else {
+            w.writeText(row, c, QString(), st);
         }
     }
-    switch (w.finish()) {
+}
+
+ExportEredmeny eredmeny(XlsxWriter::Result r)
+{
+    switch (r) {
     case XlsxWriter::Result::Ok:
         return ExportEredmeny::Rendben;
     case XlsxWriter::Result::SaveFailed:
@@ -221,6 +274,28 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
         break;
     }
     return ExportEredmeny::KeszitesHiba;
+}
+
+} // namespace
+
+ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& fajl)
+{
+    return KimutatasExcelbeMentese(QList<ExportTabla>{tabla}, fajl);
+}
+
+ExportEredmeny KimutatasExcelbeMentese(const QList<ExportTabla>& lapok, const QString& fajl)
+{
+    XlsxWriter w;
+    if (const auto begun = w.begin(fajl); begun != XlsxWriter::Result::Ok) {
+        return eredmeny(begun);
+    }
+    for (const ExportTabla& lap : lapok) {
+        if (const auto added = w.addSheet(lap.lapNev); added != XlsxWriter::Result::Ok) {
+            return eredmeny(added);
+        }
+        lapIrasa(w, lap);
+    }
+    return eredmeny(w.finish());
 }
 
 } // namespace core

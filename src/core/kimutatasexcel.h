@@ -14,28 +14,48 @@ namespace core {
 struct ExportOszlop
 {
     enum class Tipus { Szoveg, Szam, Penz, Datum };
+    // What the totals row holds under the column: nothing, "=SUM(X2:Xn)" with its value
+    // (readers show it before they recalculate), or a value the list gives (osszesenErtek).
+    enum class Osszesen { Nincs, Keplet, Ertek };
     QString felirat;
     Tipus tipus = Tipus::Szoveg;
     // The grid's display format of a money column; its first "Ft" becomes "[$Ft]".
     QString formatum = QStringLiteral("#,###0 Ft");
     Qt::Alignment igazitas = Qt::AlignLeft;
+    Osszesen osszesen = Osszesen::Nincs;
+    // A number format the workbook takes as it is ("#,##0 [$ ezer]"), in place of the one
+    // made of formatum.
+    QString excelFormatum;
 };
 
-// A list as the export reads it. Values: common::Money for money, QDate (or QDateTime) for
-// dates, numbers, texts; a null or empty value leaves the cell empty.
+// How one row's written cells look: bold, and filled with a colour (an invalid one: none).
+struct ExportSorStilus
+{
+    bool felkover = false;
+    QColor kitoltes;
+};
+
+// A list as the export reads it, one worksheet. Values: common::Money for money, QDate (or
+// QDateTime) for dates, numbers, texts; a null or empty value leaves the cell empty.
 struct ExportTabla
 {
+    QString lapNev = QStringLiteral("Munka1");
     QList<ExportOszlop> oszlopok;
     int sorok = 0;
     std::function<QVariant(int sor, int oszlop)> ertek;
-    // Rows whose every cell is filled with rejtettSzin (hidden titles and partners).
-    std::function<bool(int sor)> rejtettSor;
-    QColor rejtettSzin;
-    // A bold row of "=SUM(X2:Xn)" under every money column.
-    bool osszesenSor = false;
+    // The look of each row (hidden titles and partners filled, a report's group rows bold).
+    std::function<ExportSorStilus(int sor)> sorStilus;
+    // The totals row's values under the columns whose mode is Ertek.
+    std::function<QVariant(int oszlop)> osszesenErtek;
     // The grid's two-line titles ("ÖSSZESEN~BEVÉTEL") written on one line.
     bool hullamjelSzokozre = false;
+
+    // A bold totals row follows the rows when a column asks for one.
+    bool osszesenSor() const;
 };
+
+// The registers' totals row: the SUM formula under every money column.
+void sumMoneyColumns(ExportTabla& tabla);
 
 enum class ExportEredmeny { Rendben, MentesSikertelen, KeszitesHiba };
 
@@ -44,10 +64,12 @@ inline const QString ExcelMentesSikertelen = QStringLiteral(
     "jogosultsága a mentéshez!");
 inline const QString ExcelKeszitesHiba = QStringLiteral("Hiba történt az Excel fájl elkészítése közben!");
 
-// Writes the list into one worksheet "Munka1" of an .xlsx file: captions in row 1 (bold),
-// one row per record, the totals row when asked; column formats, alignments and widths
-// from the contents. Reports nothing itself; an earlier file stays intact on failure.
+// Writes the list into one worksheet (lapNev, "Munka1") of an .xlsx file: captions in row 1
+// (bold), one row per record, the totals row when asked; column formats, alignments and
+// widths from the contents. Reports nothing itself; an earlier file stays intact on failure.
 ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& fajl);
+// Several lists, one worksheet each, in one workbook.
+ExportEredmeny KimutatasExcelbeMentese(const QList<ExportTabla>& lapok, const QString& fajl);
 
 // The column's number format: "#,###0 Ft" -> "#,###0 [$Ft]".
 QString ExcelSzamformatum(const QString& megjelenitesiFormatum);

@@ -44,7 +44,7 @@ struct ReadBook
     QMap<int, double> widths; // zero-based column -> width
 };
 
-ReadBook readBook(const QString& path)
+ReadBook readBook(const QString& path, int sheet = 1)
 {
     ReadBook book;
     bool ok = false;
@@ -100,7 +100,7 @@ ReadBook readBook(const QString& path)
     }
     QString ref;
     ReadCell cell;
-    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"))); !x.atEnd();) {
+    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet))); !x.atEnd();) {
         const auto t = x.readNext();
         if (t == QXmlStreamReader::StartElement) {
             const auto a = x.attributes();
@@ -206,7 +206,7 @@ ExportTabla postingRegister()
             return QVariant::fromValue(row.out);
         }
     };
-    t.osszesenSor = true;
+    sumMoneyColumns(t);
     t.hullamjelSzokozre = true;
     return t;
 }
@@ -272,8 +272,9 @@ private slots:
             }
             return r == 1 ? QStringLiteral("Igen") : QString();
         };
-        t.rejtettSor = [](int r) { return r == 1; };
-        t.rejtettSzin = QColor(0xFF, 0x80, 0x80);
+        t.sorStilus = [](int r) {
+            return r == 1 ? ExportSorStilus{false, QColor(0xFF, 0x80, 0x80)} : ExportSorStilus{};
+        };
         const QString file = m_dir->filePath(QStringLiteral("jogcimek.xlsx"));
         QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
         const ReadBook b = readBook(file);
@@ -299,6 +300,10 @@ private slots:
                                      : QVariant(QStringLiteral("%1/%2").arg(r).arg(c)));
             }
         }
+        // The model says which column holds money; a column of numbers that it does not
+        // name is text, whatever its first value looks like.
+        model.setHeaderData(3, Qt::Horizontal, int(ExportOszlop::Tipus::Penz), ExportTipusRole);
+        model.setData(model.index(0, 4), 12);
         QTableView view;
         view.setModel(&model);
         view.horizontalHeader()->setSectionHidden(1, true);
@@ -309,7 +314,9 @@ private slots:
         QCOMPARE(t.oszlopok[0].tipus, ExportOszlop::Tipus::Penz);
         QCOMPARE(t.oszlopok[1].felirat, QStringLiteral("O0"));
         QCOMPARE(t.oszlopok[2].felirat, QStringLiteral("O2"));
-        t.osszesenSor = true;
+        QCOMPARE(t.oszlopok[3].felirat, QStringLiteral("O4"));
+        QCOMPARE(t.oszlopok[3].tipus, ExportOszlop::Tipus::Szoveg);
+        sumMoneyColumns(t);
         const QString file = m_dir->filePath(QStringLiteral("racs.xlsx"));
         QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
         const ReadBook b = readBook(file);
@@ -320,6 +327,93 @@ private slots:
         QCOMPARE(b.cells["AC1"].value, QStringLiteral("O29"));
         QCOMPARE(b.cells["AC3"].value, QStringLiteral("1/29"));
         QVERIFY(!b.cells.contains("AD1"));
+    }
+
+    // A report's export: bold group rows, a filled row, a totals row of a formula with its
+    // value, a value the list gives and an empty cell, a number format taken whole, and a
+    // second worksheet in the same workbook.
+    void rowStylesTotalsModesAndSeveralSheets()
+    {
+        ExportTabla t;
+        t.lapNev = QStringLiteral("Bevételek");
+        t.oszlopok = {
+            {QStringLiteral("Hónap")},
+            {QStringLiteral("Bevétel"), ExportOszlop::Tipus::Penz, QStringLiteral("#,###0 Ft"), Qt::AlignRight},
+            {QStringLiteral("Ezer Ft"), ExportOszlop::Tipus::Szam, {}, Qt::AlignRight},
+            {QStringLiteral("Egyenleg"), ExportOszlop::Tipus::Penz, QStringLiteral("#,###0 Ft"), Qt::AlignRight},
+        };
+        t.oszlopok[1].osszesen = ExportOszlop::Osszesen::Keplet;
+        t.oszlopok[2].excelFormatum = QStringLiteral("#,##0 [$ ezer]");
+        t.oszlopok[3].osszesen = ExportOszlop::Osszesen::Ertek;
+        t.sorok = 3;
+        t.ertek = [](int r, int c) -> QVariant {
+            static const QStringList months{QStringLiteral("Január"), QStringLiteral("Február"), QString()};
+            switch (c) {
+            case 0:
+                return months[r];
+            case 1:
+                return QVariant::fromValue(Money::forint(1000 * (r + 1)));
+            case 2:
+                return 12.5 * (r + 1);
+            default:
+                return QVariant::fromValue(Money::forint(-50 * r));
+            }
+        };
+        t.sorStilus = [](int r) {
+            return r == 0   ? ExportSorStilus{true, QColor()}
+                   : r == 2 ? ExportSorStilus{false, QColor(0xC0, 0xFF, 0xC0)}
+                            : ExportSorStilus{};
+        };
+        t.osszesenErtek = [](int c) { return c == 3 ? QVariant::fromValue(Money::forint(-150)) : QVariant(); };
+        ExportTabla second;
+        second.lapNev = QStringLiteral("Kiadások");
+        second.oszlopok = {{QStringLiteral("Tétel")}};
+        second.sorok = 1;
+        second.ertek = [](int, int) -> QVariant { return QStringLiteral("Bérleti díj"); };
+
+        const QString file = m_dir->filePath(QStringLiteral("kimutatas.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese({t, second}, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.sheets, (QStringList{QStringLiteral("Bevételek"), QStringLiteral("Kiadások")}));
+        // The bold row, every written cell of it; the others not.
+        for (const char* c : {"A2", "B2", "C2", "D2"}) {
+            QVERIFY2(b.cells[c].bold, c);
+        }
+        QVERIFY(!b.cells["B3"].bold);
+        // The filled row, its empty cell too.
+        QVERIFY(b.cells.contains("A4"));
+        QCOMPARE(b.cells["A4"].fill.right(6), QStringLiteral("C0FFC0"));
+        QCOMPARE(b.cells["D4"].fill.right(6), QStringLiteral("C0FFC0"));
+        QVERIFY(b.cells["B3"].fill.isEmpty());
+        // The format as given, unchanged.
+        QCOMPARE(b.cells["C3"].numberFormat, QStringLiteral("#,##0 [$ ezer]"));
+        QCOMPARE(b.cells["C3"].value, QStringLiteral("25"));
+        // Totals: the formula with its value, the list's value, nothing where not asked.
+        QCOMPARE(b.cells["B5"].formula, QStringLiteral("SUM(B2:B4)"));
+        QCOMPARE(b.cells["B5"].value, QStringLiteral("6000"));
+        QVERIFY(b.cells["B5"].bold);
+        QVERIFY(b.cells["D5"].formula.isEmpty());
+        QCOMPARE(b.cells["D5"].value, QStringLiteral("-150"));
+        QVERIFY(b.cells["D5"].bold);
+        QVERIFY(b.cells["C5"].value.isEmpty());
+        QVERIFY(b.cells["C5"].formula.isEmpty());
+        const ReadBook b2 = readBook(file, 2);
+        QCOMPARE(b2.cells["A2"].value, QStringLiteral("Bérleti díj"));
+        QVERIFY(!b2.cells.contains("A3")); // no totals asked there
+
+        // Asked not to, the command writes without the open question.
+        TempSettings settings;
+        ScriptedMessages messages;
+        ScriptedDesktop desktop;
+        desktop.answer = m_dir->filePath(QStringLiteral("csendes.xlsx"));
+        QVERIFY(ExcelbeMentes(nullptr, {t, second}, QStringLiteral("Kimutatás"), QString(), false));
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(readBook(desktop.answer).sheets.size(), 2);
+        // A folder nobody may write in, root included (a read-only file system): the save
+        // warning, and no question.
+        desktop.answer = QStringLiteral("/proc/kimutatas.xlsx");
+        QVERIFY(!ExcelbeMentes(nullptr, {t, second}, QStringLiteral("Kimutatás"), QString()));
+        QCOMPARE(messages.texts(), QStringList{ExcelMentesSikertelen});
     }
 
     void failedWritesKeepTheEarlierFile()

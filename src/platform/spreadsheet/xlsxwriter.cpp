@@ -91,7 +91,7 @@ XlsxWriter::~XlsxWriter()
     d->discard();
 }
 
-XlsxWriter::Result XlsxWriter::begin(const QString& path, const QString& sheetName)
+XlsxWriter::Result XlsxWriter::begin(const QString& path)
 {
     d->discard();
     d->target = QFileInfo(path).absoluteFilePath();
@@ -118,13 +118,29 @@ XlsxWriter::Result XlsxWriter::begin(const QString& path, const QString& sheetNa
         d->temporary.clear();
         return Result::BuildFailed;
     }
+    d->sheet = nullptr;
+    d->failed = false;
+    d->failure.clear();
+    return Result::Ok;
+}
+
+XlsxWriter::Result XlsxWriter::begin(const QString& path, const QString& sheetName)
+{
+    const Result begun = begin(path);
+    return begun == Result::Ok ? addSheet(sheetName) : begun;
+}
+
+XlsxWriter::Result XlsxWriter::addSheet(const QString& sheetName)
+{
+    if (!d->workbook) {
+        return Result::BuildFailed;
+    }
     d->sheet = workbook_add_worksheet(d->workbook, sheetName.toUtf8().constData());
     if (!d->sheet) {
         d->discard();
+        d->temporary.clear();
         return Result::BuildFailed;
     }
-    d->failed = false;
-    d->failure.clear();
     return Result::Ok;
 }
 
