@@ -11,7 +11,7 @@ packages=(
     qt6-translations-l10n
     postgresql postgresql-contrib
     libcurl4-openssl-dev libssl-dev openssl ca-certificates zlib1g-dev libpugixml-dev
-    libxlsxwriter-dev libfreexl-dev liborcus-dev libixion-dev libcups2-dev python3-xlwt
+    libxlsxwriter-dev libfreexl-dev libcups2-dev python3-xlwt
     fonts-urw-base35 fonts-liberation2 fonts-crosextra-carlito fonts-ebgaramond
     poppler-utils libxml2-utils
     xvfb xauth adwaita-icon-theme fonts-dejavu-core

@@ -37,6 +37,9 @@ struct LetoltottSzamlaFej
     common::Money AFABASE;
     QString PENZFORGALMIAFAS; // "T" or empty
     QString VATSTATUS;        // DOMESTIC, PRIVATE_PERSON, OTHER, COMMUNITYVATNUMBER, THIRDSTATETAXID
+    // The element of a document that modifies several invoices at once (1, 2, ...); 0 for
+    // a document of one invoice. Such elements share the document's number.
+    int BATCHINDEX = 0;
 };
 
 struct LetoltottSzamlaTetel

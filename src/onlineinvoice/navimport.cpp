@@ -27,8 +27,8 @@ namespace {
 const QString headerColumns =
     u"id, matchid, ugyfelid, adoszam, ugyfelnev, szlaorszag, szlairsz, szlavaros, szlacim, bizonylatszam, "
     "fizmodkod, fizetesimod, kelt, teljesites, esedekesseg, elozmenyszla, devizanem, arfolyam, netto, afa, "
-    "nettobase, afabase, penzforgalmiafas, vatstatus"_s;
-constexpr int headerColumnCount = 24;
+    "nettobase, afabase, penzforgalmiafas, vatstatus, batchindex"_s;
+constexpr int headerColumnCount = 25;
 
 QVariant textOrNull(const QString& text)
 {
@@ -72,6 +72,7 @@ core::LetoltottSzamlaFej headerOf(const QSqlQuery& q)
     r.AFABASE = money(q.value(21));
     r.PENZFORGALMIAFAS = q.value(22).toString();
     r.VATSTATUS = q.value(23).toString();
+    r.BATCHINDEX = q.value(24).toInt();
     return r;
 }
 
@@ -108,7 +109,8 @@ void NavImportStore::createHeaderTable()
                  "fizmodkod integer not null default 0, fizetesimod citext not null, kelt timestamp, "
                  "teljesites timestamp, esedekesseg timestamp, elozmenyszla citext, devizanem citext, "
                  "arfolyam numeric(19,4), netto numeric(19,4), afa numeric(19,4), nettobase numeric(19,4), "
-                 "afabase numeric(19,4), penzforgalmiafas char(1), vatstatus citext)"_s);
+                 "afabase numeric(19,4), penzforgalmiafas char(1), vatstatus citext, "
+                 "batchindex integer not null default 0)"_s);
 }
 
 void NavImportStore::createLineTable()
@@ -197,7 +199,8 @@ bool NavImportStore::storeDigests(const NavXml& answer, const QString& direction
                        << QVariant() << QVariant() << r.BIZONYLATSZAM << 0 << r.FIZETESIMOD << dateOrNull(r.KELT)
                        << dateOrNull(r.TELJESITES) << dateOrNull(r.ESEDEKESSEG) << QVariant() << textOrNull(r.DEVIZANEM)
                        << r.ARFOLYAM.toDecimalText() << r.NETTO.toDecimalText() << r.AFA.toDecimalText()
-                       << r.NETTOBASE.toDecimalText() << r.AFABASE.toDecimalText() << QVariant() << QVariant();
+                       << r.NETTOBASE.toDecimalText() << r.AFABASE.toDecimalText() << QVariant() << QVariant()
+                       << r.BATCHINDEX;
             }
             db::exec(c, sql, values);
         }
@@ -323,6 +326,15 @@ bool NavImportStore::currentImportRow(QString* invoiceNumber, QString* supplierT
         return true;
     } catch (const std::exception&) {
         return false;
+    }
+}
+
+int NavImportStore::currentBatchIndex()
+{
+    try {
+        return headerRow(m_currentRow).BATCHINDEX;
+    } catch (const std::exception&) {
+        return 0;
     }
 }
 

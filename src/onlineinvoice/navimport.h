@@ -32,6 +32,7 @@ public:
                            const QString& compressed,
                            const QString& direction) override;
     bool currentImportRow(QString* invoiceNumber, QString* supplierTaxNumber) override;
+    int currentBatchIndex() override;
 
     // Downloads the digests of a period (a null delivery date is no bound), keeps those not
     // yet recorded; false with its message shown when nothing is left to take over.

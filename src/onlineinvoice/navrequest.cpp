@@ -298,13 +298,20 @@ NavRequest composeRequest(const NavRequestInput& input, const NavCredentials& cr
     }
     case NavOperation::QueryInvoiceData:
         w.open(u"invoiceNumberQuery"_s);
+        // The service finds a document of one invoice only without a batch index.
         if (input.context == u"BEJSZLAIMP"_s) {
             w.leaf(u"invoiceNumber"_s, input.rowInvoiceNumber);
             w.leaf(u"invoiceDirection"_s, u"INBOUND"_s);
+            if (input.batchIndex > 0) {
+                w.leaf(u"batchIndex"_s, QString::number(input.batchIndex));
+            }
             w.leaf(u"supplierTaxNumber"_s, input.rowSupplierTaxNumber);
         } else {
             w.leaf(u"invoiceNumber"_s, input.data);
             w.leaf(u"invoiceDirection"_s, u"OUTBOUND"_s);
+            if (input.batchIndex > 0) {
+                w.leaf(u"batchIndex"_s, QString::number(input.batchIndex));
+            }
         }
         w.close(u"invoiceNumberQuery"_s);
         break;

@@ -80,6 +80,9 @@ struct NavRequestInput
     // of the current row of the header import table.
     QString rowInvoiceNumber;
     QString rowSupplierTaxNumber;
+    // queryInvoiceData of an element of a document that modifies several invoices: its
+    // index (both directions); 0 asks for a document of one invoice.
+    int batchIndex = 0;
     QDateTime utcNow;
     QTimeZone zone = QTimeZone::systemTimeZone();
 };

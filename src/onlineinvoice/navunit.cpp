@@ -274,6 +274,10 @@ TNavUnit::FuncTAXPOST(const QString& operation, const QString& data, const QStri
             input.rowInvoiceNumber = data;
         }
     }
+    if (op == NavOperation::QueryInvoiceData && (context == u"BEJSZLAIMP"_s || context == u"KIMSZLAIMP"_s)
+        && m_handler) {
+        input.batchIndex = m_handler->currentBatchIndex();
+    }
     const NavCredentials credentials{CegAdoszam, TechFelhasznalo, TechJelszo, XmlAlairoKulcs, XmlCsereKulcs};
     const NavRequest request = composeRequest(input, credentials, NavSoftware::ofThisBuild(programVersion()));
     m_lastRequestId = request.requestId;

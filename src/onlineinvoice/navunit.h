@@ -34,6 +34,9 @@ public:
     // The invoice number and supplier tax number of the current row of the header import
     // table, for the request about an incoming invoice.
     virtual bool currentImportRow(QString* invoiceNumber, QString* supplierTaxNumber) { return false; }
+    // The batch index of the current row (its element of a document that modifies several
+    // invoices), for the request about either direction; 0 for a document of one invoice.
+    virtual int currentBatchIndex() { return 0; }
 };
 
 // What a long lookup shows while it runs: the shared progress window and the hourglass.

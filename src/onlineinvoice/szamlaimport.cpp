@@ -4,6 +4,8 @@
 #include "common/dates.h"
 #include "navvaluetypes.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 using common::Money;
 
@@ -162,6 +164,7 @@ DigestPage parseDigests(const NavXml& answer, const QString& direction)
         r.ADOSZAM = oneLine(d, incoming ? u"supplierTaxNumber"_s : u"customerTaxNumber"_s);
         r.UGYFELNEV = cut(oneLine(d, incoming ? u"supplierName"_s : u"customerName"_s), importNameLength).trimmed();
         r.BIZONYLATSZAM = textOf(d, u"invoiceNumber"_s);
+        r.BATCHINDEX = std::max(0, textOf(d, u"batchIndex"_s).trimmed().toInt());
         if (r.BIZONYLATSZAM.size() > importNumberLength) {
             page.tooLong.append(r.BIZONYLATSZAM);
             continue;
@@ -202,7 +205,27 @@ NavInvoiceData parseInvoice(const QByteArray& xml,
         d.failure = u"A számla adatai nem olvashatók."_s;
         return d;
     }
-    const pugi::xml_node root = doc.document();
+    // A document that modifies several invoices holds one invoice element for each, each
+    // with its own reference and lines: the row's own element is read, by its batch index.
+    pugi::xml_node root = doc.document();
+    const QList<pugi::xml_node> batch = NavXml::all(root, u"batchInvoice"_s);
+    if (!batch.isEmpty()) {
+        root = pugi::xml_node();
+        for (const pugi::xml_node& element : batch) {
+            bool numeric = false;
+            const int index = textOf(element, u"batchIndex"_s).trimmed().toInt(&numeric);
+            if (numeric && index == row.BATCHINDEX) {
+                root = NavXml::first(element, u"invoice"_s);
+                break;
+            }
+        }
+        if (!root) {
+            d.failure =
+                u"A több számlát módosító okiratban nincs a(z) "_s + QString::number(row.BATCHINDEX) + u". számla."_s;
+            return d;
+        }
+    }
+    const auto invoiceText = [&root](const QString& name) { return textOf(root, name); };
     const bool huf = row.DEVIZANEM == u"HUF"_s;
     const bool oldVersion = version == u"1.0"_s || version == u"1.1"_s;
     bool ok = true;
@@ -213,14 +236,14 @@ NavInvoiceData parseInvoice(const QByteArray& xml,
     };
 
     if (row.ARFOLYAM.isZero()) {
-        d.exchangeRate = number(doc.text(u"exchangeRate"_s));
+        d.exchangeRate = number(invoiceText(u"exchangeRate"_s));
     }
-    d.cashAccounting = isTrue(doc.text(u"cashAccountingIndicator"_s));
+    d.cashAccounting = isTrue(invoiceText(u"cashAccountingIndicator"_s));
     pugi::xml_node party;
     if (direction == u"B"_s) {
         party = NavXml::first(root, u"supplierInfo"_s);
         d.vatStatus = u"DOMESTIC"_s;
-        const QString original = doc.text(u"originalInvoiceNumber"_s).trimmed();
+        const QString original = invoiceText(u"originalInvoiceNumber"_s).trimmed();
         if (!original.isEmpty()) {
             d.elozmenyszla = original;
         }
@@ -265,7 +288,7 @@ NavInvoiceData parseInvoice(const QByteArray& xml,
         }
     }
 
-    d.simplified = doc.text(u"invoiceCategory"_s).trimmed().toUpper() == u"SIMPLIFIED"_s;
+    d.simplified = invoiceText(u"invoiceCategory"_s).trimmed().toUpper() == u"SIMPLIFIED"_s;
     const pugi::xml_node lines = NavXml::first(root, u"invoiceLines"_s);
     for (const pugi::xml_node& line : NavXml::children(lines, u"line"_s)) {
         if (NavXml::text(line).trimmed().isEmpty()) {

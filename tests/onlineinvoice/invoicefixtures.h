@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace invoicefixtures {
 
 inline QByteArray esc(const QString& t)
@@ -75,7 +77,8 @@ struct Invoice
     QString customerName = QStringLiteral("Teszt Kft.");
     QList<QByteArray> lines;
 
-    QByteArray xml() const
+    // The content of the invoice element: reference, head, lines and summary.
+    QByteArray content() const
     {
         const bool simplified = category == "SIMPLIFIED";
         const QByteArray customerAddress =
@@ -102,17 +105,11 @@ struct Invoice
                                     "</invoiceNetAmount><invoiceNetAmountHUF>0</invoiceNetAmountHUF>"
                                     "<invoiceVatAmount>0</invoiceVatAmount><invoiceVatAmountHUF>0"
                                     "</invoiceVatAmountHUF></summaryNormal>");
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InvoiceData "
-               "xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/data\" xmlns:base=\"http://schemas.nav.gov.hu/OSA/3.0/base\">"
-               "<invoiceNumber>"
-               + esc(number)
-               + "</invoiceNumber><invoiceIssueDate>2024-01-10</invoiceIssueDate><completenessIndicator>false"
-                 "</completenessIndicator><invoiceMain><invoice>"
-               + (originalNumber.isEmpty() ? QByteArray()
-                                           : "<invoiceReference><originalInvoiceNumber>" + esc(originalNumber)
-                                                 + "</originalInvoiceNumber><modifyWithoutMaster>true"
-                                                   "</modifyWithoutMaster><modificationIndex>1</modificationIndex>"
-                                                   "</invoiceReference>")
+        return (originalNumber.isEmpty() ? QByteArray()
+                                         : "<invoiceReference><originalInvoiceNumber>" + esc(originalNumber)
+                                               + "</originalInvoiceNumber><modifyWithoutMaster>true"
+                                                 "</modifyWithoutMaster><modificationIndex>1</modificationIndex>"
+                                                 "</invoiceReference>")
                + "<invoiceHead><supplierInfo><supplierTaxNumber><base:taxpayerId>" + supplierTaxpayerId
                + "</base:taxpayerId><base:vatCode>2</base:vatCode><base:countyCode>13</base:countyCode>"
                  "</supplierTaxNumber><supplierName>"
@@ -128,10 +125,65 @@ struct Invoice
                + (cashAccounting ? QByteArray("<cashAccountingIndicator>true</cashAccountingIndicator>") : QByteArray())
                + "<invoiceAppearance>ELECTRONIC</invoiceAppearance></invoiceDetail></invoiceHead><invoiceLines>"
                  "<mergedItemIndicator>false</mergedItemIndicator>"
-               + lines.join() + "</invoiceLines><invoiceSummary>" + summary
-               + "</invoiceSummary></invoice></invoiceMain></InvoiceData>\n";
+               + lines.join() + "</invoiceLines><invoiceSummary>" + summary + "</invoiceSummary>";
+    }
+
+    QByteArray xml() const { return invoiceData(number, "<invoice>" + content() + "</invoice>"); }
+
+    // The invoice data document of a number around its main part.
+    static QByteArray invoiceData(const QString& documentNumber, const QByteArray& main)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InvoiceData "
+               "xmlns=\"http://schemas.nav.gov.hu/OSA/3.0/data\" xmlns:base=\"http://schemas.nav.gov.hu/OSA/3.0/base\">"
+               "<invoiceNumber>"
+               + esc(documentNumber)
+               + "</invoiceNumber><invoiceIssueDate>2024-01-10</invoiceIssueDate><completenessIndicator>false"
+                 "</completenessIndicator><invoiceMain>"
+               + main + "</invoiceMain></InvoiceData>\n";
     }
 };
+
+// One document that modifies several invoices: an element for each, numbered from 1 by its
+// batch index, each with its own reference and lines (the authority's published sample
+// "Több számla módosítása egy okirattal" has this form).
+inline QByteArray batchInvoiceXml(const QString& documentNumber, const QList<Invoice>& elements)
+{
+    QByteArray main;
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        main += "<batchInvoice><batchIndex>" + QByteArray::number(i + 1) + "</batchIndex><invoice>"
+                + elements.at(i).content() + "</invoice></batchInvoice>";
+    }
+    return Invoice::invoiceData(documentNumber, main);
+}
+
+// The document of the authority's sample, with lines: MOD-2024-7 modifies SZ00001, SZ00002
+// and SZ00003, each element with lines of its own.
+inline const QString batchNumber = QStringLiteral("MOD-2024-7");
+inline QList<Invoice> batchElements()
+{
+    QList<Invoice> elements;
+    const QList<std::pair<QString, QByteArray>> changes = {{QStringLiteral("Csavar visszáru"), "-1000"},
+                                                           {QStringLiteral("Anyag pótlás"), "200"},
+                                                           {QStringLiteral("Szállítási díj"), "50"}};
+    for (int i = 0; i < 3; ++i) {
+        Invoice e;
+        e.number = batchNumber;
+        e.originalNumber = QStringLiteral("SZ0000%1").arg(i + 1);
+        const QByteArray vat = QByteArray::number(changes.at(i).second.toInt() * 27 / 100);
+        e.lines = {normalLine(1,
+                              changes.at(i).first,
+                              quantity(i == 0 ? "-10" : "1"),
+                              changes.at(i).second,
+                              "<vatPercentage>0.27</vatPercentage>",
+                              vat)};
+        if (i == 1) {
+            e.lines.append(normalLine(
+                2, QStringLiteral("Kedvezmény"), quantity("1"), "-20", "<vatPercentage>0.27</vatPercentage>", "-5.4"));
+        }
+        elements.append(e);
+    }
+    return elements;
+}
 
 // A digest answer of one page; each digest is (number, tax number, name, extra elements).
 struct Digest
@@ -143,6 +195,7 @@ struct Digest
                        "<ns2:invoiceNetAmount>1000</ns2:invoiceNetAmount><ns2:invoiceNetAmountHUF>1000"
                        "</ns2:invoiceNetAmountHUF><ns2:invoiceVatAmount>270</ns2:invoiceVatAmount>"
                        "<ns2:invoiceVatAmountHUF>270</ns2:invoiceVatAmountHUF>";
+    int batchIndex = 0; // an element of a document that modifies several invoices
 };
 
 inline QByteArray digestAnswer(int page, const QByteArray& availablePage, const QList<Digest>& digests, bool incoming)
@@ -150,9 +203,11 @@ inline QByteArray digestAnswer(int page, const QByteArray& availablePage, const 
     QByteArray body;
     for (const Digest& d : digests) {
         const QByteArray party = incoming ? "supplier" : "customer";
-        body += "<ns2:invoiceDigest><ns2:invoiceNumber>" + esc(d.number) + "</ns2:invoiceNumber><ns2:" + party
-                + "TaxNumber>" + esc(d.taxNumber) + "</ns2:" + party + "TaxNumber><ns2:" + party + "Name>" + esc(d.name)
-                + "</ns2:" + party + "Name>" + d.extra + "</ns2:invoiceDigest>\n";
+        body += "<ns2:invoiceDigest><ns2:invoiceNumber>" + esc(d.number) + "</ns2:invoiceNumber>"
+                + (d.batchIndex > 0 ? "<ns2:batchIndex>" + QByteArray::number(d.batchIndex) + "</ns2:batchIndex>"
+                                    : QByteArray())
+                + "<ns2:" + party + "TaxNumber>" + esc(d.taxNumber) + "</ns2:" + party + "TaxNumber><ns2:" + party
+                + "Name>" + esc(d.name) + "</ns2:" + party + "Name>" + d.extra + "</ns2:invoiceDigest>\n";
     }
     return NavServiceStandIn::okAnswer(QStringLiteral("QueryInvoiceDigestResponse"),
                                        "<ns2:invoiceDigestResult><ns2:currentPage>" + QByteArray::number(page)

@@ -53,6 +53,8 @@ struct RequestFields
     QString passwordHash;
     QString signature;
     QString page;
+    QString invoiceNumber;
+    QString batchIndex;
     bool commonNamespaces = true;
 };
 
@@ -93,6 +95,10 @@ StandInAnswer NavServiceStandIn::handle(const QString& path, const QByteArray& r
             f.signature = r.readElementText();
         } else if (name == u"page"_s) {
             f.page = r.readElementText();
+        } else if (name == u"invoiceNumber"_s) {
+            f.invoiceNumber = r.readElementText();
+        } else if (name == u"batchIndex"_s) {
+            f.batchIndex = r.readElementText();
         }
     }
     const auto refuse = [&](const QString& code) {
@@ -133,6 +139,9 @@ StandInAnswer NavServiceStandIn::handle(const QString& path, const QByteArray& r
     if (!m_queue.isEmpty()) {
         return m_queue.dequeue();
     }
+    if (operation.compare(u"queryInvoiceData"_s, Qt::CaseInsensitive) == 0 && m_published.contains(f.invoiceNumber)) {
+        return invoiceData(f.invoiceNumber, f.batchIndex);
+    }
     return success(operation, requestBody, f.page.toInt());
 }
 
@@ -150,6 +159,23 @@ StandInAnswer NavServiceStandIn::success(const QString& operation, const QByteAr
         a.body = tokenDocument(encryptToken(clearToken(), m_account.exchangeKey.toUtf8()));
     }
     return a;
+}
+
+StandInAnswer NavServiceStandIn::invoiceData(const QString& invoiceNumber, const QString& batchIndex) const
+{
+    const QByteArray xml = m_published.value(invoiceNumber);
+    QList<QString> indexes;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() == QXmlStreamReader::StartElement && r.name() == u"batchIndex"_s) {
+            indexes.append(r.readElementText().trimmed());
+        }
+    }
+    const bool found = indexes.isEmpty() ? batchIndex.isEmpty() : indexes.contains(batchIndex.trimmed());
+    if (!found) {
+        return ok(okDocument(u"QueryInvoiceDataResponse"_s, QByteArray()));
+    }
+    return ok(invoiceDataDocument(xml, false));
 }
 
 QByteArray NavServiceStandIn::okAnswer(const QString& root, const QByteArray& content)

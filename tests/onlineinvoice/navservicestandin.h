@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,15 @@ public:
 
     StandInAnswer handle(const QString& path, const QByteArray& requestBody);
     void queue(const StandInAnswer& answer) { m_queue.enqueue(answer); }
+    // The invoice data the service holds under a number, handed over whole to a
+    // queryInvoiceData that finds it. As the service does, a request finds a document of
+    // one invoice only without a batch index, and one that modifies several invoices only
+    // with the index of one of its elements; a request that finds nothing gets a success
+    // answer without invoice data.
+    void publish(const QString& invoiceNumber, const QByteArray& invoiceXml)
+    {
+        m_published.insert(invoiceNumber, invoiceXml);
+    }
 
     // One line per request: "<operation> <verdict>", verdict "OK" or the error code.
     const QStringList& log() const { return m_log; }
@@ -67,8 +77,10 @@ public:
 
 private:
     StandInAnswer success(const QString& operation, const QByteArray& body, int page) const;
+    StandInAnswer invoiceData(const QString& invoiceNumber, const QString& batchIndex) const;
 
     NavAccount m_account;
+    QMap<QString, QByteArray> m_published;
     QQueue<StandInAnswer> m_queue;
     QStringList m_log;
     QList<QByteArray> m_requests;

@@ -75,7 +75,8 @@ QList<std::pair<QString, QByteArray>> fixtures()
             {u"eur"_s, eur.xml()},
             {u"private person"_s, privatePerson.xml()},
             {u"community"_s, community.xml()},
-            {u"modifying"_s, modifying.xml()}};
+            {u"modifying"_s, modifying.xml()},
+            {u"batch"_s, batchInvoiceXml(batchNumber, batchElements())}};
 }
 
 QByteArray fixture(const QString& name)
@@ -120,6 +121,7 @@ private slots:
     void eurInvoice();
     void outgoingParties();
     void modifyingInvoice();
+    void batchDocument();
     void brokenInvoices_data();
     void brokenInvoices();
     void vatCases_data();
@@ -130,7 +132,10 @@ private:
     int addPartner(const QString& name, const QString& adoszam, const QString& orszag = u"Magyarország"_s);
     int addInvoice(const QString& tipus, int partner, const QString& number);
     // One header row in the import table, as a digest of the incoming invoice left it.
-    void headerRow(const QString& number, const QString& currency = u"HUF"_s, const Money& rate = Money::forint(1));
+    void headerRow(const QString& number,
+                   const QString& currency = u"HUF"_s,
+                   const Money& rate = Money::forint(1),
+                   int batchIndex = 0);
     QStringList lineRows();
     QSqlDatabase db() const { return m_company->db(); }
 
@@ -187,14 +192,15 @@ int TestNavImport::addInvoice(const QString& tipus, int partner, const QString& 
         .toInt();
 }
 
-void TestNavImport::headerRow(const QString& number, const QString& currency, const Money& rate)
+void TestNavImport::headerRow(const QString& number, const QString& currency, const Money& rate, int batchIndex)
 {
     m_store->createHeaderTable();
-    db::exec(db(),
-             u"insert into tempnavszamlafejimport (id, ugyfelnev, bizonylatszam, fizetesimod, devizanem, arfolyam, "
-             "netto, afa, nettobase, afabase, adoszam) values (1, 'Szállító Bt.', ?, 'TRANSFER', ?, ?, 100, 27, 100, "
-             "27, '87654321')"_s,
-             {number, currency, rate.toDecimalText()});
+    db::exec(
+        db(),
+        u"insert into tempnavszamlafejimport (id, ugyfelnev, bizonylatszam, fizetesimod, devizanem, arfolyam, "
+        "netto, afa, nettobase, afabase, adoszam, batchindex) values (1, 'Szállító Bt.', ?, 'TRANSFER', ?, ?, 100, "
+        "27, 100, 27, '87654321', ?)"_s,
+        {number, currency, rate.toDecimalText(), batchIndex});
     m_store->setCurrentRow(1);
 }
 
@@ -545,6 +551,61 @@ void TestNavImport::modifyingInvoice()
     const core::LetoltottSzamlaFej h = m_store->headerRow(1);
     QCOMPARE(h.ELOZMENYSZLA, u"SZLA-2023-9"_s);
     QCOMPARE(h.PENZFORGALMIAFAS, u"T"_s);
+}
+
+// One document modifying several invoices: its digests keep their batch indexes, and each
+// row asks for its own element and takes that element's original number and lines.
+void TestNavImport::batchDocument()
+{
+    QList<Digest> digests;
+    for (int i = 1; i <= 3; ++i) {
+        Digest d{batchNumber};
+        d.batchIndex = i;
+        digests.append(d);
+    }
+    m_c->service.queue(NavServiceStandIn::ok(digestAnswer(1, "1", digests, true)));
+    m_c->service.publish(batchNumber, batchInvoiceXml(batchNumber, batchElements()));
+    ScriptedMessages msgs;
+    QVERIFY(m_store->SzamlaImport(m_c->unit, u"B"_s, QDate(2024, 1, 1), QDate(2024, 1, 31), QDate(), QDate()));
+    QStringList got;
+    for (const core::LetoltottSzamlaFej& row : m_store->headerRows()) {
+        m_store->setCurrentRow(row.ID);
+        QCOMPARE(m_c->unit.FuncTAXPOST(u"queryInvoiceData"_s, row.BIZONYLATSZAM, u"BEJSZLAIMP"_s, 0, true), u"1"_s);
+        QVERIFY(m_c->service.requests().constLast().contains("<batchIndex>" + QByteArray::number(row.BATCHINDEX)
+                                                             + "</batchIndex>"));
+        const core::LetoltottSzamlaFej h = m_store->headerRow(row.ID);
+        got << h.BIZONYLATSZAM + u'|' + QString::number(h.BATCHINDEX) + u'|' + h.ELOZMENYSZLA + u'|'
+                   + lineRows().join(u';');
+    }
+    QVERIFY(msgs.shown().isEmpty());
+    QCOMPARE(got,
+             (QStringList{u"MOD-2024-7|1|SZ00001|Csavar visszáru|db|-10.0000|-1000.0000|-270.0000|1|0"_s,
+                          u"MOD-2024-7|2|SZ00002|Anyag pótlás|db|1.0000|200.0000|54.0000|1|0;"
+                          "Kedvezmény|db|1.0000|-20.0000|-5.4000|1|0"_s,
+                          u"MOD-2024-7|3|SZ00003|Szállítási díj|db|1.0000|50.0000|13.0000|1|0"_s}));
+
+    // Outgoing: the request names the element too.
+    headerRow(batchNumber, u"HUF"_s, Money::forint(1), 2);
+    QCOMPARE(m_c->unit.FuncTAXPOST(u"queryInvoiceData"_s, batchNumber, u"KIMSZLAIMP"_s, 0, true), u"1"_s);
+    QVERIFY(m_c->service.requests().constLast().contains("<invoiceDirection>OUTBOUND</invoiceDirection>"));
+    QVERIFY(m_c->service.requests().constLast().contains("<batchIndex>2</batchIndex>"));
+    QCOMPARE(lineRows().size(), 2);
+
+    // A document of one invoice is asked for without an index.
+    Invoice single;
+    single.number = u"SZLA-EGY"_s;
+    m_c->service.publish(single.number, single.xml());
+    headerRow(single.number);
+    QCOMPARE(m_c->unit.FuncTAXPOST(u"queryInvoiceData"_s, single.number, u"BEJSZLAIMP"_s, 0, true), u"1"_s);
+    QVERIFY(!m_c->service.requests().constLast().contains("batchIndex"));
+
+    // An element the document does not hold is no invoice to take some other element's data for.
+    headerRow(batchNumber, u"HUF"_s, Money::forint(1), 4);
+    QVERIFY(!m_store->SzamlaFeldolgozas(batchInvoiceXml(batchNumber, batchElements()), u"3.0"_s, u"false"_s, u"B"_s));
+    QCOMPARE(msgs.texts().constLast(),
+             u"A bejövő számla feldolgozása nem sikerült, így kihagyásra került:\rPartner neve: Szállító Bt.\r"
+             "Bizonylatszám: MOD-2024-7"_s);
+    QCOMPARE(lineRows().size(), 0);
 }
 
 void TestNavImport::brokenInvoices_data()

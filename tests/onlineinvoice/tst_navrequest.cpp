@@ -315,20 +315,26 @@ void TestNavRequest::requestsValidateAgainstTheSchema_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("context");
+    QTest::addColumn<int>("batchIndex");
 
     const QString dates = digestDataText(QDate(2024, 1, 1), QDate(2024, 1, 31), QDate(), QDate());
-    QTest::newRow("tokenExchange") << u"tokenExchange"_s << QString() << u"TESZTBEALL"_s;
-    QTest::newRow("queryTaxpayer") << u"queryTaxpayer"_s << u"12345676"_s << u"12345676"_s;
-    QTest::newRow("digest, no delivery bound") << u"queryInvoiceDigest"_s << dates << u"B"_s;
+    QTest::newRow("tokenExchange") << u"tokenExchange"_s << QString() << u"TESZTBEALL"_s << 0;
+    QTest::newRow("queryTaxpayer") << u"queryTaxpayer"_s << u"12345676"_s << u"12345676"_s << 0;
+    QTest::newRow("digest, no delivery bound") << u"queryInvoiceDigest"_s << dates << u"B"_s << 0;
     QTest::newRow("digest, both bounds")
         << u"queryInvoiceDigest"_s
-        << digestDataText(QDate(2024, 1, 1), QDate(2024, 1, 31), QDate(2023, 12, 1), QDate(2024, 2, 10)) << u"K"_s;
+        << digestDataText(QDate(2024, 1, 1), QDate(2024, 1, 31), QDate(2023, 12, 1), QDate(2024, 2, 10)) << u"K"_s << 0;
     QTest::newRow("digest, upper bound") << u"queryInvoiceDigest"_s
                                          << digestDataText(
                                                 QDate(2024, 1, 1), QDate(2024, 1, 31), QDate(), QDate(2024, 2, 10))
-                                         << u"K"_s;
-    QTest::newRow("invoice data, outgoing") << u"queryInvoiceData"_s << u"SZLA/2024-000123 <&>"_s << u"KIMSZLAIMP"_s;
-    QTest::newRow("invoice data, incoming") << u"queryInvoiceData"_s << u"Á-2024/1"_s << u"BEJSZLAIMP"_s;
+                                         << u"K"_s << 0;
+    QTest::newRow("invoice data, outgoing")
+        << u"queryInvoiceData"_s << u"SZLA/2024-000123 <&>"_s << u"KIMSZLAIMP"_s << 0;
+    QTest::newRow("invoice data, incoming") << u"queryInvoiceData"_s << u"Á-2024/1"_s << u"BEJSZLAIMP"_s << 0;
+    QTest::newRow("invoice data, outgoing batch element")
+        << u"queryInvoiceData"_s << u"MOD-2024-7"_s << u"KIMSZLAIMP"_s << 2;
+    QTest::newRow("invoice data, incoming batch element")
+        << u"queryInvoiceData"_s << u"MOD-2024-7"_s << u"BEJSZLAIMP"_s << 3;
 }
 
 void TestNavRequest::requestsValidateAgainstTheSchema()
@@ -336,9 +342,11 @@ void TestNavRequest::requestsValidateAgainstTheSchema()
     QFETCH(QString, operation);
     QFETCH(QString, data);
     QFETCH(QString, context);
+    QFETCH(int, batchIndex);
 
     NavRequestInput in = input(operation, data, context, QDateTime::currentDateTimeUtc());
     in.page = 1;
+    in.batchIndex = batchIndex;
     in.rowInvoiceNumber = data;
     in.rowSupplierTaxNumber = u"87654321"_s;
     const NavRequest r = composeRequest(in, credentials(), NavSoftware::ofThisBuild(u"2.6.0.2650"_s));

@@ -54,6 +54,7 @@ private slots:
     void cancelledEntryGoesOnAndSkippedAreNamed();
     void retryAnsweredYes();
     void takeOverValue();
+    void batchDocumentRowsTakeTheirOwnInvoices();
     void oneWindowAtATime();
 
 private:
@@ -390,6 +391,43 @@ void TestSzamlaOnlineImport::takeOverValue()
     QCOMPARE(atvetel.kontrollBrutto, common::Money::forint(1375));
     QCOMPARE(atvetel.FIZMODKOD, 2);
     QVERIFY(!f.Valtozott);
+}
+
+// One document that modifies three invoices comes as three rows of one number: each is
+// recorded with its own original invoice and its own lines.
+void TestSzamlaOnlineImport::batchDocumentRowsTakeTheirOwnInvoices()
+{
+    QList<Digest> digests;
+    for (int i = 1; i <= 3; ++i) {
+        Digest d{batchNumber};
+        d.batchIndex = i;
+        digests.append(d);
+    }
+    m_c->service.queue(NavServiceStandIn::ok(digestAnswer(1, "1", digests, true)));
+    m_c->service.publish(batchNumber, batchInvoiceXml(batchNumber, batchElements()));
+    m_savedIds.append({31, 32, 33});
+    TSzamlaOnlineImportForm f;
+    open(f, u"B"_s);
+    typeDates(f, {u"2024.01.01"_s, u"2024.01.31"_s});
+    ScriptedMessages msgs;
+    msgs.answerNext(Answer::Yes);
+    QTest::keyClick(&f, Qt::Key_F10);
+    QCOMPARE(msgs.texts(),
+             (QStringList{u"3 db még nem rögzített bejövő számla található!\r"_s + elinditas,
+                          u"Az importálási folyamat sikeresen befejeződött!"_s}));
+    QStringList got;
+    for (const core::LetoltottSzamla& s : m_entries) {
+        QStringList lines;
+        for (const core::LetoltottSzamlaTetel& t : s.tetelek) {
+            lines << t.TERMEKNEV + u' ' + t.NETTO.toDecimalText();
+        }
+        got << s.fej.BIZONYLATSZAM + u'|' + s.fej.ELOZMENYSZLA + u'|' + lines.join(u", "_s);
+    }
+    QCOMPARE(got,
+             (QStringList{u"MOD-2024-7|SZ00001|Csavar visszáru -1000"_s,
+                          u"MOD-2024-7|SZ00002|Anyag pótlás 200, Kedvezmény -20"_s,
+                          u"MOD-2024-7|SZ00003|Szállítási díj 50"_s}));
+    QCOMPARE(f.result(), int(QDialog::Accepted));
 }
 
 void TestSzamlaOnlineImport::oneWindowAtATime()

@@ -1,4 +1,6 @@
 #include "spreadsheet/workbookreader.h"
+#include "spreadsheet/ziparchive.h"
+#include "zipbuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
+
+#include <new>
 
 using namespace Qt::Literals::StringLiterals;
 using spreadsheet::Cell;
@@ -84,6 +91,81 @@ with zipfile.ZipFile(src) as zin, zipfile.ZipFile(tmp, 'w', zipfile.ZIP_DEFLATED
 shutil.move(tmp, src)
 )"_s;
     QVERIFY(python(script, path));
+}
+
+// What /proc says of this process, in KiB: its resident and its virtual size.
+qint64 statusKiB(const QByteArray& field)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field + ':')) {
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    return 0;
+}
+
+struct ChildOpen
+{
+    int failure = -1;      // the OpenFailure, or -1 when the child did not end normally
+    qint64 growthKiB = -1; // how far its resident memory rose above ours
+    int lastRow = 0;
+    QString a1;
+};
+
+// Opens the file in a child process whose address space may grow by 256 MiB at most, and
+// tells what it found and how much memory it took. A reader that trusted the file's sizes
+// is stopped there instead of taking the machine's memory, and its refused allocation
+// ends the child: a reader that asks for more than the bound fails even if it would
+// have caught the refusal.
+ChildOpen openInChild(const QString& path)
+{
+    ChildOpen r;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return r;
+    }
+    const qint64 residentBefore = statusKiB("VmRSS");
+    const qint64 virtualBefore = statusKiB("VmSize");
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        const rlim_t bound = rlim_t(virtualBefore + 256 * 1024) * 1024;
+        const rlimit limit{bound, bound};
+        setrlimit(RLIMIT_AS, &limit);
+        std::set_new_handler([] { _exit(3); });
+        const auto opened = spreadsheet::openWorkbook(path);
+        QByteArray report = QByteArray::number(int(opened.failure));
+        if (opened.workbook) {
+            report += ' ' + QByteArray::number(opened.workbook->lastRow()) + ' '
+                      + opened.workbook->cell(1, 1).text.toUtf8().toBase64();
+        }
+        if (write(pipeFds[1], report.constData(), size_t(report.size())) < 0) {
+            _exit(2);
+        }
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    QByteArray report;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        report.append(buffer, n);
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return r;
+    }
+    const QList<QByteArray> fields = report.split(' ');
+    r.failure = fields.value(0).toInt();
+    r.lastRow = fields.value(1).toInt();
+    r.a1 = QString::fromUtf8(QByteArray::fromBase64(fields.value(2)));
+    r.growthKiB = std::max<qint64>(0, usage.ru_maxrss - residentBefore);
+    return r;
 }
 
 } // namespace
@@ -331,6 +413,206 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
                 QVERIFY(opened.failure != OpenFailure::None);
             }
         }
+    }
+
+    // What other spreadsheet programs write: prefixed names, cells without addresses, rich
+    // and phonetic runs, references and CDATA, typed cells, cells out of order.
+    void handWrittenWorkbook()
+    {
+        WorkbookParts w;
+        w.sheet.head =
+            R"(<?xml version="1.0" encoding="UTF-8"?>)"
+            R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+            R"(<x:row r="2"><x:c r="A2" t="s"><x:v>1</x:v></x:c><x:c t="inlineStr"><x:is><x:r><x:t>fél</x:t>)"
+            R"(</x:r><x:r><x:t xml:space="preserve"> kész</x:t></x:r></x:is></x:c><x:c t="str"><x:f>A1</x:f>)"
+            R"(<x:v>a &amp; b &#x151;&#337;</x:v></x:c></x:row>)"
+            "\r\n"
+            R"(<x:row><x:c t="b"><x:v>1</x:v></x:c><x:c s="1"><x:v>45366.5</x:v></x:c><x:c t="d">)"
+            R"(<x:v>2024-03-15T13:45:00</x:v></x:c><x:c s="1"/><x:c t="e"><x:v>#N/A</x:v></x:c></x:row>)"
+            R"(<x:row r="5"><x:c r="C5"><x:v> -1.5E3 </x:v></x:c><x:c r="A5" t="inlineStr"><x:is><x:t>)"
+            R"(<![CDATA[<nem jel> & ]]></x:t></x:is></x:c><x:c r="C5"><x:v>7</x:v></x:c></x:row>)"
+            R"(</x:sheetData></x:worksheet>)";
+        w.sharedStrings.head = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                               "<si><t>első\r\nmásodik</t></si><si><r><t>Szia</t></r><r><rPr><b/></rPr><t>, világ</t>"
+                               "</r><rPh sb=\"0\" eb=\"1\"><t>FONETIKUS</t></rPh></si></sst>";
+        // A format of the differential styles must not turn plain numbers into dates.
+        w.styles.head = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+                        R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy\.mm\.dd"/></numFmts>)"
+                        R"(<cellStyleXfs count="1"><xf numFmtId="14"/></cellStyleXfs>)"
+                        R"(<cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="164" applyNumberFormat="1"/></cellXfs>)"
+                        R"(<dxfs count="1"><dxf><numFmt numFmtId="0" formatCode="yyyy"/></dxf></dxfs></styleSheet>)";
+        const QString path = tempPath(u"kezzel.xlsx"_s);
+        writeAll(path, w.package());
+        const auto opened = spreadsheet::openWorkbook(path);
+        QCOMPARE(opened.failure, OpenFailure::None);
+        const auto& wb = *opened.workbook;
+        QCOMPARE(wb.cell(1, 2).text, u"Szia, világ"_s);
+        QCOMPARE(wb.cell(2, 2).text, u"fél kész"_s);
+        QCOMPARE(wb.cell(3, 2).text, u"a & b őő"_s);
+        QCOMPARE(wb.cell(1, 3).kind, Cell::Kind::Number);
+        QCOMPARE(wb.cell(1, 3).number, 1.0);
+        QCOMPARE(wb.cell(2, 3).kind, Cell::Kind::Date);
+        QCOMPARE(wb.cell(2, 3).dateTime, QDateTime(QDate(2024, 3, 15), QTime(12, 0)));
+        QCOMPARE(wb.cell(3, 3).dateTime, QDateTime(QDate(2024, 3, 15), QTime(13, 45)));
+        QCOMPARE(wb.cell(4, 3).kind, Cell::Kind::Empty);
+        QCOMPARE(wb.cell(5, 3).text, u"#N/A"_s);
+        QCOMPARE(wb.cell(1, 5).text, u"<nem jel> & "_s);
+        QCOMPARE(wb.cell(3, 5).number, 7.0); // the later of two cells at one address
+        QCOMPARE(wb.lastRow(), 5);
+        QCOMPARE(wb.lastColumn(), 5);
+
+        // The shared string with a line break read as LF; a plain number stays a number.
+        w.sheet.head = R"(<worksheet><sheetData><row><c t="s"><v>0</v></c><c s="0"><v>45366</v></c>)"
+                       R"(<c t="s"><v>9</v></c></row></sheetData></worksheet>)";
+        writeAll(path, w.package());
+        const auto again = spreadsheet::openWorkbook(path);
+        QVERIFY(again.workbook);
+        QCOMPARE(again.workbook->cell(1, 1).text, u"első\nmásodik"_s);
+        QCOMPARE(again.workbook->cell(2, 1).kind, Cell::Kind::Number);
+        QCOMPARE(again.workbook->cell(3, 1).kind, Cell::Kind::Empty); // no such shared string
+    }
+
+    // Hostile packages are refused with their reason, and the reader's memory stays within
+    // bounds whatever the file claims.
+    void hostilePackages_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<int>("failure");
+        const int damaged = int(OpenFailure::Damaged);
+        const int tooLarge = int(OpenFailure::TooLarge);
+
+        WorkbookParts forged;
+        for (ZipPart* p : {&forged.sheet, &forged.styles, &forged.sharedStrings}) {
+            p->claimedSize = 0xFFFFFFF0u;
+        }
+        QList<ZipPart> parts = forged.parts();
+        for (ZipPart& p : parts) {
+            p.claimedSize = 0xFFFFFFF0u;
+        }
+        QTest::newRow("directory claims 4 GB") << zipPackage(parts) << damaged;
+        WorkbookParts small;
+        small.sheet.claimedSize = 40;
+        QTest::newRow("directory claims too little") << small.package() << damaged;
+        WorkbookParts sheetBomb;
+        sheetBomb.sheet = zipBomb(sheetBomb.sheet.name, "<worksheet><sheetData>", "</sheetData></worksheet>");
+        QTest::newRow("zip bomb sheet") << sheetBomb.package() << tooLarge;
+        WorkbookParts stringBomb;
+        stringBomb.sharedStrings = zipBomb(stringBomb.sharedStrings.name, "<sst><si><t>", "</t></si></sst>");
+        QTest::newRow("zip bomb shared strings") << stringBomb.package() << tooLarge;
+        WorkbookParts hiddenBomb;
+        hiddenBomb.sheet = zipBomb(hiddenBomb.sheet.name, "<worksheet><sheetData>", "</sheetData></worksheet>");
+        hiddenBomb.sheet.claimedSize = 5000;
+        QTest::newRow("zip bomb claiming a small size") << hiddenBomb.package() << damaged;
+
+        WorkbookParts noSheets;
+        noSheets.sheets = "<sheets/>";
+        QTest::newRow("no sheet") << noSheets.package() << damaged;
+        WorkbookParts unknownId;
+        unknownId.sheets = R"(<sheets><sheet name="A" sheetId="1" r:id="rId9"/></sheets>)";
+        QTest::newRow("sheet id without relationship") << unknownId.package() << damaged;
+        const auto target = [](const QByteArray& t) {
+            WorkbookParts w;
+            w.relationships = R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/)"
+                              R"(officeDocument/2006/relationships/worksheet" Target=")"
+                              + t + "\"/>";
+            return w;
+        };
+        QTest::newRow("sheet outside the package") << target("../../../../etc/passwd").package() << damaged;
+        QTest::newRow("sheet part missing") << target("worksheets/nincs.xml").package() << damaged;
+        QTest::newRow("sheet on the network") << target("http://example.com/sheet1.xml").package() << damaged;
+        WorkbookParts external = target("file:///etc/passwd");
+        external.relationships.replace("/>", " TargetMode=\"External\"/>");
+        QTest::newRow("external sheet") << external.package() << damaged;
+        WorkbookParts noRels;
+        noRels.relationships.clear();
+        QList<ZipPart> withoutRels = noRels.parts();
+        withoutRels.removeIf([](const ZipPart& p) { return p.name == u"xl/_rels/workbook.xml.rels"; });
+        QTest::newRow("no relationships") << zipPackage(withoutRels) << damaged;
+
+        WorkbookParts entities;
+        entities.sheet.head = R"(<?xml version="1.0"?><!DOCTYPE lol [<!ENTITY lol "lol"><!ENTITY lol2 "&lol;&lol;">]>)"
+                              R"(<worksheet><sheetData><row><c t="inlineStr"><is><t>&lol2;</t></is></c></row>)"
+                              R"(</sheetData></worksheet>)";
+        QTest::newRow("entity expansion") << entities.package() << damaged;
+        WorkbookParts crossed;
+        crossed.sheet.head = "<worksheet><sheetData><row><c><v>1</v></row></c></sheetData></worksheet>";
+        QTest::newRow("crossed tags") << crossed.package() << damaged;
+        WorkbookParts control;
+        control.sheet.head = "<worksheet><sheetData><row><c t=\"inlineStr\"><is><t>a\x01</t></is></c></row>"
+                             "</sheetData></worksheet>";
+        QTest::newRow("control character") << control.package() << damaged;
+        WorkbookParts badAddress;
+        badAddress.sheet.head =
+            R"(<worksheet><sheetData><row><c r="A1048577"><v>1</v></c></row></sheetData></worksheet>)";
+        QTest::newRow("cell below the last row") << badAddress.package() << damaged;
+    }
+    void hostilePackages()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(int, failure);
+        const QString path = tempPath(u"rosszindulatu.xlsx"_s);
+        writeAll(path, package);
+        const ChildOpen r = openInChild(path);
+        QCOMPARE(r.failure, failure);
+        QVERIFY2(r.growthKiB >= 0 && r.growthKiB < 100 * 1024, qPrintable(QString::number(r.growthKiB)));
+        const QString text = spreadsheet::openFailureText(OpenFailure(failure), path);
+        QCOMPARE(text,
+                 failure == int(OpenFailure::TooLarge)
+                     ? u"A(z) \"rosszindulatu.xlsx\" Excel fájl kibontott tartalma túl nagy, nem olvasható be!"_s
+                     : u"A(z) \"rosszindulatu.xlsx\" Excel fájl sérült, nem olvasható be!"_s);
+    }
+
+    // Parts the reader does not use are never unpacked: a bomb or broken XML there harms nothing.
+    void unusedPartsStayPacked()
+    {
+        WorkbookParts w;
+        w.extra = {zipBomb(u"xl/media/image1.xml"_s, "<a>", "</a>"),
+                   {u"docProps/app.xml"_s, "<Properties><nem zárt>"},
+                   {u"xl/theme/theme1.xml"_s, "\x01\x02 nem XML"}};
+        const QString path = tempPath(u"mellekes.xlsx"_s);
+        writeAll(path, w.package());
+        const ChildOpen r = openInChild(path);
+        QCOMPARE(r.failure, int(OpenFailure::None));
+        QCOMPARE(r.a1, u"Árvíztűrő"_s);
+        QCOMPARE(r.lastRow, 1);
+        QVERIFY2(r.growthKiB >= 0 && r.growthKiB < 100 * 1024, qPrintable(QString::number(r.growthKiB)));
+    }
+
+    // The archive's own bounds: one part, all parts together, and what the directory announced.
+    void archiveBounds()
+    {
+        const QByteArray text(3000, 'x');
+        const QByteArray package = zipPackage({{u"a.xml"_s, text}, {u"b.xml"_s, text}, {u"c.xml"_s, text, true}});
+        const auto bytes = reinterpret_cast<const unsigned char*>(package.constData());
+        std::string out;
+
+        spreadsheet::ZipLimits onePart;
+        onePart.partBytes = 2000;
+        spreadsheet::ZipArchive narrow(onePart);
+        QCOMPARE(narrow.open(bytes, package.size()), spreadsheet::ZipArchive::Status::Ok);
+        QCOMPARE(narrow.readAll("a.xml", &out, 1 << 20), spreadsheet::ZipArchive::Status::TooLarge);
+        QCOMPARE(narrow.readAll("c.xml", &out, 1 << 20), spreadsheet::ZipArchive::Status::TooLarge);
+
+        spreadsheet::ZipLimits together;
+        together.totalBytes = 5000;
+        spreadsheet::ZipArchive zip(together);
+        QCOMPARE(zip.open(bytes, package.size()), spreadsheet::ZipArchive::Status::Ok);
+        QCOMPARE(zip.readAll("A.XML", &out, 1 << 20), spreadsheet::ZipArchive::Status::Ok);
+        QCOMPARE(QByteArray::fromStdString(out), text);
+        QCOMPARE(zip.readAll("b.xml", &out, 1 << 20), spreadsheet::ZipArchive::Status::TooLarge);
+        QCOMPARE(zip.unpackedBytes(), 3000);
+        QCOMPARE(zip.readAll("nincs.xml", &out, 1 << 20), spreadsheet::ZipArchive::Status::Damaged);
+
+        // A stored part that says it is longer than it is, and one whose data runs past the directory.
+        ZipPart longer(u"c.xml"_s, text, true);
+        longer.claimedSize = 4000;
+        const QByteArray lying = zipPackage({longer});
+        spreadsheet::ZipArchive liar;
+        QCOMPARE(liar.open(reinterpret_cast<const unsigned char*>(lying.constData()), lying.size()),
+                 spreadsheet::ZipArchive::Status::Ok);
+        QCOMPARE(liar.readAll("c.xml", &out, 1 << 20), spreadsheet::ZipArchive::Status::Damaged);
+        QCOMPARE(liar.open(reinterpret_cast<const unsigned char*>(lying.constData()), 100),
+                 spreadsheet::ZipArchive::Status::NotZip);
     }
 
     // Streaming writers put texts inline in the sheet instead of the shared strings.

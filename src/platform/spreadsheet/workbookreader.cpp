@@ -1,20 +1,19 @@
 #include "spreadsheet/workbookreader.h"
 
+#include "spreadsheet/xmlscanner.h"
+#include "spreadsheet/ziparchive.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <freexl.h>
-#include <orcus/orcus_xlsx.hpp>
-#include <orcus/spreadsheet/import_interface.hpp>
-#include <orcus/zip_archive.hpp>
-#include <orcus/zip_archive_stream.hpp>
 
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <set>
-#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -171,9 +170,7 @@ OpenResult openXls(const QString& path, RowRange range)
     return result;
 }
 
-// ----- .xlsx through liborcus's import interface ----------------------------------------
-
-namespace oss = orcus::spreadsheet;
+// ----- .xlsx: the package read part by part, the XML streamed ---------------------------
 
 // The number formats that show a date: the built-in ones, and custom codes with a day,
 // month or year outside quotes and brackets.
@@ -205,63 +202,114 @@ bool isBuiltinDateFormat(size_t id)
     return (id >= 14 && id <= 17) || id == 22 || (id >= 27 && id <= 36) || (id >= 50 && id <= 58);
 }
 
-struct RawCell
+constexpr int maxSheetRow = 1048576;
+constexpr int maxSheetColumn = 16384;
+
+std::string_view trimmed(std::string_view s)
 {
-    enum Kind : unsigned char { Number, SharedText, OwnText, DateTime } kind = Number;
-    double number = 0;
-    size_t index = 0; // shared string, or own text
-    size_t xf = 0;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+bool parseUnsigned(std::string_view s, quint64* value)
+{
+    s = trimmed(s);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+bool parseNumber(std::string_view s, double* value)
+{
+    s = trimmed(s);
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+    }
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty() && std::isfinite(*value);
+}
+
+// "B7" -> column 2, row 7; false for anything else (or outside the sheet's bounds).
+bool parseCellReference(std::string_view ref, int* column, int* row)
+{
+    size_t i = 0;
+    int c = 0;
+    for (; i < ref.size() && i < 4; ++i) {
+        const char ch = ref[i];
+        if (ch >= 'A' && ch <= 'Z') {
+            c = c * 26 + (ch - 'A' + 1);
+        } else if (ch >= 'a' && ch <= 'z') {
+            c = c * 26 + (ch - 'a' + 1);
+        } else {
+            break;
+        }
+    }
+    quint64 r = 0;
+    if (i == 0 || c > maxSheetColumn || !parseUnsigned(ref.substr(i), &r) || r < 1 || r > quint64(maxSheetRow)) {
+        return false;
+    }
+    *column = c;
+    *row = int(r);
+    return true;
+}
+
+// Texts of a sheet or of the shared strings, one after the other in one block.
+class TextStore
+{
+public:
+    quint64 add(std::string_view s)
+    {
+        const quint64 ref = (quint64(m_bytes.size()) << 32) | quint64(s.size());
+        m_bytes.append(s);
+        return ref;
+    }
+    QString text(quint64 ref) const
+    {
+        const size_t offset = size_t(ref >> 32);
+        const size_t length = size_t(ref & 0xFFFFFFFFu);
+        return QString::fromUtf8(m_bytes.data() + offset, qsizetype(length));
+    }
+
+private:
+    std::string m_bytes;
+};
+
+struct StoredCell
+{
+    enum Kind : unsigned char { Number, SharedText, OwnText, DateTime };
+    quint64 key = 0;
+    union
+    {
+        double number;
+        quint64 ref; // shared string index, or own text
+    };
+    quint32 xf = 0;
+    Kind kind = Number;
     bool formatted = false;
 };
 
-class XlsxData;
-
-class SharedStrings : public oss::iface::import_shared_strings
+quint64 cellKey(int row, int column)
 {
-public:
-    std::vector<std::string> strings;
-    std::unordered_map<std::string, size_t> lookup;
-    std::string segments;
+    return (quint64(quint32(row)) << 20) | quint32(column);
+}
 
-    size_t append(std::string_view s) override
-    {
-        strings.emplace_back(s);
-        return strings.size() - 1;
-    }
-    size_t add(std::string_view s) override
-    {
-        auto it = lookup.find(std::string(s));
-        if (it != lookup.end()) {
-            return it->second;
-        }
-        const size_t i = append(s);
-        lookup.emplace(std::string(s), i);
-        return i;
-    }
-    void set_segment_font(size_t) override {}
-    void set_segment_bold(bool) override {}
-    void set_segment_italic(bool) override {}
-    void set_segment_font_name(std::string_view) override {}
-    void set_segment_font_size(double) override {}
-    void set_segment_font_color(oss::color_elem_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t) override {}
-    void append_segment(std::string_view s) override { segments.append(s); }
-    size_t commit_segments() override
-    {
-        const size_t i = append(segments);
-        segments.clear();
-        return i;
-    }
-};
+constexpr quint64 noSharedString = ~quint64(0);
 
-// Only the number formats matter: they tell a date from a number.
-class Styles : public oss::iface::import_styles
+struct XlsxContent
 {
-public:
+    DateOrigin origin = DateOrigin::Excel1900;
+    std::vector<quint64> sharedStrings;
+    TextStore sharedTexts;
     std::unordered_map<size_t, bool> customIsDate; // number format id -> shows a date
     std::vector<size_t> xfFormat;                  // cell xf -> number format id
-    size_t pendingId = 0;
-    std::string pendingCode;
-    size_t pendingXfFormat = 0;
+    std::vector<StoredCell> cells;                 // in key order
+    TextStore ownTexts;
+    int lastRow = 0;
+    int lastColumn = 0;
 
     bool xfIsDate(size_t xf) const
     {
@@ -272,417 +320,51 @@ public:
         const auto it = customIsDate.find(id);
         return it != customIsDate.end() ? it->second : isBuiltinDateFormat(id);
     }
-
-    void set_font_count(size_t) override {}
-    void set_font_bold(bool) override {}
-    void set_font_italic(bool) override {}
-    void set_font_name(std::string_view) override {}
-    void set_font_size(double) override {}
-    void set_font_underline(oss::underline_t) override {}
-    void set_font_underline_width(oss::underline_width_t) override {}
-    void set_font_underline_mode(oss::underline_mode_t) override {}
-    void set_font_underline_type(oss::underline_type_t) override {}
-    void set_font_underline_color(oss::color_elem_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t) override
-    {}
-    void set_font_color(oss::color_elem_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t) override {}
-    void set_strikethrough_style(oss::strikethrough_style_t) override {}
-    void set_strikethrough_type(oss::strikethrough_type_t) override {}
-    void set_strikethrough_width(oss::strikethrough_width_t) override {}
-    void set_strikethrough_text(oss::strikethrough_text_t) override {}
-    size_t commit_font() override { return 0; }
-    void set_fill_count(size_t) override {}
-    void set_fill_pattern_type(oss::fill_pattern_t) override {}
-    void set_fill_fg_color(oss::color_elem_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t) override {}
-    void set_fill_bg_color(oss::color_elem_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t) override {}
-    size_t commit_fill() override { return 0; }
-    void set_border_count(size_t) override {}
-    void set_border_style(oss::border_direction_t, oss::border_style_t) override {}
-    void set_border_color(
-        oss::border_direction_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t, oss::color_elem_t) override
-    {}
-    void set_border_width(oss::border_direction_t, double, orcus::length_unit_t) override {}
-    size_t commit_border() override { return 0; }
-    void set_cell_hidden(bool) override {}
-    void set_cell_locked(bool) override {}
-    void set_cell_print_content(bool) override {}
-    void set_cell_formula_hidden(bool) override {}
-    size_t commit_cell_protection() override { return 0; }
-    void set_number_format_count(size_t) override {}
-    void set_number_format_identifier(size_t id) override { pendingId = id; }
-    void set_number_format_code(std::string_view s) override { pendingCode = std::string(s); }
-    size_t commit_number_format() override
-    {
-        customIsDate[pendingId] = isDateFormatCode(pendingCode);
-        pendingCode.clear();
-        return pendingId;
-    }
-    void set_cell_xf_count(size_t) override {}
-    void set_cell_style_xf_count(size_t) override {}
-    void set_dxf_count(size_t) override {}
-    void set_xf_font(size_t) override {}
-    void set_xf_fill(size_t) override {}
-    void set_xf_border(size_t) override {}
-    void set_xf_protection(size_t) override {}
-    void set_xf_number_format(size_t index) override { pendingXfFormat = index; }
-    void set_xf_style_xf(size_t) override {}
-    void set_xf_apply_alignment(bool) override {}
-    void set_xf_horizontal_alignment(oss::hor_alignment_t) override {}
-    void set_xf_vertical_alignment(oss::ver_alignment_t) override {}
-    size_t commit_cell_xf() override
-    {
-        xfFormat.push_back(pendingXfFormat);
-        pendingXfFormat = 0;
-        return xfFormat.size() - 1;
-    }
-    size_t commit_cell_style_xf() override
-    {
-        pendingXfFormat = 0;
-        return 0;
-    }
-    size_t commit_dxf() override
-    {
-        pendingXfFormat = 0;
-        return 0;
-    }
-    void set_cell_style_count(size_t) override {}
-    void set_cell_style_name(std::string_view) override {}
-    void set_cell_style_xf(size_t) override {}
-    void set_cell_style_builtin(size_t) override {}
-    void set_cell_style_parent_name(std::string_view) override {}
-    size_t commit_cell_style() override { return 0; }
-};
-
-class GlobalSettings : public oss::iface::import_global_settings
-{
-public:
-    DateOrigin origin = DateOrigin::Excel1900;
-    void set_origin_date(int year, int, int) override
-    {
-        origin = year == 1904 ? DateOrigin::Excel1904 : DateOrigin::Excel1900;
-    }
-    void set_default_formula_grammar(oss::formula_grammar_t g) override { grammar = g; }
-    oss::formula_grammar_t get_default_formula_grammar() const override { return grammar; }
-    void set_character_set(orcus::character_set_t) override {}
-
-private:
-    oss::formula_grammar_t grammar = oss::formula_grammar_t::xlsx;
-};
-
-class Sheet;
-
-class Formula : public oss::iface::import_formula
-{
-public:
-    explicit Formula(Sheet& sheet)
-        : m_sheet(sheet)
-    {}
-    void set_position(oss::row_t row, oss::col_t col) override
-    {
-        m_row = row;
-        m_col = col;
-        m_kind = None;
-    }
-    void set_formula(oss::formula_grammar_t, std::string_view) override {}
-    void set_shared_formula_index(size_t) override {}
-    void set_result_string(std::string_view value) override
-    {
-        m_kind = Text;
-        m_text = std::string(value);
-    }
-    void set_result_value(double value) override
-    {
-        m_kind = Value;
-        m_value = value;
-    }
-    void set_result_bool(bool value) override
-    {
-        m_kind = Value;
-        m_value = value ? 1 : 0;
-    }
-    void set_result_empty() override { m_kind = None; }
-    void commit() override;
-
-private:
-    enum Kind { None, Value, Text } m_kind = None;
-    Sheet& m_sheet;
-    oss::row_t m_row = 0;
-    oss::col_t m_col = 0;
-    double m_value = 0;
-    std::string m_text;
-};
-
-class Sheet : public oss::iface::import_sheet
-{
-public:
-    Sheet(RowRange range, SharedStrings& strings)
-        : m_range(range)
-        , m_strings(strings)
-        , m_formula(*this)
-    {}
-
-    std::unordered_map<quint64, RawCell> cells;
-    std::vector<std::string> ownTexts;
-    int lastRow = 0;
-    int lastColumn = 0;
-
-    static quint64 key(oss::row_t row, oss::col_t col) { return (quint64(quint32(row)) << 20) | quint32(col); }
-
-    // Rows outside the range asked for are counted for the used range but not kept.
-    RawCell* slot(oss::row_t row, oss::col_t col)
-    {
-        if (row < 0 || col < 0) {
-            return nullptr;
-        }
-        lastRow = std::max(lastRow, int(row) + 1);
-        lastColumn = std::max(lastColumn, int(col) + 1);
-        if (int(row) + 1 < m_range.first || int(row) + 1 > m_range.last) {
-            return nullptr;
-        }
-        RawCell& c = cells[key(row, col)];
-        const size_t xf = c.xf;
-        const bool formatted = c.formatted;
-        c = RawCell{};
-        c.xf = xf;
-        c.formatted = formatted;
-        return &c;
-    }
-    void setText(oss::row_t row, oss::col_t col, std::string_view s)
-    {
-        if (RawCell* c = slot(row, col)) {
-            c->kind = RawCell::OwnText;
-            ownTexts.emplace_back(s);
-            c->index = ownTexts.size() - 1;
-        }
-    }
-    void setNumber(oss::row_t row, oss::col_t col, double v)
-    {
-        if (RawCell* c = slot(row, col)) {
-            c->kind = RawCell::Number;
-            c->number = v;
-        }
-    }
-
-    oss::iface::import_formula* get_formula() override { return &m_formula; }
-    void set_auto(oss::row_t row, oss::col_t col, std::string_view s) override { setText(row, col, s); }
-    void set_string(oss::row_t row, oss::col_t col, oss::string_id_t sindex) override
-    {
-        if (RawCell* c = slot(row, col)) {
-            c->kind = RawCell::SharedText;
-            c->index = sindex;
-        }
-    }
-    void set_value(oss::row_t row, oss::col_t col, double value) override { setNumber(row, col, value); }
-    void set_bool(oss::row_t row, oss::col_t col, bool value) override { setNumber(row, col, value ? 1 : 0); }
-    void set_date_time(
-        oss::row_t row, oss::col_t col, int year, int month, int day, int hour, int minute, double second) override
-    {
-        if (RawCell* c = slot(row, col)) {
-            const QDateTime dt(QDate(year, month, day), QTime(hour, minute, int(second)));
-            c->kind = RawCell::DateTime;
-            c->number = dt.isValid() ? double(QDate(1899, 12, 30).daysTo(dt.date()))
-                                           + dt.time().msecsSinceStartOfDay() / 86400000.0
-                                     : 0;
-        }
-    }
-    void set_format(oss::row_t row, oss::col_t col, size_t xf_index) override
-    {
-        if (row < 0 || col < 0 || int(row) + 1 < m_range.first || int(row) + 1 > m_range.last) {
-            return;
-        }
-        auto it = cells.find(key(row, col));
-        if (it == cells.end()) {
-            // A styled cell without a value stays empty; its format waits for a value.
-            it = cells.emplace(key(row, col), RawCell{}).first;
-            it->second.kind = RawCell::OwnText;
-            it->second.index = size_t(-1);
-        }
-        it->second.xf = xf_index;
-        it->second.formatted = true;
-    }
-    void set_format(
-        oss::row_t row_start, oss::col_t col_start, oss::row_t row_end, oss::col_t col_end, size_t xf_index) override
-    {
-        // Ranges of formats come from column and row styles, which give no cell a value.
-        Q_UNUSED(row_start);
-        Q_UNUSED(col_start);
-        Q_UNUSED(row_end);
-        Q_UNUSED(col_end);
-        Q_UNUSED(xf_index);
-    }
-    void fill_down_cells(oss::row_t src_row, oss::col_t src_col, oss::row_t range_size) override
-    {
-        const auto it = cells.find(key(src_row, src_col));
-        if (it == cells.end()) {
-            return;
-        }
-        const RawCell source = it->second;
-        for (oss::row_t r = src_row + 1; r <= src_row + range_size; ++r) {
-            if (RawCell* c = slot(r, src_col)) {
-                *c = source;
-            }
-        }
-    }
-    oss::range_size_t get_sheet_size() const override
-    {
-        oss::range_size_t size;
-        size.rows = 1048576;
-        size.columns = 16384;
-        return size;
-    }
-
-private:
-    RowRange m_range;
-    SharedStrings& m_strings;
-    Formula m_formula;
-};
-
-void Formula::commit()
-{
-    if (m_kind == Value) {
-        m_sheet.setNumber(m_row, m_col, m_value);
-    } else if (m_kind == Text) {
-        m_sheet.setText(m_row, m_col, m_text);
-    }
-}
-
-// Cell addresses ("B7", "$B$7", "A1:C3") of the sheet parts, zero-based.
-class ReferenceResolver : public oss::iface::import_reference_resolver
-{
-public:
-    oss::src_address_t resolve_address(std::string_view address) override
-    {
-        oss::src_address_t a{0, 0, 0};
-        size_t i = 0;
-        int column = 0;
-        int row = 0;
-        if (i < address.size() && address[i] == '$') {
-            ++i;
-        }
-        for (; i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])); ++i) {
-            column = column * 26 + (std::toupper(static_cast<unsigned char>(address[i])) - 'A' + 1);
-        }
-        if (i < address.size() && address[i] == '$') {
-            ++i;
-        }
-        for (; i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])); ++i) {
-            row = row * 10 + (address[i] - '0');
-        }
-        if (column < 1 || row < 1 || i != address.size() || column > 16384 || row > 1048576) {
-            throw std::invalid_argument("bad cell address");
-        }
-        a.row = row - 1;
-        a.column = column - 1;
-        return a;
-    }
-    oss::src_range_t resolve_range(std::string_view range) override
-    {
-        const size_t colon = range.find(':');
-        oss::src_range_t r;
-        r.first = resolve_address(range.substr(0, colon));
-        r.last = colon == std::string_view::npos ? r.first : resolve_address(range.substr(colon + 1));
-        return r;
-    }
-};
-
-class Factory : public oss::iface::import_factory
-{
-public:
-    explicit Factory(RowRange range)
-        : m_range(range)
-    {}
-    SharedStrings strings;
-    Styles styles;
-    GlobalSettings settings;
-    std::unique_ptr<Sheet> first;
-    int sheetCount = 0;
-
-    oss::iface::import_global_settings* get_global_settings() override { return &settings; }
-    oss::iface::import_shared_strings* get_shared_strings() override { return &strings; }
-    oss::iface::import_styles* get_styles() override { return &styles; }
-    oss::iface::import_reference_resolver* get_reference_resolver(oss::formula_ref_context_t) override
-    {
-        return &m_resolver;
-    }
-    oss::iface::import_sheet* append_sheet(oss::sheet_t sheet_index, std::string_view name) override
-    {
-        ++sheetCount;
-        Sheet* sheet = nullptr;
-        if (sheet_index == 0 && !first) {
-            first = std::make_unique<Sheet>(m_range, strings);
-            sheet = first.get();
-        } else {
-            // Later sheets are read past: only the first one is imported.
-            m_others.push_back(std::make_unique<Sheet>(RowRange{1, 0}, strings));
-            sheet = m_others.back().get();
-        }
-        m_names.emplace(std::string(name), sheet);
-        return sheet;
-    }
-    oss::iface::import_sheet* get_sheet(std::string_view name) override
-    {
-        const auto it = m_names.find(std::string(name));
-        return it == m_names.end() ? nullptr : it->second;
-    }
-    oss::iface::import_sheet* get_sheet(oss::sheet_t sheet_index) override
-    {
-        if (sheet_index == 0) {
-            return first.get();
-        }
-        const size_t i = size_t(sheet_index) - 1;
-        return i < m_others.size() ? m_others[i].get() : nullptr;
-    }
-    void finalize() override {}
-
-private:
-    RowRange m_range;
-    std::vector<std::unique_ptr<Sheet>> m_others;
-    std::unordered_map<std::string, Sheet*> m_names;
-    ReferenceResolver m_resolver;
 };
 
 class XlsxWorkbook : public Workbook
 {
 public:
-    explicit XlsxWorkbook(std::unique_ptr<Factory> factory)
-        : m_factory(std::move(factory))
+    explicit XlsxWorkbook(std::unique_ptr<XlsxContent> content)
+        : m_content(std::move(content))
     {}
 
     Cell cell(int column, int row) const override
     {
         Cell c;
-        const Sheet* sheet = m_factory->first.get();
-        if (!sheet || column < 1 || row < 1) {
+        if (column < 1 || row < 1 || column > maxSheetColumn || row > maxSheetRow) {
             return c;
         }
-        const auto it = sheet->cells.find(Sheet::key(row - 1, column - 1));
-        if (it == sheet->cells.end()) {
+        const quint64 key = cellKey(row, column);
+        const auto& cells = m_content->cells;
+        const auto it =
+            std::lower_bound(cells.begin(), cells.end(), key, [](const StoredCell& s, quint64 k) { return s.key < k; });
+        if (it == cells.end() || it->key != key) {
             return c;
         }
-        const RawCell& raw = it->second;
+        const StoredCell& raw = *it;
         switch (raw.kind) {
-        case RawCell::SharedText:
-            if (raw.index < m_factory->strings.strings.size()) {
+        case StoredCell::SharedText:
+            if (raw.ref < m_content->sharedStrings.size()) {
                 c.kind = Cell::Kind::Text;
-                c.text = QString::fromStdString(m_factory->strings.strings[raw.index]);
+                c.text = m_content->sharedTexts.text(m_content->sharedStrings[size_t(raw.ref)]);
             }
             break;
-        case RawCell::OwnText:
-            if (raw.index < sheet->ownTexts.size()) {
-                c.kind = Cell::Kind::Text;
-                c.text = QString::fromStdString(sheet->ownTexts[raw.index]);
-            }
+        case StoredCell::OwnText:
+            c.kind = Cell::Kind::Text;
+            c.text = m_content->ownTexts.text(raw.ref);
             break;
-        case RawCell::Number:
+        case StoredCell::Number:
             c.kind = Cell::Kind::Number;
             c.number = raw.number;
-            if (raw.formatted && m_factory->styles.xfIsDate(raw.xf)) {
+            if (raw.formatted && m_content->xfIsDate(raw.xf)) {
                 c.dateTime = serialToDateTime(raw.number, dateOrigin());
                 if (c.dateTime.isValid()) {
                     c.kind = Cell::Kind::Date;
                 }
             }
             break;
-        case RawCell::DateTime:
+        case StoredCell::DateTime:
             // An ISO date cell: its serial is kept in the 1900 system.
             c.number = raw.number;
             c.dateTime = serialToDateTime(raw.number, DateOrigin::Excel1900);
@@ -691,161 +373,645 @@ public:
         }
         return c;
     }
-    DateOrigin dateOrigin() const override { return m_factory->settings.origin; }
-    int lastRow() const override { return m_factory->first ? m_factory->first->lastRow : 0; }
-    int lastColumn() const override { return m_factory->first ? m_factory->first->lastColumn : 0; }
+    DateOrigin dateOrigin() const override { return m_content->origin; }
+    int lastRow() const override { return m_content->lastRow; }
+    int lastColumn() const override { return m_content->lastColumn; }
 
 private:
-    std::unique_ptr<Factory> m_factory;
+    std::unique_ptr<XlsxContent> m_content;
 };
 
-// The part of the workbook's first sheet, through the workbook's relationships.
-QString firstSheetPart(const orcus::zip_archive& archive, const QByteArray& workbookXml)
+// The first sheet's relationship and the date system, from the workbook part.
+class WorkbookPart : public xml::Handler
 {
-    static const QRegularExpression sheet(u"<(?:\\w+:)?sheet\\b[^>]*\\br:id\\s*=\\s*[\"']([^\"']+)[\"']"_s);
-    const auto m = sheet.match(QString::fromUtf8(workbookXml));
-    if (!m.hasMatch()) {
-        return {};
-    }
-    std::vector<unsigned char> rels;
-    if (!archive.read_file_entry("xl/_rels/workbook.xml.rels", rels)) {
-        return {};
-    }
-    const QString relsXml = QString::fromUtf8(reinterpret_cast<const char*>(rels.data()), qsizetype(rels.size()));
-    for (QXmlStreamReader x(relsXml); !x.atEnd();) {
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"Relationship"
-            && x.attributes().value(u"Id"_s) == m.captured(1)) {
-            QString target = x.attributes().value(u"Target"_s).toString();
-            if (target.startsWith(u'/')) {
-                return target.mid(1);
-            }
-            return u"xl/"_s + target;
-        }
-    }
-    return {};
-}
+public:
+    bool isWorkbook = false;
+    bool rootSeen = false;
+    bool date1904 = false;
+    std::string firstSheetId;
 
-// Cells written as inline strings: <c r="A2" t="inlineStr"><is><t>text</t></is></c>, with
-// rich-text runs joined.
-void readInlineStrings(const QByteArray& sheetXml, Sheet& sheet)
-{
-    QXmlStreamReader x(sheetXml);
-    int row = -1;
-    int column = -1;
-    bool inInline = false;
-    QString text;
-    while (!x.atEnd()) {
-        const auto token = x.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (x.name() == u"c") {
-                inInline = x.attributes().value(u"t"_s) == u"inlineStr";
-                if (inInline) {
-                    const auto ref = x.attributes().value(u"r"_s);
-                    qsizetype i = 0;
-                    while (i < ref.size() && ref[i].isLetter()) {
-                        ++i;
-                    }
-                    column = columnIndex(ref.left(i)) - 1;
-                    row = ref.mid(i).toInt() - 1;
-                    text.clear();
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes) override
+    {
+        if (!rootSeen) {
+            rootSeen = true;
+            isWorkbook = name == "workbook";
+            return;
+        }
+        if (name == "workbookPr") {
+            for (const auto& a : attributes) {
+                if (a.name == "date1904") {
+                    const std::string_view v = trimmed(xml::attributeValue(a, m_scratch));
+                    date1904 = v == "1" || v == "true";
                 }
-            } else if (inInline && x.name() == u"t") {
-                text += x.readElementText();
             }
-        } else if (token == QXmlStreamReader::EndElement && x.name() == u"c" && inInline) {
-            if (row >= 0 && column >= 0) {
-                sheet.setText(row, column, text.toStdString());
+        } else if (name == "sheet" && !m_sheetSeen) {
+            m_sheetSeen = true;
+            for (const auto& a : attributes) {
+                if (a.name == "id") {
+                    firstSheetId = std::string(trimmed(xml::attributeValue(a, m_scratch)));
+                }
             }
-            inInline = false;
         }
     }
+    void end(std::string_view) override {}
+    void text(std::string_view, bool) override {}
+
+private:
+    bool m_sheetSeen = false;
+    std::string m_scratch;
+};
+
+struct Relationship
+{
+    std::string id;
+    std::string type;
+    std::string target;
+    bool external = false;
+};
+
+class RelationshipsPart : public xml::Handler
+{
+public:
+    std::vector<Relationship> relationships;
+
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes) override
+    {
+        if (name != "Relationship") {
+            return;
+        }
+        Relationship r;
+        for (const auto& a : attributes) {
+            const std::string_view v = xml::attributeValue(a, m_scratch);
+            if (a.name == "Id") {
+                r.id = std::string(trimmed(v));
+            } else if (a.name == "Type") {
+                r.type = std::string(trimmed(v));
+            } else if (a.name == "Target") {
+                r.target = std::string(trimmed(v));
+            } else if (a.name == "TargetMode") {
+                r.external = trimmed(v) == "External";
+            }
+        }
+        relationships.push_back(std::move(r));
+    }
+    void end(std::string_view) override {}
+    void text(std::string_view, bool) override {}
+
+    const Relationship* byId(std::string_view id) const
+    {
+        for (const auto& r : relationships) {
+            if (r.id == id) {
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+    const Relationship* byType(std::string_view typeEnd) const
+    {
+        for (const auto& r : relationships) {
+            if (r.type.size() >= typeEnd.size()
+                && r.type.compare(r.type.size() - typeEnd.size(), typeEnd.size(), typeEnd) == 0) {
+                return &r;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::string m_scratch;
+};
+
+// Only the number formats matter: they tell a date from a number.
+class StylesPart : public xml::Handler
+{
+public:
+    explicit StylesPart(XlsxContent& content)
+        : m_content(content)
+    {}
+
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes) override
+    {
+        if (name == "numFmts") {
+            m_inFormats = true;
+        } else if (name == "cellXfs") {
+            m_inCellXfs = true;
+        } else if (name == "numFmt" && m_inFormats) {
+            quint64 id = 0;
+            bool haveId = false;
+            std::string code;
+            for (const auto& a : attributes) {
+                if (a.name == "numFmtId") {
+                    haveId = parseUnsigned(xml::attributeValue(a, m_scratch), &id);
+                } else if (a.name == "formatCode") {
+                    code = std::string(xml::attributeValue(a, m_scratch));
+                }
+            }
+            if (haveId) {
+                m_content.customIsDate[size_t(id)] = isDateFormatCode(code);
+            }
+        } else if (name == "xf" && m_inCellXfs) {
+            quint64 id = 0;
+            for (const auto& a : attributes) {
+                if (a.name == "numFmtId" && !parseUnsigned(xml::attributeValue(a, m_scratch), &id)) {
+                    id = 0;
+                }
+            }
+            m_content.xfFormat.push_back(size_t(id));
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "numFmts") {
+            m_inFormats = false;
+        } else if (name == "cellXfs") {
+            m_inCellXfs = false;
+        }
+    }
+    void text(std::string_view, bool) override {}
+
+private:
+    XlsxContent& m_content;
+    bool m_inFormats = false;
+    bool m_inCellXfs = false;
+    std::string m_scratch;
+};
+
+// Each <si> is one string; rich-text runs are joined, phonetic runs left out.
+class SharedStringsPart : public xml::Handler
+{
+public:
+    explicit SharedStringsPart(XlsxContent& content)
+        : m_content(content)
+    {}
+
+    void start(std::string_view name, const std::vector<xml::Attribute>&) override
+    {
+        if (name == "si") {
+            m_inItem = true;
+            m_text.clear();
+        } else if (name == "rPh") {
+            ++m_phonetic;
+        } else if (name == "t" && m_inItem && m_phonetic == 0) {
+            m_collecting = true;
+        }
+    }
+    void end(std::string_view name) override
+    {
+        if (name == "t") {
+            m_collecting = false;
+        } else if (name == "rPh") {
+            --m_phonetic;
+        } else if (name == "si" && m_inItem) {
+            m_content.sharedStrings.push_back(m_content.sharedTexts.add(m_text));
+            m_inItem = false;
+        }
+    }
+    void text(std::string_view raw, bool literal) override
+    {
+        if (m_collecting) {
+            xml::appendText(m_text, raw, literal);
+        }
+    }
+
+private:
+    XlsxContent& m_content;
+    bool m_inItem = false;
+    bool m_collecting = false;
+    int m_phonetic = 0;
+    std::string m_text;
+};
+
+// The cells of the sheet; those outside the rows asked for only count for the used range.
+class SheetPart : public xml::Handler
+{
+public:
+    SheetPart(XlsxContent& content, RowRange range)
+        : m_content(content)
+        , m_range(range)
+    {}
+
+    bool failed = false;
+
+    void start(std::string_view name, const std::vector<xml::Attribute>& attributes) override
+    {
+        if (failed) {
+            return;
+        }
+        if (!m_inData) {
+            m_inData = name == "sheetData";
+            return;
+        }
+        if (m_inCell) {
+            if (name == "v") {
+                m_collecting = Collecting::Value;
+                m_value.clear();
+                m_hasValue = true;
+            } else if (name == "is") {
+                m_inInline = true;
+                m_hasInline = true;
+                m_inline.clear();
+            } else if (name == "rPh") {
+                ++m_phonetic;
+            } else if (name == "t" && m_inInline && m_phonetic == 0) {
+                m_collecting = Collecting::Inline;
+            }
+            return;
+        }
+        if (name == "row") {
+            int row = m_row + 1;
+            for (const auto& a : attributes) {
+                if (a.name == "r") {
+                    quint64 r = 0;
+                    if (!parseUnsigned(a.value, &r) || r < 1 || r > quint64(maxSheetRow)) {
+                        failed = true;
+                        return;
+                    }
+                    row = int(r);
+                }
+            }
+            if (row > maxSheetRow) {
+                failed = true;
+                return;
+            }
+            m_row = row;
+            m_nextColumn = 1;
+            m_inRow = true;
+        } else if (name == "c" && m_inRow) {
+            m_inCell = true;
+            m_cellRow = m_row;
+            m_cellColumn = m_nextColumn;
+            m_type = Type::Number;
+            m_xf = 0;
+            m_formatted = false;
+            m_hasValue = false;
+            m_hasInline = false;
+            m_inInline = false;
+            m_phonetic = 0;
+            for (const auto& a : attributes) {
+                if (a.name == "r") {
+                    if (!parseCellReference(a.value, &m_cellColumn, &m_cellRow)) {
+                        failed = true;
+                        return;
+                    }
+                } else if (a.name == "t") {
+                    const std::string_view t = a.value;
+                    m_type = t == "s"                 ? Type::Shared
+                             : t == "inlineStr"       ? Type::Inline
+                             : t == "str" || t == "e" ? Type::Text
+                             : t == "b"               ? Type::Boolean
+                             : t == "d"               ? Type::Date
+                                                      : Type::Number;
+                } else if (a.name == "s") {
+                    quint64 xf = 0;
+                    if (parseUnsigned(a.value, &xf) && xf < 0xFFFFFFFFu) {
+                        m_xf = quint32(xf);
+                        m_formatted = true;
+                    }
+                }
+            }
+            if (m_cellColumn > maxSheetColumn) {
+                failed = true;
+                return;
+            }
+            m_nextColumn = m_cellColumn + 1;
+        }
+    }
+
+    void end(std::string_view name) override
+    {
+        if (failed || !m_inData) {
+            return;
+        }
+        if (m_inCell) {
+            if (name == "v" || name == "t") {
+                m_collecting = Collecting::None;
+            } else if (name == "is") {
+                m_inInline = false;
+            } else if (name == "rPh") {
+                --m_phonetic;
+            } else if (name == "c") {
+                m_inCell = false;
+                m_collecting = Collecting::None;
+                commit();
+            }
+            return;
+        }
+        if (name == "row") {
+            m_inRow = false;
+        } else if (name == "sheetData") {
+            m_inData = false;
+        }
+    }
+
+    void text(std::string_view raw, bool literal) override
+    {
+        if (m_collecting == Collecting::Value) {
+            xml::appendText(m_value, raw, literal);
+        } else if (m_collecting == Collecting::Inline) {
+            xml::appendText(m_inline, raw, literal);
+        }
+    }
+
+    // The cells in key order, the last of two at one address winning.
+    void finish()
+    {
+        auto& cells = m_content.cells;
+        if (m_sorted) {
+            return;
+        }
+        std::stable_sort(
+            cells.begin(), cells.end(), [](const StoredCell& a, const StoredCell& b) { return a.key < b.key; });
+        size_t kept = 0;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key) {
+                continue;
+            }
+            cells[kept++] = cells[i];
+        }
+        cells.resize(kept);
+    }
+
+private:
+    enum class Type { Number, Shared, Inline, Text, Boolean, Date };
+    enum class Collecting { None, Value, Inline };
+
+    void commit()
+    {
+        StoredCell c;
+        if (m_hasInline) {
+            c.kind = StoredCell::OwnText;
+        } else if (!m_hasValue) {
+            return; // a styled cell without a value stays empty
+        } else {
+            switch (m_type) {
+            case Type::Shared: {
+                quint64 index = 0;
+                c.kind = StoredCell::SharedText;
+                c.ref = parseUnsigned(m_value, &index) ? index : noSharedString;
+                break;
+            }
+            case Type::Inline:
+            case Type::Text:
+                c.kind = StoredCell::OwnText;
+                break;
+            case Type::Boolean:
+                c.kind = StoredCell::Number;
+                c.number = trimmed(m_value) == "1" ? 1 : 0;
+                break;
+            case Type::Date: {
+                const QDateTime dt = QDateTime::fromString(
+                    QString::fromUtf8(trimmed(m_value).data(), qsizetype(trimmed(m_value).size())), Qt::ISODate);
+                c.kind = StoredCell::DateTime;
+                c.number = dt.isValid() ? double(QDate(1899, 12, 30).daysTo(dt.date()))
+                                              + dt.time().msecsSinceStartOfDay() / 86400000.0
+                                        : 0;
+                break;
+            }
+            case Type::Number:
+                if (trimmed(m_value).empty()) {
+                    return;
+                }
+                c.kind = StoredCell::Number;
+                if (!parseNumber(m_value, &c.number)) {
+                    c.kind = StoredCell::OwnText; // not a number: what it says
+                }
+                break;
+            }
+        }
+        m_content.lastRow = std::max(m_content.lastRow, m_cellRow);
+        m_content.lastColumn = std::max(m_content.lastColumn, m_cellColumn);
+        if (m_cellRow < m_range.first || m_cellRow > m_range.last) {
+            return;
+        }
+        if (c.kind == StoredCell::OwnText) {
+            c.ref = m_content.ownTexts.add(m_hasInline ? m_inline : m_value);
+        }
+        c.key = cellKey(m_cellRow, m_cellColumn);
+        c.xf = m_xf;
+        c.formatted = m_formatted;
+        auto& cells = m_content.cells;
+        if (!cells.empty() && cells.back().key >= c.key) {
+            m_sorted = false;
+        }
+        cells.push_back(c);
+    }
+
+    XlsxContent& m_content;
+    RowRange m_range;
+    bool m_inData = false;
+    bool m_inRow = false;
+    bool m_inCell = false;
+    bool m_inInline = false;
+    bool m_hasValue = false;
+    bool m_hasInline = false;
+    bool m_formatted = false;
+    bool m_sorted = true;
+    int m_phonetic = 0;
+    int m_row = 0;
+    int m_nextColumn = 1;
+    int m_cellRow = 0;
+    int m_cellColumn = 0;
+    quint32 m_xf = 0;
+    Type m_type = Type::Number;
+    Collecting m_collecting = Collecting::None;
+    std::string m_value;
+    std::string m_inline;
+};
+
+OpenFailure failureOf(ZipArchive::Status s)
+{
+    switch (s) {
+    case ZipArchive::Status::Ok:
+        return OpenFailure::None;
+    case ZipArchive::Status::TooLarge:
+        return OpenFailure::TooLarge;
+    case ZipArchive::Status::Unsupported:
+        return OpenFailure::Unsupported;
+    case ZipArchive::Status::NotZip:
+    case ZipArchive::Status::Damaged:
+    case ZipArchive::Status::Stopped:
+        break;
+    }
+    return OpenFailure::Damaged;
 }
 
-OpenResult openXlsx(const QByteArray& content, RowRange range)
+// One XML part through its handler: the part's bytes straight into the scanner.
+OpenFailure
+readPart(ZipArchive& zip, const std::string& name, xml::Handler& handler, const bool* handlerFailed = nullptr)
+{
+    xml::Scanner scanner(handler);
+    const ZipArchive::Status s = zip.read(
+        name, [&](std::string_view piece) { return scanner.feed(piece) && !(handlerFailed && *handlerFailed); });
+    if (s != ZipArchive::Status::Ok) {
+        return failureOf(s);
+    }
+    if (!scanner.finish() || (handlerFailed && *handlerFailed)) {
+        return OpenFailure::Damaged;
+    }
+    return OpenFailure::None;
+}
+
+// A relationship's target as a part name, relative to the folder of the part that names it;
+// empty when it leaves the package (an address, or ".." above its root).
+std::string resolveTarget(const std::string& sourceFolder, std::string_view target)
+{
+    if (target.empty()) {
+        return {};
+    }
+    const size_t colon = target.find(':');
+    if (colon != std::string_view::npos && target.find('/') > colon) {
+        return {}; // a URI with a scheme: outside the package
+    }
+    std::string decoded;
+    for (size_t i = 0; i < target.size(); ++i) {
+        const auto hex = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        if (target[i] == '%' && i + 2 < target.size() && hex(target[i + 1]) >= 0 && hex(target[i + 2]) >= 0) {
+            decoded += char(hex(target[i + 1]) * 16 + hex(target[i + 2]));
+            i += 2;
+        } else {
+            decoded += target[i] == '\\' ? '/' : target[i];
+        }
+    }
+    const std::string path = decoded.front() == '/' ? decoded.substr(1) : sourceFolder + decoded;
+    std::vector<std::string_view> parts;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        if (part == "..") {
+            if (parts.empty()) {
+                return {};
+            }
+            parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string out;
+    for (const auto& p : parts) {
+        if (!out.empty()) {
+            out += '/';
+        }
+        out += p;
+    }
+    return out;
+}
+
+std::string folderOf(const std::string& part)
+{
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+OpenResult openXlsx(const unsigned char* data, qint64 size, RowRange range)
 {
     OpenResult result;
-    // The archive first: whether it holds a workbook at all, and its date system, which the
-    // import interface does not pass on.
-    bool date1904 = false;
-    QByteArray firstSheetXml;
-    try {
-        orcus::zip_archive_stream_blob stream(reinterpret_cast<const uint8_t*>(content.constData()),
-                                              size_t(content.size()));
-        orcus::zip_archive archive(&stream);
-        archive.load();
-        std::vector<unsigned char> entry;
-        if (archive.read_file_entry("mimetype", entry)
-            && std::string_view(reinterpret_cast<const char*>(entry.data()), entry.size()).find("opendocument")
-                   != std::string_view::npos) {
+    ZipArchive zip;
+    const ZipArchive::Status opened = zip.open(data, size);
+    if (opened != ZipArchive::Status::Ok) {
+        const bool namesWorkbook =
+            std::string_view(reinterpret_cast<const char*>(data), size_t(size)).find("xl/workbook")
+            != std::string_view::npos;
+        result.failure = opened == ZipArchive::Status::TooLarge      ? OpenFailure::TooLarge
+                         : opened == ZipArchive::Status::Unsupported ? OpenFailure::Unsupported
+                         : namesWorkbook                             ? OpenFailure::Damaged
+                                                                     : OpenFailure::NotWorkbook;
+        return result;
+    }
+    if (zip.contains("mimetype")) {
+        std::string mimetype;
+        if (zip.readAll("mimetype", &mimetype, 4096) == ZipArchive::Status::Ok
+            && mimetype.find("opendocument") != std::string::npos) {
             result.failure = OpenFailure::Unsupported;
             return result;
         }
-        entry.clear();
-        if (!archive.read_file_entry("xl/workbook.xml", entry)) {
-            result.failure = OpenFailure::NotWorkbook;
+    }
+    // The workbook part, as the package's relationships name it.
+    std::string workbookPath;
+    if (zip.contains("_rels/.rels")) {
+        RelationshipsPart packageRels;
+        if (readPart(zip, "_rels/.rels", packageRels) == OpenFailure::None) {
+            if (const Relationship* r = packageRels.byType("/officeDocument"); r && !r->external) {
+                workbookPath = ZipArchive::normalName(resolveTarget(std::string(), r->target));
+            }
+        }
+    }
+    if (workbookPath.empty() || !zip.contains(workbookPath)) {
+        workbookPath = "xl/workbook.xml";
+    }
+    if (!zip.contains(workbookPath)) {
+        result.failure = OpenFailure::NotWorkbook;
+        return result;
+    }
+    if (workbookPath.ends_with(".bin")) {
+        result.failure = OpenFailure::Unsupported; // a binary workbook (.xlsb)
+        return result;
+    }
+    WorkbookPart workbook;
+    if (const OpenFailure f = readPart(zip, workbookPath, workbook); f != OpenFailure::None) {
+        result.failure = workbook.rootSeen && !workbook.isWorkbook ? OpenFailure::NotWorkbook : f;
+        return result;
+    }
+    if (!workbook.isWorkbook) {
+        result.failure = OpenFailure::NotWorkbook;
+        return result;
+    }
+    // Without its first sheet a workbook is damaged, not empty.
+    const std::string folder = folderOf(workbookPath);
+    const std::string relsPath = folder + "_rels/" + workbookPath.substr(folder.size()) + ".rels";
+    RelationshipsPart rels;
+    if (workbook.firstSheetId.empty() || !zip.contains(relsPath)) {
+        result.failure = OpenFailure::Damaged;
+        return result;
+    }
+    if (const OpenFailure f = readPart(zip, relsPath, rels); f != OpenFailure::None) {
+        result.failure = f;
+        return result;
+    }
+    const Relationship* sheetRel = rels.byId(workbook.firstSheetId);
+    const std::string sheetPath =
+        sheetRel && !sheetRel->external ? resolveTarget(folder, sheetRel->target) : std::string();
+    if (sheetPath.empty() || !zip.contains(sheetPath)) {
+        result.failure = OpenFailure::Damaged;
+        return result;
+    }
+
+    auto content = std::make_unique<XlsxContent>();
+    content->origin = workbook.date1904 ? DateOrigin::Excel1904 : DateOrigin::Excel1900;
+    for (const char* type : {"/styles", "/sharedStrings"}) {
+        const Relationship* r = rels.byType(type);
+        if (!r) {
+            continue;
+        }
+        const std::string path = r->external ? std::string() : resolveTarget(folder, r->target);
+        if (path.empty() || !zip.contains(path)) {
+            result.failure = OpenFailure::Damaged;
             return result;
         }
-        const QByteArray workbookXml(reinterpret_cast<const char*>(entry.data()), qsizetype(entry.size()));
-        static const QRegularExpression flag(
-            u"<(?:\\w+:)?workbookPr\\b[^>]*\\bdate1904\\s*=\\s*[\"'](?:1|true)[\"']"_s);
-        date1904 = flag.match(QString::fromUtf8(workbookXml)).hasMatch();
-        // The import interface passes no inline strings (the form streaming writers use), so
-        // the first sheet's part is kept to read them from.
-        const QString sheetPath = firstSheetPart(archive, workbookXml);
-        // Every XML part must be well-formed before the import parser sees it: that parser
-        // stops the program on some damaged input instead of reporting it.
-        for (size_t i = 0; i < archive.get_file_entry_count(); ++i) {
-            const std::string_view name = archive.get_file_entry_name(i);
-            if (!(name.ends_with(".xml") || name.ends_with(".rels"))) {
-                continue;
-            }
-            entry.clear();
-            if (!archive.read_file_entry(name, entry)) {
-                result.failure = OpenFailure::Damaged;
-                return result;
-            }
-            // The archive ends each entry with a terminating zero.
-            size_t size = entry.size();
-            while (size > 0 && entry[size - 1] == 0) {
-                --size;
-            }
-            const QByteArray part =
-                QByteArray::fromRawData(reinterpret_cast<const char*>(entry.data()), qsizetype(size));
-            QXmlStreamReader check(part);
-            while (!check.atEnd()) {
-                check.readNext();
-            }
-            if (check.hasError()) {
-                result.failure = OpenFailure::Damaged;
-                return result;
-            }
-            if (QString::fromUtf8(name.data(), qsizetype(name.size())) == sheetPath) {
-                firstSheetXml = QByteArray(part.constData(), part.size());
-            }
+        StylesPart styles(*content);
+        SharedStringsPart strings(*content);
+        xml::Handler& handler = std::string_view(type) == "/styles" ? static_cast<xml::Handler&>(styles) : strings;
+        if (const OpenFailure f = readPart(zip, path, handler); f != OpenFailure::None) {
+            result.failure = f;
+            return result;
         }
-    } catch (...) {
-        result.failure = content.contains("xl/workbook") ? OpenFailure::Damaged : OpenFailure::NotWorkbook;
+    }
+    SheetPart sheet(*content, range);
+    if (const OpenFailure f = readPart(zip, sheetPath, sheet, &sheet.failed); f != OpenFailure::None) {
+        result.failure = f;
         return result;
     }
-    auto factory = std::make_unique<Factory>(range);
-    try {
-        orcus::orcus_xlsx filter(factory.get());
-        filter.read_stream(std::string_view(content.constData(), size_t(content.size())));
-    } catch (...) {
-        result.failure = OpenFailure::Damaged;
-        return result;
-    }
-    if (!factory->first) {
-        result.failure = OpenFailure::Damaged;
-        return result;
-    }
-    if (date1904) {
-        factory->settings.origin = DateOrigin::Excel1904;
-    }
-    if (firstSheetXml.contains("inlineStr")) {
-        readInlineStrings(firstSheetXml, *factory->first);
-    }
-    result.workbook = std::make_unique<XlsxWorkbook>(std::move(factory));
+    sheet.finish();
+    result.workbook = std::make_unique<XlsxWorkbook>(std::move(content));
     return result;
 }
 
@@ -881,10 +1047,14 @@ OpenResult openWorkbook(const QString& path, RowRange rows)
             return openXls(path, rows);
         }
         if (head.startsWith("PK\x03\x04")) {
+            // Mapped rather than read: only the parts asked for are ever touched.
+            const qint64 size = file.size();
+            if (const uchar* mapped = file.map(0, size)) {
+                return openXlsx(mapped, size, rows);
+            }
             file.seek(0);
             const QByteArray content = file.readAll();
-            file.close();
-            return openXlsx(content, rows);
+            return openXlsx(reinterpret_cast<const unsigned char*>(content.constData()), content.size(), rows);
         }
         result.failure = OpenFailure::NotWorkbook;
     } catch (...) {
@@ -906,6 +1076,8 @@ QString openFailureText(OpenFailure failure, const QString& path)
         return u"A(z) \"%1\" fájl nem Excel munkafüzet (XLS vagy XLSX)!"_s.arg(name);
     case OpenFailure::Damaged:
         return u"A(z) \"%1\" Excel fájl sérült, nem olvasható be!"_s.arg(name);
+    case OpenFailure::TooLarge:
+        return u"A(z) \"%1\" Excel fájl kibontott tartalma túl nagy, nem olvasható be!"_s.arg(name);
     case OpenFailure::PasswordProtected:
         return u"A(z) \"%1\" Excel fájl jelszóval védett! Mentse el jelszó nélkül, majd próbálja újra!"_s.arg(name);
     case OpenFailure::Unsupported:

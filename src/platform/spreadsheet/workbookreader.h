@@ -33,8 +33,11 @@ enum class OpenFailure {
     NotFound,
     // Empty, random bytes, a ZIP without a workbook part, an OLE2 file without a workbook stream.
     NotWorkbook,
-    // Looks like a workbook but cannot be read to its end: truncated, bit-flipped.
+    // Looks like a workbook but cannot be read to its end: truncated, bit-flipped, its
+    // directory at odds with its content, its first sheet missing.
     Damaged,
+    // A part, or the parts read together, would unpack past the reader's bounds (zip bombs).
+    TooLarge,
     PasswordProtected,
     // A workbook of another kind (OpenDocument) or a sheet format neither reader knows.
     Unsupported,
