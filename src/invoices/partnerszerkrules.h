@@ -148,22 +148,11 @@ std::optional<QString> IrszVarosAlapjan(const QSqlDatabase& company, const QStri
 // moves on to the name.
 bool AdoszamKilepes(PartnerAdatok& p, const QString& adoszamBelepeskor);
 
-// The partner register's result set, which the editor of one of its partners walks through.
-class PartnerLepteto
-{
-public:
-    virtual ~PartnerLepteto() = default;
-    // Moves to the previous or next row; its partner's id, or nothing at either end.
-    virtual std::optional<int> elozo() = 0;
-    virtual std::optional<int> kovetkezo() = 0;
-};
-
 // Messages of the editor that its window shows itself.
 inline const QString PartnerTorolve = QStringLiteral("Az ügyfelet egy másik felhasználó törölte a rendszerből!");
 inline const QString MentesiHiba =
     QStringLiteral("Az adatok mentése során hiba lépett fel, így az adatok nem lettek elmentve!");
 inline const QString KilepesKerdes = QStringLiteral("Biztos benne, hogy nem menti el az adatokat?");
 inline const QString ValtozasKerdes = QStringLiteral("Szeretné elmenteni a partner adait érintő változásokat?");
-inline const QString ValtozasKerdesCim = QStringLiteral("Figyelem, az adatok megváltoztak!");
 
 } // namespace invoices

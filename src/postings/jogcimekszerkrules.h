@@ -138,6 +138,5 @@ void JogcimRejtettVisszavonas(const QSqlDatabase& db, int id);
 inline const QString JogcimTorolve = QStringLiteral("A jogcímet egy másik felhasználó törölte a rendszerből!");
 inline const QString JogcimKilepesKerdes = QStringLiteral("Biztos benne, hogy nem menti el az adatokat?");
 inline const QString JogcimValtozasKerdes = QStringLiteral("Szeretné elmenteni a jogcím adait érintő változásokat?");
-inline const QString JogcimValtozasKerdesCim = QStringLiteral("Figyelem, az adatok megváltoztak!");
 
 } // namespace postings

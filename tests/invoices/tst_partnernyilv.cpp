@@ -6,6 +6,7 @@
 #include "nyomtpreview.h"
 #include "partnernyilv.h"
 #include "partnernyomt.h"
+#include "partnerszerk.h"
 #include "partnerszures.h"
 #include "pdftext.h"
 #include "printing/standinprinter.h"
@@ -119,6 +120,7 @@ private slots:
     {
         launchers::remove(launchers::Partnerek);
         launchers::setPartnerValaszto({});
+        launchers::setPartnerSzerk({});
         delete m_f;
         m_f = nullptr;
         m_company.reset();
@@ -161,6 +163,29 @@ private slots:
                 }
             }
         });
+    }
+
+    // The editor opened on a listed partner walks the register's rows with Alt+K and Alt+E.
+    void editorWalksTheListedPartners()
+    {
+        registerPartnerEditor();
+        const int alma = addPartner(u"Alma Kft."_s);
+        const int zold = addPartner(u"Zöld Bt."_s);
+        QStringList shown;
+        inRegister([&](TPartnernyilvForm* w) {
+            w->browse()->setCurrentId(alma);
+            whenModal<TPartnerszerkForm>([&](TPartnerszerkForm* e) {
+                QVERIFY(child<QAction>(e, u"ActKovetkezo"_s)->isEnabled());
+                shown << child<QLabel>(e, u"DBTextID"_s)->text();
+                QTest::keyClick(e, Qt::Key_K, Qt::AltModifier);
+                shown << child<QLabel>(e, u"DBTextID"_s)->text();
+                QTest::keyClick(e, Qt::Key_E, Qt::AltModifier);
+                shown << child<QLabel>(e, u"DBTextID"_s)->text();
+                QTest::keyClick(e, Qt::Key_Escape);
+            });
+            QTest::keyClick(grid(w), Qt::Key_Return);
+        });
+        QCOMPARE(shown, (QStringList{QString::number(alma), QString::number(zold), QString::number(alma)}));
     }
 
     // The picker of an outgoing invoice lists customers and general partners, on "kov".

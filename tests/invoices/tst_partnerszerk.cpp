@@ -21,18 +21,15 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The partner register's rows as the editor walks them.
-class Rows final : public invoices::PartnerLepteto
+class Rows final : public RegisterRows
 {
 public:
     Rows(QList<int> ids, int at)
         : m_ids(std::move(ids))
         , m_at(at)
     {}
-    std::optional<int> elozo() override { return m_at > 0 ? std::optional(m_ids[--m_at]) : std::nullopt; }
-    std::optional<int> kovetkezo() override
-    {
-        return m_at + 1 < m_ids.size() ? std::optional(m_ids[++m_at]) : std::nullopt;
-    }
+    std::optional<int> previous() override { return m_at > 0 ? std::optional(m_ids[--m_at]) : std::nullopt; }
+    std::optional<int> next() override { return m_at + 1 < m_ids.size() ? std::optional(m_ids[++m_at]) : std::nullopt; }
 
 private:
     QList<int> m_ids;
@@ -347,7 +344,7 @@ void TestPartnerszerk::walksTheRegister()
     TPartnerszerkForm e;
     e.HivoForm = u"PartnernyilvForm"_s;
     e.ModositandoID = a;
-    e.setLepteto(&rows);
+    e.setRegisterRows(&rows);
     open(e);
     QCOMPARE(child<QToolButton>(&e, u"KovetkezoBtn"_s)->text(), u"Következő\n[ Alt+K ]"_s);
     QCOMPARE(child<QToolButton>(&e, u"ElozoBtn"_s)->text(), u"Előző\n[ Alt+E ]"_s);

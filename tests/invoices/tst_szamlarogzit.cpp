@@ -13,7 +13,6 @@
 #include "szamlamentes.h"
 #include "szamlarogzit.h"
 #include "typing.h"
-#include "userkeys.h"
 #include "widgets/dateedit.h"
 #include "widgets/forintedit.h"
 #include "widgets/lookupedit.h"

@@ -1,4 +1,4 @@
-#include "userkeys.h"
+#include "typing.h"
 #include "widgets/lookupedit.h"
 
 #include <QDialog>

@@ -23,19 +23,19 @@ using companyfixture::lines;
 
 namespace {
 
-class Lepteto final : public JogcimLepteto
+class Rows final : public RegisterRows
 {
 public:
     QList<int> ids;
     int at = 0;
-    std::optional<int> elozo() override
+    std::optional<int> previous() override
     {
         if (at == 0) {
             return std::nullopt;
         }
         return ids[--at];
     }
-    std::optional<int> kovetkezo() override
+    std::optional<int> next() override
     {
         if (at + 1 >= ids.size()) {
             return std::nullopt;
@@ -276,13 +276,13 @@ void TestJogcimekSzerk::escAsksOnlyAfterAChange()
 void TestJogcimekSzerk::previousAndNextWalkTheRegistersRows()
 {
     ScriptedMessages msgs;
-    Lepteto l;
+    Rows l;
     l.ids = {12, 13};
     l.at = 1;
     TJogcimekszerkForm f;
     f.HivoForm = postings::JogcimekForm;
     f.ModositandoID = 13;
-    f.setLepteto(&l);
+    f.setRegisterRows(&l);
     open(f);
     auto* nev = child<QLineEdit>(&f, u"DBEditMEGNEVEZES"_s);
     QVERIFY(child<QAction>(&f, u"ActKovetkezo"_s)->isVisible());

@@ -9,7 +9,6 @@
 #include "settings/settings.h"
 #include "tst_konyvelestetelfixture.h"
 #include "typing.h"
-#include "userkeys.h"
 #include "widgets/forintedit.h"
 #include "widgets/lookupedit.h"
 #include "windowfixture.h"

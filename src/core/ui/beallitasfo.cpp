@@ -251,6 +251,9 @@ QWidget* TBeallitasFoForm::foPanel() const
 void TBeallitasFoForm::FormShow()
 {
     PanelMegjelenit(m_ui->FoPanel);
+    // Over the main window at the main panel's own size; a remembered place wins on activation.
+    AblakKozepre(this);
+    m_elhelyezve = true;
     m_ui->CegesBeallBtn->setFocus();
 }
 
@@ -283,7 +286,7 @@ void TBeallitasFoForm::PanelMegjelenit(QWidget* panel)
     layout()->invalidate();
     layout()->activate();
     resize(sizeHint().expandedTo(minimumSize()).boundedTo(maximumSize()));
-    if (isVisible()) {
+    if (m_elhelyezve) {
         // Once more when the layout has settled: word-wrapped notes decide the last size later.
         auto centred = [this, centre, extra] {
             QRect frame(QPoint(), size() + extra);

@@ -58,6 +58,7 @@ public slots:
     void reject() override;
 
 private:
+    bool m_elhelyezve = false; // placed at its first show: panel changes keep its centre from then on
     struct PanelInfo
     {
         QString caption;

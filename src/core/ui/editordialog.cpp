@@ -1,5 +1,7 @@
 #include "editordialog.h"
 
+#include "editorsteps.h"
+#include "messages/messages.h"
 #include "session.h"
 #include "widgets/lookupedit.h"
 
@@ -85,4 +87,29 @@ bool EditorDialog::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return BaseDialog::eventFilter(watched, event);
+}
+
+EditorSteps*
+EditorDialog::addRegisterSteps(const QString& question, std::function<bool()> changed, std::function<void()> load)
+{
+    auto* steps = new EditorSteps(
+        this, question, std::move(changed), [this] { return Adatmentes(); }, std::move(load));
+    for (QAction* a : steps->actions()) {
+        addPanelButton(a);
+    }
+    return steps;
+}
+
+void EditorDialog::reject()
+{
+    const QString question = closeQuestion();
+    if (!question.isEmpty() && !platform::messages().yesNo(QStringLiteral("Kérdés"), question)) {
+        return;
+    }
+    BaseDialog::reject();
+}
+
+void EditorDialog::showWarning(const QString& text)
+{
+    platform::messages().warning(text);
 }

@@ -3,8 +3,10 @@
 #include "basedialog.h"
 #include "session.h"
 
+#include <functional>
 #include <optional>
 
+class EditorSteps;
 class QAction;
 class QToolButton;
 
@@ -22,6 +24,11 @@ public:
     int ModositandoID = 0;
     int MentettID = 0;
 
+public Q_SLOTS:
+    // Esc and "Mégse": the editor's closing question first, when it has one; "Nem" keeps
+    // the window open.
+    void reject() override;
+
 protected:
     // A resizable editor (a document window) keeps its size between runs, a dialog its position for the run.
     EditorDialog(const QString& formName,
@@ -33,6 +40,23 @@ protected:
     virtual void ActMentesExecute();
     // Checks and stores the edited values; false leaves the window open.
     virtual bool Adatmentes() { return true; }
+    // The question Esc asks before the window closes (caption "Kérdés"); empty: none.
+    virtual QString closeQuestion() const { return {}; }
+
+    // A refused save or check: its warning (none after a question answered "Nem") and the
+    // focus on its field. True when nothing was refused.
+    template <typename Failure, typename Focus>
+    bool accepted(const std::optional<Failure>& failure, Focus focus)
+    {
+        if (!failure) {
+            return true;
+        }
+        if (!failure->text.isEmpty()) {
+            showWarning(failure->text);
+        }
+        focus(failure->field);
+        return false;
+    }
 
     // The opening of a row editor: read (the edited row by ModositandoID, for the logged-in
     // user) gives what the editor shows, with its caption and its refusal. A refusal or a
@@ -49,6 +73,9 @@ protected:
     }
 
     QToolButton* saveButton() const { return m_saveButton; }
+    // "Előző" and "Következő" on the panel (EditorSteps): question is asked when changed
+    // says the row has changed, Adatmentes saves it, load loads ModositandoID.
+    EditorSteps* addRegisterSteps(const QString& question, std::function<bool()> changed, std::function<void()> load);
 
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +84,7 @@ protected:
     QAction* ActMegse;
 
 private:
+    static void showWarning(const QString& text);
     void installEnterNavigation();
     QToolButton* m_saveButton;
     bool m_inputsWatched = false;

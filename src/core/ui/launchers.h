@@ -8,6 +8,7 @@
 #include <optional>
 
 class QWidget;
+class RegisterRows;
 
 // The windows of the later subsystems register their entries here when the program
 // starts, so that the core's windows open them without including them. An entry that
@@ -78,9 +79,10 @@ namespace launchers {
 // pre-filled from what the opener knows, according to HivoForm.
 struct PartnerSzerkMezok
 {
-    QString HivoForm;      // the opener's form name
-    int ModositandoID = 0; // the partner to modify or show; 0: a new one
-    int MasolandoID = 0;   // a new partner copies this one
+    QString HivoForm;             // the opener's form name
+    int ModositandoID = 0;        // the partner to modify or show; 0: a new one
+    int MasolandoID = 0;          // a new partner copies this one
+    RegisterRows* rows = nullptr; // the partner register's, for the editor's "Előző" and "Következő"
     // The partner register: its kind boxes and its incremental search text on the name.
     bool vevoSzures = true;
     bool szallitoSzures = true;

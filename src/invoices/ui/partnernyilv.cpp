@@ -281,6 +281,7 @@ void TPartnernyilvForm::openEditor(int modify, int copy)
     m.HivoForm = formName;
     m.ModositandoID = modify;
     m.MasolandoID = copy;
+    m.rows = this;
     m.vevoSzures = m_szures.vevo;
     m.szallitoSzures = m_szures.szallito;
     const int saved = editor(m, this);
@@ -525,7 +526,7 @@ void TPartnernyilvForm::EgyebAct()
     m_egyebMenu->popup(QCursor::pos());
 }
 
-std::optional<int> TPartnernyilvForm::elozo()
+std::optional<int> TPartnernyilvForm::previous()
 {
     const int row = browse()->currentRow();
     if (row <= 0) {
@@ -535,7 +536,7 @@ std::optional<int> TPartnernyilvForm::elozo()
     return UgyfelQ->idAt(row - 1);
 }
 
-std::optional<int> TPartnernyilvForm::kovetkezo()
+std::optional<int> TPartnernyilvForm::next()
 {
     const int row = browse()->currentRow();
     if (row < 0 || row + 1 >= UgyfelQ->rowCount()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editorsteps.h"
 #include "partnernyilvrules.h"
 #include "partnerszerkrules.h"
 #include "registerdialog.h"
@@ -15,7 +16,7 @@ class TPartnernyilvForm;
 
 // The partner register, and the picker of one partner for the entry windows. The rows
 // stream in; the count comes when it is read.
-class TPartnernyilvForm : public RegisterDialog, public invoices::PartnerLepteto
+class TPartnernyilvForm : public RegisterDialog, public RegisterRows
 {
     Q_OBJECT
 public:
@@ -54,8 +55,8 @@ public:
     // The list into a spreadsheet, with the partners' notes when asked.
     void ExcelExport(bool megjegyzessel);
 
-    std::optional<int> elozo() override;
-    std::optional<int> kovetkezo() override;
+    std::optional<int> previous() override;
+    std::optional<int> next() override;
 
 protected:
     void FormShow() override;

@@ -27,23 +27,11 @@ int tipusIndex(const QString& tipus)
 TPartnerszerkForm::TPartnerszerkForm(QWidget* parent)
     : EditorDialog(formName, parent)
     , m_ui(std::make_unique<Ui::TPartnerszerkForm>())
-    , ActElozo(new QAction(u"Előző"_s, this))
-    , ActKovetkezo(new QAction(u"Következő"_s, this))
 {
     m_ui->setupUi(body());
     setHelpTopic(u"partner_rogzites.htm"_s);
-    // The keys are the actions' shortcuts, as on every panel button; a mnemonic in the
-    // caption as well would make Alt+E and Alt+K ambiguous.
-    ActElozo->setObjectName(u"ActElozo"_s);
-    ActElozo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
-    ActElozo->setProperty("keyHint", u"[ Alt+E ]"_s);
-    ActKovetkezo->setObjectName(u"ActKovetkezo"_s);
-    ActKovetkezo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
-    ActKovetkezo->setProperty("keyHint", u"[ Alt+K ]"_s);
-    addPanelButton(ActElozo);
-    addPanelButton(ActKovetkezo);
-    connect(ActElozo, &QAction::triggered, this, &TPartnerszerkForm::ElozoBtnClick);
-    connect(ActKovetkezo, &QAction::triggered, this, &TPartnerszerkForm::KovetkezoBtnClick);
+    m_steps = addRegisterSteps(
+        invoices::ValtozasKerdes, [this] { return m_valtozott; }, [this] { UgyfelAdatokbetoltese(); });
 
     for (QLineEdit* box : body()->findChildren<QLineEdit*>()) {
         connect(box, &QLineEdit::textChanged, this, [this] { m_valtozott = true; });
@@ -89,11 +77,7 @@ void TPartnerszerkForm::UgyfelAdatokbetoltese()
     m_ui->DBTextID->setVisible(existing);
     m_ui->DBTextID->setText(existing ? QString::number(ModositandoID) : QString());
     m_ui->InaktivLabel->setVisible(existing && m_rejtett);
-    const bool walks = existing && HivoForm == invoices::PartnernyilvForm;
-    for (QAction* a : {ActElozo, ActKovetkezo}) {
-        a->setVisible(walks);
-        a->setEnabled(walks && m_lepteto);
-    }
+    m_steps->show(HivoForm == invoices::PartnernyilvForm);
     if (existing) {
         m_ui->DBEditSZLANEV->setFocus();
     } else {
@@ -173,11 +157,7 @@ bool TPartnerszerkForm::Adatmentes()
     const bool changed = m_valtozott;
     showPartner(p);
     m_valtozott = changed;
-    if (r.failure) {
-        if (!r.failure->text.isEmpty()) {
-            platform::messages().warning(r.failure->text);
-        }
-        focus(r.failure->field);
+    if (!accepted(r.failure, [this](invoices::PartnerField f) { focus(f); })) {
         return false;
     }
     MentettID = r.mentettId;
@@ -186,41 +166,10 @@ bool TPartnerszerkForm::Adatmentes()
     return true;
 }
 
-void TPartnerszerkForm::lepes(bool kovetkezo)
+QString TPartnerszerkForm::closeQuestion() const
 {
-    if (!m_lepteto || ModositandoID <= 0) {
-        return;
-    }
-    bool discard = false;
-    if (m_valtozott) {
-        if (platform::messages().yesNo(invoices::ValtozasKerdesCim, invoices::ValtozasKerdes)) {
-            if (!Adatmentes()) {
-                return;
-            }
-        } else {
-            discard = true;
-        }
-    }
-    const std::optional<int> id = kovetkezo ? m_lepteto->kovetkezo() : m_lepteto->elozo();
-    if (id) {
-        ModositandoID = *id;
-    }
-    // At either end a discarded change is undone by reading the partner again.
-    if (id || discard) {
-        UgyfelAdatokbetoltese();
-    }
-}
-
-void TPartnerszerkForm::reject()
-{
-    if (m_loaded) {
-        const bool ask = ModositandoID > 0 ? m_valtozott : !m_ui->DBEditSZLANEV->text().trimmed().isEmpty();
-        if (ask && !platform::messages().yesNo(u"Kérdés"_s, invoices::KilepesKerdes)) {
-            return;
-        }
-    }
-    m_loaded = false;
-    EditorDialog::reject();
+    const bool ask = ModositandoID > 0 ? m_valtozott : !m_ui->DBEditSZLANEV->text().trimmed().isEmpty();
+    return m_loaded && ask ? invoices::KilepesKerdes : QString();
 }
 
 void TPartnerszerkForm::focusLater(QWidget* w)
@@ -294,6 +243,7 @@ void registerPartnerEditor()
         form.HivoForm = m.HivoForm;
         form.ModositandoID = m.ModositandoID;
         form.MasolandoID = m.MasolandoID;
+        form.setRegisterRows(m.rows);
         invoices::PartnerHivo& h = form.Hivo;
         h.vevoSzures = m.vevoSzures;
         h.szallitoSzures = m.szallitoSzures;

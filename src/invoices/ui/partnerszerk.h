@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editordialog.h"
+#include "editorsteps.h"
 #include "partnerszerkrules.h"
 
 #include <memory>
@@ -22,31 +23,28 @@ public:
     QString HivoForm;
     int MasolandoID = 0;
     invoices::PartnerHivo Hivo;
-    // The partner register's rows, for "Előző" and "Következő"; without one both are off.
-    void setLepteto(invoices::PartnerLepteto* lepteto) { m_lepteto = lepteto; }
+    // The partner register's rows, for "Előző" and "Következő"; without them both are off.
+    void setRegisterRows(RegisterRows* rows) { m_steps->setRows(rows); }
 
     bool Adatmentes() override;
-    void ElozoBtnClick() { lepes(false); }
-    void KovetkezoBtnClick() { lepes(true); }
-    void reject() override;
+    void ElozoBtnClick() { m_steps->ElozoBtnClick(); }
+    void KovetkezoBtnClick() { m_steps->KovetkezoBtnClick(); }
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QString closeQuestion() const override;
 
 private:
     void UgyfelAdatokbetoltese();
     void showPartner(const invoices::PartnerAdatok& p);
     invoices::PartnerAdatok adatok() const;
-    void lepes(bool kovetkezo);
     void mezoKilepes(QObject* box);
     void focus(invoices::PartnerField f);
     void focusLater(QWidget* w);
 
     std::unique_ptr<Ui::TPartnerszerkForm> m_ui;
-    QAction* ActElozo;
-    QAction* ActKovetkezo;
-    invoices::PartnerLepteto* m_lepteto = nullptr;
+    EditorSteps* m_steps;
     int m_buildNo = 0;
     bool m_rejtett = false;
     bool m_loaded = false;

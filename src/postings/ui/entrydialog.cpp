@@ -1,17 +1,10 @@
 #include "entrydialog.h"
 
-#include "messages/messages.h"
-
 using namespace Qt::Literals::StringLiterals;
 
-void EntryDialog::reject()
+QString EntryDialog::closeQuestion() const
 {
-    if (m_loaded && ModositandoID == 0
-        && !platform::messages().yesNo(u"Kérdés"_s, u"Biztos benne, hogy nem menti el az adatokat?"_s)) {
-        return;
-    }
-    m_loaded = false;
-    EditorDialog::reject();
+    return m_loaded && ModositandoID == 0 ? u"Biztos benne, hogy nem menti el az adatokat?"_s : QString();
 }
 
 void EntryDialog::addLineButtons(const QList<QAction*>& keys)

@@ -16,12 +16,11 @@ public:
 
     virtual void BizonylatAdatokBetoltese() = 0;
 
-public Q_SLOTS:
-    // Esc or "Mégse" on a new document asks first.
-    void reject() override;
-
 protected:
     using EditorDialog::EditorDialog;
+
+    // Esc or "Mégse" on a new document asks first.
+    QString closeQuestion() const override;
 
     // The document id was saved: in continuous entry of new documents the next one is
     // loaded and the window stays (false), otherwise it may close (true).

@@ -60,14 +60,14 @@ TypedRowModel<JogcimListaSor>* makeRows()
 }
 
 // The register's rows as the editor walks them with "Előző" and "Következő".
-class RacsLepteto final : public JogcimLepteto
+class GridRows final : public RegisterRows
 {
 public:
-    explicit RacsLepteto(TJogcimekForm* f)
+    explicit GridRows(TJogcimekForm* f)
         : m_f(f)
     {}
-    std::optional<int> elozo() override { return step(-1); }
-    std::optional<int> kovetkezo() override { return step(1); }
+    std::optional<int> previous() override { return step(-1); }
+    std::optional<int> next() override { return step(1); }
 
 private:
     std::optional<int> step(int by)
@@ -300,10 +300,9 @@ void TJogcimekForm::done(int result)
 
 void TJogcimekForm::SzerkesztesMeghivasa(int id, int masolando)
 {
-    RacsLepteto lepteto(this);
+    GridRows rows(this);
     grid()->setEnabled(false);
-    const int mentett =
-        JogcimSzerkesztes(this, postings::JogcimekForm, id, id == 0 ? masolando : 0, QString(), &lepteto);
+    const int mentett = JogcimSzerkesztes(this, postings::JogcimekForm, id, id == 0 ? masolando : 0, QString(), &rows);
     grid()->setEnabled(true);
     grid()->setFocus();
     if (mentett > 0) {

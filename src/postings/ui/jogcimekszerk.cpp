@@ -31,21 +31,11 @@ const QString nincsAfakulcs = u"<Ehhez a jogcímhez nem tartozik ÁFA kulcs>"_s;
 TJogcimekszerkForm::TJogcimekszerkForm(QWidget* parent)
     : EditorDialog(formName, parent)
     , m_ui(std::make_unique<Ui::TJogcimekszerkForm>())
-    , ActElozo(new QAction(u"Előző"_s, this))
-    , ActKovetkezo(new QAction(u"Következő"_s, this))
 {
     m_ui->setupUi(body());
     setHelpTopic(u"jogcimek_rogzites.htm"_s);
-    ActElozo->setObjectName(u"ActElozo"_s);
-    ActElozo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_E));
-    ActElozo->setProperty("keyHint", u"[ Alt+E ]"_s);
-    ActKovetkezo->setObjectName(u"ActKovetkezo"_s);
-    ActKovetkezo->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
-    ActKovetkezo->setProperty("keyHint", u"[ Alt+K ]"_s);
-    addPanelButton(ActElozo);
-    addPanelButton(ActKovetkezo);
-    connect(ActElozo, &QAction::triggered, this, &TJogcimekszerkForm::ElozoBtnClick);
-    connect(ActKovetkezo, &QAction::triggered, this, &TJogcimekszerkForm::KovetkezoBtnClick);
+    m_steps = addRegisterSteps(
+        postings::JogcimValtozasKerdes, [this] { return m_valtozott; }, [this] { Adatokbetoltese(); });
 
     int row = 0;
     for (const QString& year : postings::BevallasEvek()) {
@@ -170,11 +160,7 @@ void TJogcimekszerkForm::Adatokbetoltese()
     for (const QString& year : postings::BevallasEvek()) {
         SetEditAbevSor(year);
     }
-    const bool walks = letezo && HivoForm == postings::JogcimekForm;
-    for (QAction* a : {ActElozo, ActKovetkezo}) {
-        a->setVisible(walks);
-        a->setEnabled(walks && m_lepteto);
-    }
+    m_steps->show(HivoForm == postings::JogcimekForm);
     m_ui->DBEditMEGNEVEZES->setFocus();
     m_valtozott = false;
     m_betoltes = false;
@@ -362,11 +348,7 @@ bool TJogcimekszerkForm::Adatmentes()
     if (!ok) {
         return false;
     }
-    if (r.failure) {
-        if (!r.failure->text.isEmpty()) {
-            platform::messages().warning(r.failure->text);
-        }
-        focus(r.failure->field);
+    if (!accepted(r.failure, [this](postings::JogcimMezo f) { focus(f); })) {
         return false;
     }
     MentettID = r.mentettId;
@@ -375,44 +357,10 @@ bool TJogcimekszerkForm::Adatmentes()
     return true;
 }
 
-bool TJogcimekszerkForm::ValtozasEllenor()
+QString TJogcimekszerkForm::closeQuestion() const
 {
-    if (!m_valtozott) {
-        return true;
-    }
-    if (platform::messages().yesNo(postings::JogcimValtozasKerdesCim, postings::JogcimValtozasKerdes)) {
-        return Adatmentes();
-    }
-    return true;
-}
-
-void TJogcimekszerkForm::lepes(bool kovetkezo)
-{
-    if (!m_lepteto || ModositandoID <= 0) {
-        return;
-    }
-    (kovetkezo ? ActKovetkezo : ActElozo)->setEnabled(true);
-    if (!ValtozasEllenor()) {
-        return;
-    }
-    const std::optional<int> id = kovetkezo ? m_lepteto->kovetkezo() : m_lepteto->elozo();
-    if (id) {
-        ModositandoID = *id;
-    }
-    // At either end the same title is loaded again.
-    Adatokbetoltese();
-}
-
-void TJogcimekszerkForm::reject()
-{
-    if (m_loaded) {
-        const bool ask = ModositandoID != 0 ? m_valtozott : !m_ui->DBEditMEGNEVEZES->text().trimmed().isEmpty();
-        if (ask && !platform::messages().yesNo(u"Kérdés"_s, postings::JogcimKilepesKerdes)) {
-            return;
-        }
-    }
-    m_loaded = false;
-    EditorDialog::reject();
+    const bool ask = ModositandoID != 0 ? m_valtozott : !m_ui->DBEditMEGNEVEZES->text().trimmed().isEmpty();
+    return m_loaded && ask ? postings::JogcimKilepesKerdes : QString();
 }
 
 bool TJogcimekszerkForm::eventFilter(QObject* watched, QEvent* event)
@@ -455,7 +403,7 @@ int JogcimSzerkesztes(QWidget* parent,
                       int modositandoId,
                       int masolandoId,
                       const QString& hivoIrany,
-                      JogcimLepteto* lepteto)
+                      RegisterRows* rows)
 {
     if (!core::Jogosultsag(modositandoId ? u"JOGCIMEK_MODOSIT"_s : u"JOGCIMEK_UJ"_s)) {
         return 0;
@@ -468,7 +416,7 @@ int JogcimSzerkesztes(QWidget* parent,
     form.ModositandoID = modositandoId;
     form.MasolandoID = modositandoId ? 0 : masolandoId;
     form.HivoIrany = hivoIrany;
-    form.setLepteto(lepteto);
+    form.setRegisterRows(rows);
     return form.exec() == QDialog::Accepted ? form.MentettID : 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editordialog.h"
+#include "editorsteps.h"
 #include "jogcimekszerkrules.h"
 
 #include <QMap>
@@ -15,16 +16,6 @@ namespace Ui {
 class TJogcimekszerkForm;
 }
 
-// The rows a register hands the title editor for "Előző" and "Következő".
-class JogcimLepteto
-{
-public:
-    virtual ~JogcimLepteto() = default;
-    // Moves to the previous or next row; its title's id, or nothing at either end.
-    virtual std::optional<int> elozo() = 0;
-    virtual std::optional<int> kovetkezo() = 0;
-};
-
 // The posting-title editor: one title with its return line per return year.
 class TJogcimekszerkForm : public EditorDialog
 {
@@ -37,21 +28,22 @@ public:
     QString HivoForm;
     int MasolandoID = 0;
     QString HivoIrany; // the line dialog's direction
-    void setLepteto(JogcimLepteto* lepteto) { m_lepteto = lepteto; }
+    // The title register's rows, for "Előző" and "Következő"; without them both are off.
+    void setRegisterRows(RegisterRows* rows) { m_steps->setRows(rows); }
 
     void Adatokbetoltese();
     bool Adatmentes() override;
     void Abevsortalloz(const QString& year, const QString& keresoSzoveg);
     void ClearBtnEljaras(const QString& year);
-    void ElozoBtnClick() { lepes(false); }
-    void KovetkezoBtnClick() { lepes(true); }
+    void ElozoBtnClick() { m_steps->ElozoBtnClick(); }
+    void KovetkezoBtnClick() { m_steps->KovetkezoBtnClick(); }
     // The eÁFA standard tax code of the title's 2026 return lines (the hidden test button).
     QString EAFAKod2026() const;
-    void reject() override;
 
 protected:
     void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    QString closeQuestion() const override;
 
 private:
     void fillColumns(const QString& irany);
@@ -63,13 +55,9 @@ private:
     QString irany() const;
     postings::JogcimAdatok adatok() const;
     void focus(postings::JogcimMezo f);
-    void lepes(bool kovetkezo);
-    bool ValtozasEllenor();
 
     std::unique_ptr<Ui::TJogcimekszerkForm> m_ui;
-    QAction* ActElozo;
-    QAction* ActKovetkezo;
-    JogcimLepteto* m_lepteto = nullptr;
+    EditorSteps* m_steps;
     QMap<QString, QLineEdit*> m_evBoxok;
     QMap<QString, QToolButton*> m_evTorlesek;
     postings::JogcimLinkek m_linkek;
@@ -89,7 +77,7 @@ int JogcimSzerkesztes(QWidget* parent,
                       int modositandoId,
                       int masolandoId,
                       const QString& hivoIrany = QString(),
-                      JogcimLepteto* lepteto = nullptr);
+                      RegisterRows* rows = nullptr);
 
 // Registers the editor as the line dialog's new-title editor.
 void registerJogcimSzerkeszto();

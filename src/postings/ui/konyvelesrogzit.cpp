@@ -577,11 +577,7 @@ bool TKonyvelesRogzitForm::Adatmentes()
     }
     // The first pass completes dates and texts; the boxes show what it made of them.
     showDocument();
-    if (failure) {
-        focus(failure->field);
-        if (!failure->text.isEmpty()) {
-            platform::messages().warning(failure->text);
-        }
+    if (!accepted(failure, [this](postings::KonyvelesField f) { focus(f); })) {
         return false;
     }
     session().UtolsoKonyvelesDatum = ctx.UtolsoKonyvelesDatum;
