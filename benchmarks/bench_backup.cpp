@@ -1,15 +1,16 @@
 // Times the backup engine over a generated year (benchcompany.h) against the bare tools:
 // a company backup against pg_dump -Fc alone, a company restore (check, new database,
-// pg_restore, kind check, swap, drop of the old) against pg_restore into an empty database
-// alone, a whole-system backup with twenty small companies besides, the server backup
-// program's job over the same system, and the rights editor's load and save.
-// Runs on a local instance of its own and removes it.
+// pg_restore, kind check, swap; the old one dropped afterwards on a thread of its own)
+// against pg_restore into an empty database alone, a whole-system backup with twenty small companies besides, the
+// server backup program's job over the same system, and the rights editor's load and save. Runs on a local instance of
+// its own and removes it.
 #include "backup.h"
 #include "benchcompany.h"
 #include "companies.h"
 #include "connections.h"
 #include "db/db.h"
 #include "jogosultsagkodok.h"
+#include "leftovers.h"
 #include "localinstance/localinstance.h"
 #include "messages/messages.h"
 #include "process/process.h"
@@ -127,29 +128,47 @@ int main(int argc, char* argv[])
 
     db::openConnection(u"bench_szerver"_s, server);
     const QSqlDatabase maintenance = db::connection(u"bench_szerver"_s);
-    const QList<double> restoreBare = time(3, [&] {
+    // Each run of either starts on a quiet server: the bare one's empty database is made and
+    // the previous one dropped before the clock starts, and ours starts after the drop of the
+    // database it replaced last time, which runs on a thread of its own (timed apart).
+    QList<double> restoreBare;
+    for (int i = 0; i < 3; ++i) {
         try {
             db::dropDatabase(maintenance, u"bench_bare_restore"_s);
             db::createDatabase(maintenance, u"bench_bare_restore"_s);
+            db::execText(maintenance, u"checkpoint"_s);
         } catch (const db::DbError&) {
-            return false;
+            break;
         }
-        return bareTool(u"pg_restore"_s,
-                        {u"--exit-on-error"_s,
-                         u"--single-transaction"_s,
-                         u"--no-owner"_s,
-                         u"--no-privileges"_s,
-                         u"--no-comments"_s,
-                         u"--dbname=bench_bare_restore"_s,
-                         bare},
-                        server);
-    });
+        restoreBare += time(1, [&] {
+            return bareTool(u"pg_restore"_s,
+                            {u"--exit-on-error"_s,
+                             u"--single-transaction"_s,
+                             u"--no-owner"_s,
+                             u"--no-privileges"_s,
+                             u"--no-comments"_s,
+                             u"--dbname=bench_bare_restore"_s,
+                             bare},
+                            server);
+        });
+    }
     db::dropDatabase(maintenance, u"bench_bare_restore"_s);
-    const QList<double> restoreOurs = time(3, [&] {
-        return core::CegVisszatoltes(session, sys, grm, session.CegID, [&] { db::closeConnection(dm.mainName()); });
-    });
+    QList<double> restoreOurs;
+    QList<double> laterDrop;
+    for (int i = 0; i < 3; ++i) {
+        db::execText(maintenance, u"checkpoint"_s);
+        restoreOurs += time(1, [&] {
+            return core::CegVisszatoltes(session, sys, grm, session.CegID, [&] { db::closeConnection(dm.mainName()); });
+        });
+        laterDrop += time(1, [] {
+            core::waitForLeftoverDrops();
+            return true;
+        });
+    }
     out << "company restore: bare pg_restore " << median(restoreBare) << " ms, ours with check and swap "
-        << median(restoreOurs) << " ms, ratio " << median(restoreOurs) / median(restoreBare) << Qt::endl;
+        << median(restoreOurs) << " ms, ratio " << median(restoreOurs) / median(restoreBare)
+        << " (target <= 1.2); the replaced database's drop afterwards, on its own thread: " << median(laterDrop)
+        << " ms" << Qt::endl;
 
     // Twenty small companies besides the large one.
     QElapsedTimer made;

@@ -12,6 +12,7 @@
 #include "jogosultsagok.h"
 #include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
+#include "leftovers.h"
 #include "mainform.h"
 #include "navunit.h"
 #include "onlineinvoiceui.h"
@@ -130,6 +131,7 @@ int main(int argc, char* argv[])
     if (result == core::StartupResult::Stop) {
         delete mainForm;
         dm.closeAll();
+        core::waitForLeftoverDrops();
         return 1;
     }
     mainForm->showMaximized();
@@ -138,5 +140,7 @@ int main(int argc, char* argv[])
     const int rc = app.exec();
     delete mainForm;
     dm.closeAll();
+    // A replaced database being dropped is let finish: otherwise the next start does it.
+    core::waitForLeftoverDrops();
     return rc;
 }

@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "connections.h"
+#include "leftovers.h"
 #include "session.h"
 
 #include <QDateTime>
@@ -10,10 +11,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
+#include <vector>
 
 namespace core {
 
@@ -69,12 +70,6 @@ private:
     QString m_name;
     bool m_ok = false;
 };
-
-QString tempName(const QString& base, const QString& tag)
-{
-    // Names stay within PostgreSQL's 63 characters.
-    return base.left(48) + u'_' + tag + QString::number(QRandomGenerator::global()->bounded(100000, 999999));
-}
 
 // Ends the other sessions of a database and waits (a bounded while) until they are gone,
 // since a rename refuses a database somebody is still in.
@@ -230,9 +225,11 @@ MentesEredmeny egyAdatbazisMentese(const db::ConnectionParams& server,
 
     // The information file is prepared beside its final place and renamed there only
     // after the backup file: a failed backup leaves neither a new nor a half-written pair.
+    // Its work folder is the program's, so that what a killed backup left is recognised.
     const QFileInfo griInfo(gri);
-    const QString griUj = griInfo.absolutePath() + QStringLiteral("/.") + griInfo.fileName() + QStringLiteral(".uj");
-    if (!info.write(griUj)) {
+    const WorkFolder griWork(griInfo.absolutePath(), BackupWork);
+    const QString griUj = griWork.filePath(griInfo.fileName());
+    if (!griWork.isValid() || !info.write(griUj)) {
         QFile::remove(griUj);
         r.hiba = griHibaUzenet(gri, interactive);
         return r;
@@ -305,6 +302,7 @@ bool AdatbazisMentes(const Session& s,
     }
     MentesProgram program;
     program.verzio = s.ProgramVerzio;
+    dropLeftoverWorkDatabasesLater(TDataModule1::paramsFor(s, QString(), s.SqlJelszo));
     const MentesEredmeny r =
         egyAdatbazisMentese(TDataModule1::paramsFor(s, QString(), s.SqlJelszo), sys, program, f, !silent);
     if (hiba) {
@@ -455,6 +453,10 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
 {
     platform::NullStatusLine none;
     platform::StatusLine* l = label ? label : &none;
+    // What a restore that was killed left: its unpacked archive here, its half-made
+    // database on the server (dropped aside, under its lock).
+    removeLeftoverWorkFolders(QDir::tempPath(), RestoreWork);
+    dropLeftoverWorkDatabasesLater(server);
     // Every file first: a set with one bad member changes nothing.
     for (const VisszatoltesElem& e : elemek) {
         if (!MentesFajlEllenorzes(e.fajl)) {
@@ -468,7 +470,10 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
         return false;
     }
     const QString current = szerverVerzio(srv.db());
+    // Each new database is made and filled under its lock, so that no other program takes
+    // it for a leftover; the locks go when the new ones have their names or are dropped.
     QStringList created;
+    std::vector<db::AdvisoryLock> locks;
     auto dropCreated = [&] {
         for (const QString& d : created) {
             try {
@@ -480,19 +485,29 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
     for (const VisszatoltesElem& e : elemek) {
         l->setText(e.rendszer ? QStringLiteral("Rendszeradatbázis visszatöltése")
                               : QStringLiteral("Cégadatok visszatöltése..."));
-        const QString uj = tempName(e.celAdatbazis, QStringLiteral("vt"));
         QString reason;
         bool ok = false;
         try {
-            db::createDatabase(srv.db(), uj);
-            created << uj;
-            QTemporaryDir work;
+            WorkDatabase uj;
+            std::optional<db::AdvisoryLock> lock;
+            for (;;) {
+                uj = newWorkDatabase(e.celAdatbazis, QStringLiteral("vt"));
+                lock.emplace(db::AdvisoryLock::tryLock(srv.db(), workDatabaseLock(uj.number)));
+                if (lock->held() && !db::databaseExists(srv.db(), uj.name)) {
+                    break;
+                }
+                lock.reset();
+            }
+            db::createDatabase(srv.db(), uj.name);
+            created << uj.name;
+            locks.push_back(std::move(*lock));
+            const WorkFolder work(QDir::tempPath(), RestoreWork);
             const QString archive = work.filePath(QStringLiteral("archivum"));
-            ok = work.isValid() && mentesKibontas(e.fajl, archive) && pgRestore(server, uj, archive, &reason);
+            ok = work.isValid() && mentesKibontas(e.fajl, archive) && pgRestore(server, uj.name, archive, &reason);
         } catch (const db::DbError& err) {
             reason = err.text();
         }
-        if (ok && !kindCheck(server, uj, e.rendszer)) {
+        if (ok && !kindCheck(server, created.last(), e.rendszer)) {
             dropCreated();
             msg().warning(QStringLiteral("A mentésállomány (") + e.fajl
                           + QStringLiteral(") nem kompatilibis ezzel a programmal!"));
@@ -509,7 +524,6 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
     if (beforeSwap) {
         beforeSwap();
     }
-    QStringList regiek;
     try {
         QStringList targets;
         for (const VisszatoltesElem& e : elemek) {
@@ -524,14 +538,19 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
                 endSessions(srv.db(), v);
             }
         }
+        // The replaced databases are only renamed aside and closed to connections here:
+        // their drop makes the server write out everything the restore left in its memory,
+        // which takes most of a restore's time, and it is done later, on a thread of its own.
         db::Transaction tx(srv.db());
         for (const QString& t : targets) {
             if (db::databaseExists(srv.db(), t)) {
-                const QString regi = tempName(t, QStringLiteral("regi"));
+                const QString regi = newWorkDatabase(t, QStringLiteral("regi")).name;
                 db::execText(srv.db(),
                              QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
                                  .arg(db::quoteIdentifier(t), db::quoteIdentifier(regi)));
-                regiek << regi;
+                db::execText(
+                    srv.db(),
+                    QStringLiteral("ALTER DATABASE %1 WITH ALLOW_CONNECTIONS false").arg(db::quoteIdentifier(regi)));
             }
         }
         for (int i = 0; i < elemek.size(); ++i) {
@@ -546,12 +565,8 @@ bool visszatoltesKeszlet(const db::ConnectionParams& server,
         msg().warning(visszatoltesHibaUzenet(elemek.value(0).fajl, QString()));
         return false;
     }
-    for (const QString& r : regiek) {
-        try {
-            db::dropDatabase(srv.db(), r);
-        } catch (const db::DbError&) {
-        }
-    }
+    locks.clear();
+    dropLeftoverWorkDatabasesLater(server);
     return true;
 }
 

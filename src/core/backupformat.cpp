@@ -1,5 +1,6 @@
 #include "backupformat.h"
 
+#include "leftovers.h"
 #include "localinstance/localinstance.h"
 #include "process/process.h"
 
@@ -10,9 +11,10 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
-#include <QTemporaryDir>
 #include <QtEndian>
 
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -143,7 +145,7 @@ namespace {
 bool writeReplacing(const QString& path, const QByteArray& bytes, QString* error)
 {
     const QFileInfo info(path);
-    QTemporaryDir dir(info.absolutePath() + QStringLiteral("/.kvmentes-XXXXXX"));
+    const WorkFolder dir(info.absolutePath(), BackupWork);
     if (!dir.isValid()) {
         if (error) {
             *error = dir.errorString();
@@ -174,28 +176,40 @@ bool plainDatabaseName(const QString& name)
     return re.match(name).hasMatch();
 }
 
-// The password reaches the tools in a file only its owner can read, inside a private folder.
+// The password reaches the tools in a file that exists in memory only (an anonymous memory
+// file the tool inherits and reads as /proc/self/fd/<n>), readable by its owner alone: it
+// goes with the program and the tool, whichever way they end, and never reaches a disk, a
+// stick or a share.
 class PasswordFile
 {
 public:
-    PasswordFile(const QString& folder, const QString& password)
-        : m_path(QDir(folder).filePath(QStringLiteral("pgpass")))
+    explicit PasswordFile(const QString& password)
     {
         QString escaped = password;
         escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u':', QStringLiteral("\\:"));
-        QFile f(m_path);
-        m_ok = f.open(QIODevice::WriteOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-               && f.write((QStringLiteral("*:*:*:*:") + escaped + u'\n').toUtf8()) > 0;
+        const QByteArray line = (QStringLiteral("*:*:*:*:") + escaped + u'\n').toUtf8();
+        m_fd = ::memfd_create("kvmentes-jelszo", MFD_CLOEXEC);
+        m_ok = m_fd >= 0 && ::fchmod(m_fd, 0600) == 0
+               && ::write(m_fd, line.constData(), size_t(line.size())) == line.size();
     }
-    ~PasswordFile() { QFile::remove(m_path); }
+    ~PasswordFile()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    PasswordFile(const PasswordFile&) = delete;
+    PasswordFile& operator=(const PasswordFile&) = delete;
     bool ok() const { return m_ok; }
+    int descriptor() const { return m_fd; }
     QList<std::pair<QString, QString>> environment() const
     {
-        return {{QStringLiteral("PGPASSFILE"), m_path}, {QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10")}};
+        return {{QStringLiteral("PGPASSFILE"), QStringLiteral("/proc/self/fd/") + QString::number(m_fd)},
+                {QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10")}};
     }
 
 private:
-    QString m_path;
+    int m_fd = -1;
     bool m_ok = false;
 };
 
@@ -210,8 +224,8 @@ QStringList connectionArguments(const db::ConnectionParams& server, const QStrin
 
 bool runTool(const QString& name, const QStringList& arguments, const PasswordFile& pass, QString* error)
 {
-    const platform::ProcessResult r = platform::processRunner().runWithEnvironment(
-        pgProgram(name), arguments, platform::noWaitBound, pass.environment());
+    const platform::ProcessResult r = platform::processRunner().runInheriting(
+        pgProgram(name), arguments, platform::noWaitBound, pass.environment(), {pass.descriptor()});
     if (r.finished() && r.exitCode == 0) {
         return true;
     }
@@ -299,12 +313,14 @@ bool BackupParancs(const db::ConnectionParams& server, const QString& database, 
         return false;
     }
     const QFileInfo target(file);
-    QTemporaryDir work(target.absolutePath() + QStringLiteral("/.kvmentes-XXXXXX"));
+    // What a backup into this folder that was killed left: a partial copy of the data.
+    removeLeftoverWorkFolders(target.absolutePath(), BackupWork);
+    const WorkFolder work(target.absolutePath(), BackupWork);
     if (!work.isValid()) {
         err = work.errorString();
         return false;
     }
-    const PasswordFile pass(work.path(), server.password);
+    const PasswordFile pass(server.password);
     if (!pass.ok()) {
         err = QStringLiteral("password file");
         return false;
@@ -388,12 +404,7 @@ bool pgRestore(const db::ConnectionParams& server, const QString& database, cons
         err = QStringLiteral("invalid database name");
         return false;
     }
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        err = work.errorString();
-        return false;
-    }
-    const PasswordFile pass(work.path(), server.password);
+    const PasswordFile pass(server.password);
     QStringList args{QStringLiteral("--exit-on-error"),
                      QStringLiteral("--single-transaction"),
                      QStringLiteral("--no-owner"),

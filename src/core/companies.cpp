@@ -5,6 +5,7 @@
 #include "db/db.h"
 #include "dbcreate.h"
 #include "dbservices.h"
+#include "leftovers.h"
 #include "login.h"
 #include "messages/messages.h"
 #include "rights.h"
@@ -342,6 +343,96 @@ bool takeBackCompany(
     return true;
 }
 
+// The parameters of another connection as the one given, to another database.
+db::ConnectionParams paramsLike(const QSqlDatabase& d, const QString& database)
+{
+    db::ConnectionParams p;
+    p.host = d.hostName();
+    if (d.port() > 0) {
+        p.port = d.port();
+    }
+    p.user = d.userName();
+    p.password = d.password();
+    p.database = database;
+    return p;
+}
+
+// The database of a new company that takes over another's data, made before its row: under
+// a work name, with the mark of an unfinished take-over already in it, and locked while
+// this program works on it. The row and the database's final name are then stored in one
+// transaction, so a program stopped at any point leaves either a marked company, whose
+// entry warns, or no company and a work database that the next start removes.
+class PreparedTakeOver
+{
+public:
+    PreparedTakeOver(const QSqlDatabase& sys, const QString& base, const QString& forrasDb)
+        : m_serverName(sys.connectionName() + QStringLiteral("_AtvetelElokeszites"))
+    {
+        if (!db::openConnection(m_serverName, paramsLike(sys, QStringLiteral("postgres")))) {
+            return;
+        }
+        const QSqlDatabase server = db::connection(m_serverName);
+        try {
+            for (;;) {
+                m_work = newWorkDatabase(base, QStringLiteral("atvetel"));
+                m_lock.emplace(db::AdvisoryLock::tryLock(server, workDatabaseLock(m_work.number)));
+                if (m_lock->held() && !db::databaseExists(server, m_work.name)) {
+                    break;
+                }
+                m_lock.reset();
+            }
+            db::createDatabase(server, m_work.name);
+            m_made = true;
+        } catch (const db::DbError&) {
+            return;
+        }
+        const QString workName = m_serverName + QStringLiteral("_Cel");
+        if (db::openConnection(workName, paramsLike(sys, m_work.name))) {
+            try {
+                const QSqlDatabase cel = db::connection(workName);
+                db::execText(cel, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
+                m_ok = markUnfinished(cel, forrasDb.isEmpty() ? QStringLiteral("-") : forrasDb);
+            } catch (const db::DbError&) {
+                m_ok = false;
+            }
+        }
+        db::removeConnection(workName);
+    }
+    ~PreparedTakeOver()
+    {
+        if (m_made && !m_named) {
+            try {
+                db::dropDatabase(db::connection(m_serverName), m_work.name);
+            } catch (const db::DbError&) {
+                // the next start removes it
+            }
+        }
+        m_lock.reset();
+        db::removeConnection(m_serverName);
+    }
+    PreparedTakeOver(const PreparedTakeOver&) = delete;
+    PreparedTakeOver& operator=(const PreparedTakeOver&) = delete;
+
+    bool ok() const { return m_ok; }
+    // Inside the caller's transaction on the system database.
+    void rename(const QSqlDatabase& sys, const QString& adatbazis) const
+    {
+        db::execText(sys,
+                     QStringLiteral("ALTER DATABASE %1 RENAME TO %2")
+                         .arg(db::quoteIdentifier(m_work.name), db::quoteIdentifier(adatbazis)));
+    }
+    // The transaction committed: the database is the company's.
+    void named() { m_named = true; }
+
+private:
+    QString m_serverName;
+    WorkDatabase m_work;
+    std::optional<db::AdvisoryLock> m_lock;
+    bool m_made = false;
+    bool m_ok = false;
+    bool m_named = false;
+};
+
 } // namespace
 
 QString cleanCompanyName(const QString& name)
@@ -415,25 +506,49 @@ CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, i
     const QString name = cleanCompanyName(e.name);
     try {
         if (e.id == 0) {
+            std::optional<PreparedTakeOver> takeOver;
+            if (e.atvet) {
+                const QString forrasDb =
+                    db::scalar(sys, QStringLiteral("select adatbazis from cegek where id = ?"), {e.forrasCegId})
+                        .toString();
+                takeOver.emplace(sys, core::AdatbazisNevGeneralas(sys, name), forrasDb);
+                if (!takeOver->ok()) {
+                    return {0,
+                            QStringLiteral("Az adatok mentése során hiba lépett fel, így az adatok nem lettek "
+                                           "elmentve!")};
+                }
+            }
             // Two companies saved at the same moment may be offered the same free database
             // name; the later one waits for the earlier to commit and then takes the next.
             for (int attempt = 1;; ++attempt) {
                 const QString adatbazis = core::AdatbazisNevGeneralas(sys, name);
                 try {
+                    db::Transaction tx(sys);
+                    if (takeOver) {
+                        takeOver->rename(sys, adatbazis);
+                    }
                     const int id =
                         db::scalar(sys,
                                    QStringLiteral("insert into cegek (cegnev, adatbazis, buildno) values (?, ?, 0) "
                                                   "returning id"),
                                    {name, adatbazis})
                             .toInt();
+                    tx.commit();
+                    if (takeOver) {
+                        takeOver->named();
+                    }
                     return {id, QString(), CompanyField::None, adatbazis};
                 } catch (const db::DbError& err) {
+                    // A database of that name made meanwhile ("duplicate_database") is another
+                    // name taken.
+                    const bool clash =
+                        err.sqlState() == QLatin1String("23505") || err.sqlState() == QLatin1String("42P04");
                     const bool nameTaken =
-                        err.sqlState() == QLatin1String("23505")
+                        clash
                         && db::scalar(sys, QStringLiteral("select count(id) from cegek where cegnev = ?"), {name})
                                    .toInt()
                                > 0;
-                    if (err.sqlState() != QLatin1String("23505") || nameTaken) {
+                    if (!clash || nameTaken) {
                         throw;
                     }
                     if (attempt == 10) {
@@ -511,14 +626,10 @@ bool UjCegLetrehozas(Session& s,
     // A take-over ends in a company filled as asked, or in none: until the copy commits the
     // new database carries a mark that its entry tells of, and a step that fails before the
     // copy takes the company back.
-    bool existed = true;
-    try {
-        existed = db::databaseExists(sys, adatbazis);
-    } catch (const db::DbError&) {
-    }
+    // Its database was made for it with its row (CegAdatmentes), under a name no database had.
     // False when the company is gone again; a row that could not be taken back stays.
     auto takeBack = [&] {
-        if (takeBackCompany(s, sys, adatbazis, !existed, celName)) {
+        if (takeBackCompany(s, sys, adatbazis, true, celName)) {
             warn(CegNemJottLetre);
             return false;
         }

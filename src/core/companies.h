@@ -61,6 +61,8 @@ struct CompanySaveResult
     QString adatbazis; // the company's database name
 };
 // Adatmentes: validates and stores the CEGEK row; a new company gets its database name.
+// A new company that takes over another's data gets its database too, made before the row
+// with the mark of an unfinished take-over in it, and named in the row's transaction.
 CompanySaveResult CegAdatmentes(const QSqlDatabase& sys, const CompanyEdit& e, int actingUserId);
 
 // The rest of a new company (after its row is stored): its database is created and

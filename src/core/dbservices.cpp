@@ -168,10 +168,16 @@ QString AdatbazisNevGeneralas(const QSqlDatabase& rendszer, const QString& compa
     }
     base = QStringLiteral("kv_qv_") + base;
     QString name = base;
-    // CEGEK.ADATBAZIS is case-insensitive, so is this test.
+    // CEGEK.ADATBAZIS is case-insensitive, so is this test. A database of the name that no
+    // company owns (left by a take-over that was killed, or by another program) is not taken
+    // over by the new company either.
     for (int n = 2;; ++n) {
         const int used =
-            db::scalar(rendszer, QStringLiteral("select count(*) from CEGEK where ADATBAZIS = ?"), {name}).toInt();
+            db::scalar(rendszer,
+                       QStringLiteral("select (select count(*) from CEGEK where ADATBAZIS = ?) + (select count(*) "
+                                      "from pg_database where lower(datname) = lower(?))"),
+                       {name, name})
+                .toInt();
         if (used == 0) {
             return name;
         }
@@ -209,7 +215,14 @@ bool SqlSzolgaltatasInditas(const QString& computerName,
     if (!li.exists()) {
         l->setText(QStringLiteral("SQL példány létrehozása"));
         QString error;
-        if (s.SqlJelszo.isEmpty() || !li.create(s.SqlFelhasznalo, s.SqlJelszo, &error)) {
+        if (s.SqlJelszo.isEmpty()) {
+            return false;
+        }
+        if (!li.create(s.SqlFelhasznalo, s.SqlJelszo, &error)) {
+            // The server programs' own words go to the log; the user reads the program's.
+            qWarning("creating the local instance failed: %s", qPrintable(error));
+            platform::messages().warning(QStringLiteral("Nem sikerült az SQL példány létrehozása (")
+                                         + li.instanceFolder() + QStringLiteral(")!"));
             return false;
         }
     }

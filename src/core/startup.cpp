@@ -6,6 +6,7 @@
 #include "connections.h"
 #include "dbcreate.h"
 #include "dbservices.h"
+#include "leftovers.h"
 #include "localinstance/localinstance.h"
 #include "messages/messages.h"
 #include "rights.h"
@@ -16,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QSysInfo>
 
@@ -224,6 +226,10 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
         return StartupResult::Stop;
     }
     const QSqlDatabase rendszer = dm.RendszerConnection();
+    // What a backup, restore or take-over that was killed left behind goes now: its files
+    // here, its databases on the server aside, without holding the start.
+    removeLeftoverWorkFolders(QDir::tempPath(), RestoreWork);
+    dropLeftoverWorkDatabasesLater(TDataModule1::paramsFor(s, QStringLiteral("postgres"), s.SqlJelszo));
 
     // Two workstations starting at once on a new server would race for the tables.
     bool tablesOk = false;

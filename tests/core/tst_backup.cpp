@@ -4,6 +4,7 @@
 #include "companyfixture.h"
 #include "connections.h"
 #include "dbcreate.h"
+#include "leftovers.h"
 #include "process/process.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"
@@ -13,8 +14,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <iostream>
+#include <string>
 
 using namespace Qt::StringLiterals;
 
@@ -52,23 +58,86 @@ public:
     platform::ProcessResult
     run(const QString& program, const QStringList& arguments, std::chrono::milliseconds bound) override
     {
-        return runWithEnvironment(program, arguments, bound, {});
+        return runInheriting(program, arguments, bound, {}, {});
     }
-    platform::ProcessResult runWithEnvironment(const QString& program,
-                                               const QStringList& arguments,
-                                               std::chrono::milliseconds bound,
-                                               const QList<std::pair<QString, QString>>& environment) override
+    platform::ProcessResult runInheriting(const QString& program,
+                                          const QStringList& arguments,
+                                          std::chrono::milliseconds bound,
+                                          const QList<std::pair<QString, QString>>& environment,
+                                          const QList<int>& descriptors) override
     {
         platform::ProcessRunner* self = platform::setProcessRunner(nullptr);
         const bool restore = program.endsWith(u"pg_restore"_s);
-        platform::ProcessResult r = platform::processRunner().runWithEnvironment(
-            program, arguments, restore ? std::chrono::milliseconds(1) : bound, environment);
+        platform::ProcessResult r = platform::processRunner().runInheriting(
+            program, arguments, restore ? std::chrono::milliseconds(1) : bound, environment, descriptors);
         platform::setProcessRunner(self);
         if (restore && r.finished()) {
             r.outcome = platform::ProcessResult::Outcome::Crashed;
         }
         return r;
     }
+};
+
+// The files under folder (hidden ones and those in sub-folders too) that hold text.
+QStringList filesHolding(const QString& folder, const QByteArray& text)
+{
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (QFileInfo(f).isFile() && readAll(f).contains(text)) {
+            out << f;
+        }
+    }
+    return out;
+}
+
+// The processes whose parent is pid, by their command name.
+QList<qint64> childrenNamed(qint64 pid, const QByteArray& name)
+{
+    QList<qint64> out;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const qint64 child = entry.toLongLong(&ok);
+        if (!ok) {
+            continue;
+        }
+        const QByteArray stat = readAll(u"/proc/%1/stat"_s.arg(child));
+        const qsizetype open = stat.indexOf('(');
+        const qsizetype close = stat.lastIndexOf(')');
+        if (open < 0 || close < open) {
+            continue;
+        }
+        const QList<QByteArray> rest = stat.mid(close + 2).split(' ');
+        if (stat.mid(open + 1, close - open - 1) == name && rest.size() > 1 && rest[1].toLongLong() == pid) {
+            out << child;
+        }
+    }
+    return out;
+}
+
+bool alive(qint64 pid)
+{
+    const QByteArray stat = readAll(u"/proc/%1/stat"_s.arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) != "Z";
+}
+
+// A folder of this test's own to serve as the temporary folder of it and its helpers.
+class OwnTempFolder
+{
+public:
+    OwnTempFolder()
+        : m_before(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_dir.path()));
+    }
+    ~OwnTempFolder() { qputenv("TMPDIR", m_before); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_before;
 };
 
 } // namespace
@@ -100,6 +169,9 @@ private slots:
     void namesFromTheFileAreChecked();
     void failedBackupKeepsTheEarlierFiles();
     void killedRestoreLeavesTheOldDatabase();
+    void killedBackupLeavesNoPasswordAndItsFolderGoes();
+    void killedRestoreLeavesNoPasswordAndItsLeftoversGo();
+    void replacedDatabaseIsClosedUntilItsDrop();
     void companyInUseByAnotherIsNotReplaced();
     void systemBackupIsNoCompany();
 
@@ -228,6 +300,8 @@ void TestBackup::closeCompanies()
 // What a restore of this test's databases left behind (other tests run beside it).
 QStringList TestBackup::leftoverDatabases()
 {
+    // The replaced databases are dropped on a thread of their own, soon after the restore.
+    core::waitForLeftoverDrops();
     QStringList left;
     const QStringList own = m_databases + QStringList(m_f->rendszerNev());
     for (const QString& name :
@@ -540,6 +614,119 @@ void TestBackup::killedRestoreLeavesTheOldDatabase()
     QCOMPARE(leftoverDatabases(), QStringList());
 }
 
+void TestBackup::killedBackupLeavesNoPasswordAndItsFolderGoes()
+{
+    const OwnTempFolder tmp;
+    const QByteArray password = testserver::params().password.toUtf8();
+    QTemporaryDir target;
+    const QString file = target.filePath(u"a.grm"_s);
+    closeCompanies();
+    // Another session holds a table of A, so that the real pg_dump of the backup waits.
+    const QString holder = u"mentes_tarto"_s;
+    QVERIFY(db::openConnection(holder, testserver::params(m_a.adatbazis)));
+    auto tx = std::make_unique<db::Transaction>(db::connection(holder));
+    db::execText(db::connection(holder), u"lock table ugyfel in access exclusive mode"_s);
+
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {u"--mentes"_s, m_f->rendszerNev(), QString::number(m_a.mentettId), file});
+    QVERIFY(program.waitForStarted());
+    QList<qint64> dumps;
+    QTRY_VERIFY_WITH_TIMEOUT(!(dumps = childrenNamed(program.processId(), "pg_dump")).isEmpty()
+                                 && companyfixture::lines(testserver::maintenance(),
+                                                          u"select count(*) from pg_stat_activity where datname = '%1' "
+                                                          "and wait_event_type = 'Lock'"_s.arg(m_a.adatbazis))
+                                        == QStringList(u"1"_s),
+                             60000);
+    // The password is nowhere on a disk, neither beside the backup nor in the temporary folder.
+    QCOMPARE(filesHolding(target.path(), password), QStringList());
+    QCOMPARE(filesHolding(tmp.path(), password), QStringList());
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    // pg_dump ends with the program.
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(dumps.first()), 10000);
+    tx.reset();
+    db::removeConnection(holder);
+    // Left: the work folders of the information file and of the dump, nothing under a final name.
+    const QStringList left = QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY(!left.isEmpty());
+    for (const QString& name : left) {
+        QVERIFY2(name.startsWith(u".kvmentes-"_s), qPrintable(name));
+    }
+
+    // The next backup into the folder removes what the killed one left.
+    ScriptedMessages msgs;
+    QVERIFY(core::AdatbazisMentes(session(), sys(), file, false, QString(), m_a.mentettId, false));
+    QCOMPARE(QDir(target.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{u"a.gri"_s, u"a.grm"_s}));
+}
+
+void TestBackup::killedRestoreLeavesNoPasswordAndItsLeftoversGo()
+{
+    const OwnTempFolder tmp;
+    const QByteArray password = testserver::params().password.toUtf8();
+    const QStringList before = companyfixture::dataSnapshot(open(m_b.adatbazis));
+    closeCompanies();
+    // The program is killed while pg_restore fills the new database.
+    QProcess program;
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {u"--visszatoltes"_s, m_f->rendszerNev(), QString::number(m_b.mentettId), m_backupOfA});
+    QVERIFY(program.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += program.readAllStandardOutput()).contains("pg_restore"), 60000);
+    const QString halfMade = m_b.adatbazis.left(48) + u"_vt"_s;
+    const auto halfRestored = [&] {
+        return companyfixture::lines(
+            testserver::maintenance(),
+            u"select datname from pg_database where datname like '%1%' order by 1"_s.arg(halfMade));
+    };
+    QCOMPARE(halfRestored().size(), 1);
+    QCOMPARE(filesHolding(tmp.path(), password), QStringList());
+    program.kill();
+    QVERIFY(program.waitForFinished());
+    QVERIFY(!QDir(tmp.path()).entryList({u".kvvisszatoltes-*"_s}, QDir::Dirs | QDir::Hidden).isEmpty());
+
+    // The next restore (or start) takes away its unpacked archive and its half-made database.
+    ScriptedMessages msgs;
+    msgs.answerYes();
+    QVERIFY(core::CegVisszatoltes(session(), sys(), m_backupOfA, m_b.mentettId, {}));
+    core::waitForLeftoverDrops();
+    QCOMPARE(halfRestored(), QStringList());
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), companyfixture::dataSnapshot(open(m_a.adatbazis)));
+    QVERIFY(before != companyfixture::dataSnapshot(open(m_b.adatbazis)) || before.isEmpty());
+    QCOMPARE(leftoverDatabases(), QStringList());
+}
+
+void TestBackup::replacedDatabaseIsClosedUntilItsDrop()
+{
+    closeCompanies();
+    // Another program of the site is dropping something: the drop of the replaced database waits.
+    const QSqlDatabase gate = testserver::maintenance(u"eldobas_sorompo"_s);
+    auto held = std::make_unique<db::AdvisoryLock>(gate, core::laterDropsLock);
+    ScriptedMessages msgs;
+    msgs.answerYes();
+    QVERIFY(core::CegVisszatoltes(session(), sys(), m_backupOfA, m_b.mentettId, {}));
+    const QString base = m_b.adatbazis.left(48) + u"_regi"_s;
+    const QStringList replaced = companyfixture::lines(
+        testserver::maintenance(),
+        u"select datname || '|' || datallowconn from pg_database where datname like '%1%'"_s.arg(base));
+    QCOMPARE(replaced.size(), 1);
+    QVERIFY(replaced.first().endsWith(u"|false"_s));
+    // Nobody reaches it meanwhile.
+    QSqlError err;
+    const QString name = replaced.first().section(u'|', 0, 0);
+    QVERIFY(!db::openConnection(u"regi_elerese"_s, testserver::params(name), &err));
+    db::removeConnection(u"regi_elerese"_s);
+    // The restored company is there at once.
+    QCOMPARE(companyfixture::dataSnapshot(open(m_b.adatbazis)), companyfixture::dataSnapshot(open(m_a.adatbazis)));
+    held.reset();
+    core::waitForLeftoverDrops();
+    QVERIFY(!db::databaseExists(testserver::maintenance(), name));
+}
+
 void TestBackup::companyInUseByAnotherIsNotReplaced()
 {
     const QStringList before = companyfixture::dataSnapshot(open(m_b.adatbazis));
@@ -673,5 +860,68 @@ void TestBackup::wholeSystemSetMissingACompanyChangesNothing()
     QCOMPARE(leftoverDatabases(), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+namespace {
+
+// A pg_restore that announces itself and waits (until the program is killed).
+class WaitingRestore final : public platform::ProcessRunner
+{
+public:
+    platform::ProcessResult run(const QString&, const QStringList&, std::chrono::milliseconds) override
+    {
+        std::cout << "pg_restore" << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        return {};
+    }
+};
+
+class YesMessages final : public platform::MessageService
+{
+public:
+    void show(Kind, const QString&, const QString& text) override { std::cerr << text.toStdString() << std::endl; }
+    Answer ask(const QString&, const QString&, Answer) override { return Answer::Yes; }
+};
+
+// The program of a workstation making a backup (--mentes) or a restore (--visszatoltes) of
+// one company: <system database> <company id> <file>. It is killed from outside.
+int helperProgram(const QString& mode, const QStringList& args)
+{
+    if (args.size() != 3) {
+        return 2;
+    }
+    core::setSzamlaKiegyenlitesFrissites([](const QSqlDatabase&, const QString&, int, bool) { return true; });
+    core::setGetAfaCaseReasonID([](const QString&, const QString&) { return 0; });
+    YesMessages messages;
+    platform::setMessageService(&messages);
+    Session s;
+    prepareSession(s);
+    setSession(&s);
+    TDataModule1 dm(u"seged_"_s);
+    setDataModule(&dm);
+    setRendszerAdatbazisNev(args.at(0));
+    if (!db::openConnection(dm.rendszerName(), TDataModule1::paramsFor(s, args.at(0), s.SqlJelszo))) {
+        return 3;
+    }
+    const int ceg = args.at(1).toInt();
+    if (mode == u"--mentes"_s) {
+        return core::AdatbazisMentes(s, dm.RendszerConnection(), args.at(2), false, QString(), ceg, true) ? 0 : 1;
+    }
+    WaitingRestore waiting;
+    platform::setProcessRunner(&waiting);
+    return core::CegVisszatoltes(s, dm.RendszerConnection(), args.at(2), ceg, {}) ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && (qstrcmp(argv[1], "--mentes") == 0 || qstrcmp(argv[1], "--visszatoltes") == 0)) {
+        return helperProgram(QString::fromLatin1(argv[1]), app.arguments().mid(2));
+    }
+    TestBackup t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "tst_backup.moc"

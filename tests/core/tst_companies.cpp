@@ -6,6 +6,7 @@
 #include "dbcreate.h"
 #include "dbservices.h"
 #include "hooks.h"
+#include "leftovers.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"
 #include "session.h"
@@ -22,7 +23,9 @@
 
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -179,6 +182,8 @@ private slots:
     void unreachableSourceTakesTheCompanyBack();
     void connectionLostMidCopyTakesTheCompanyBack();
     void killedCopyWarnsAtEntry();
+    void takeOverKilledAfterItsRowWarnsAtEntry();
+    void takeOverKilledBeforeItsRowLeavesNoCompany();
     void namesInTheCopyArePlainNames();
 
 private:
@@ -541,6 +546,84 @@ void TestCompanies::killedCopyWarnsAtEntry()
     }
 }
 
+void TestCompanies::takeOverKilledAfterItsRowWarnsAtEntry()
+{
+    // The workstation is killed the moment its new company's row is stored, before
+    // anything is copied.
+    const QString name = unique(u"Korai"_s);
+    QProcess creator;
+    creator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    creator.start(QCoreApplication::applicationFilePath(),
+                  {u"--uj-atvetel"_s,
+                   m_f->rendszerNev(),
+                   name,
+                   QString::number(m_source.mentettId),
+                   u"Kapcsolódás a kiszolgálóhoz"_s});
+    QVERIFY(creator.waitForStarted());
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += creator.readAllStandardOutput()).contains("Kapcsolódás a kiszolgálóhoz"), 60000);
+    creator.kill();
+    QVERIFY(creator.waitForFinished());
+    const QString adatbazis = db::scalar(sys(), u"select adatbazis from cegek where cegnev = ?"_s, {name}).toString();
+    QVERIFY(!adatbazis.isEmpty());
+    m_databases << adatbazis;
+
+    // Its entry tells of the broken take-over instead of filling it with defaults unsaid.
+    session().CegID = db::scalar(sys(), u"select id from cegek where cegnev = ?"_s, {name}).toInt();
+    ScriptedMessages msgs;
+    QVERIFY(core::Cegbelepes(session(), nullptr));
+    QCOMPARE(msgs.texts(), QStringList{core::FelbeszakadtAtvetel});
+}
+
+void TestCompanies::takeOverKilledBeforeItsRowLeavesNoCompany()
+{
+    // The list of companies is held, so the workstation stops at the row of its new company
+    // with the company's database made; it is killed there.
+    const QString name = unique(u"Elakadt"_s);
+    const QString offered = core::AdatbazisNevGeneralas(sys(), name);
+    const QString holder = u"cegek_tarto"_s;
+    QVERIFY(db::openConnection(holder, testserver::params(m_f->rendszerNev())));
+    m_connections << holder;
+    auto tx = std::make_unique<db::Transaction>(db::connection(holder));
+    db::execText(db::connection(holder), u"lock table cegek in exclusive mode"_s);
+    QProcess creator;
+    creator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    creator.start(QCoreApplication::applicationFilePath(),
+                  {u"--uj-atvetel"_s, m_f->rendszerNev(), name, QString::number(m_source.mentettId), QString()});
+    QVERIFY(creator.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(creator.state() != QProcess::Running
+                                 || count(testserver::maintenance(),
+                                          u"select count(*) from pg_stat_activity where datname = ? "
+                                          "and wait_event_type = 'Lock'"_s,
+                                          {m_f->rendszerNev()})
+                                        > 0,
+                             120000);
+    QCOMPARE(creator.state(), QProcess::Running);
+    creator.kill();
+    QVERIFY(creator.waitForFinished());
+    tx.reset();
+
+    // No company, and no database under its name that a later one would take over.
+    QCOMPARE(count(sys(), u"select count(*) from cegek where cegnev = ?"_s, {name}), 0);
+    QVERIFY(!db::databaseExists(testserver::maintenance(), offered));
+    // The next start removes the database it was making.
+    core::dropLeftoverWorkDatabasesLater(testserver::params());
+    core::waitForLeftoverDrops();
+    QCOMPARE(count(testserver::maintenance(),
+                   u"select count(*) from pg_database where datname like ?"_s,
+                   {offered.left(48) + u"\\_atvetel%"_s}),
+             0);
+    // A company of the same name is made whole, without any warning.
+    ScriptedMessages msgs;
+    const core::CompanySaveResult r = newCompany(name, everything(m_source.mentettId));
+    QVERIFY2(r.mentettId > 0, qPrintable(r.message));
+    QCOMPARE(msgs.texts(), QStringList());
+    session().CegID = r.mentettId;
+    QVERIFY(core::Cegbelepes(session(), nullptr));
+    QCOMPARE(msgs.texts(), QStringList());
+    QCOMPARE(count(open(r.adatbazis), u"select count(*) from ugyfel"_s), 3);
+}
+
 void TestCompanies::namesInTheCopyArePlainNames()
 {
     TestDatabase a(u"forras"_s);
@@ -592,6 +675,55 @@ int copierProcess(const QStringList& args)
     return 0;
 }
 
+// Tells each step of the new company on its output; at the step named it waits there until
+// it is killed.
+class StoppingLabel final : public platform::StatusLine
+{
+public:
+    explicit StoppingLabel(QString stopAt)
+        : m_stopAt(std::move(stopAt))
+    {}
+    void setText(const QString& text) override
+    {
+        std::cout << text.toStdString() << std::endl;
+        if (!m_stopAt.isEmpty() && text == m_stopAt) {
+            std::string line;
+            std::getline(std::cin, line);
+        }
+    }
+
+private:
+    QString m_stopAt;
+};
+
+// A workstation saving a new company that takes over another's data (the editor's OK):
+// <system database> <name> <source id> <step to stop at>.
+int newCompanyProcess(const QStringList& args)
+{
+    if (args.size() != 4) {
+        return 2;
+    }
+    standIns();
+    Session s;
+    prepareSession(s);
+    setSession(&s);
+    TDataModule1 dm(u"seged_"_s);
+    setDataModule(&dm);
+    setRendszerAdatbazisNev(args.at(0));
+    if (!db::openConnection(dm.rendszerName(), TDataModule1::paramsFor(s, args.at(0), s.SqlJelszo))) {
+        return 3;
+    }
+    core::CompanyEdit e = everything(args.at(2).toInt());
+    e.name = args.at(1);
+    const core::CompanySaveResult r = core::CegAdatmentes(dm.RendszerConnection(), e, 1);
+    if (r.mentettId == 0) {
+        return 4;
+    }
+    StoppingLabel label(args.at(3));
+    core::UjCegLetrehozas(s, dm.RendszerConnection(), e, r.adatbazis, &label, u"seged_"_s);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -599,6 +731,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--atvetel") == 0) {
         return copierProcess(app.arguments().mid(2));
+    }
+    if (argc > 1 && qstrcmp(argv[1], "--uj-atvetel") == 0) {
+        return newCompanyProcess(app.arguments().mid(2));
     }
     TestCompanies t;
     QTEST_SET_MAIN_SOURCE_PATH

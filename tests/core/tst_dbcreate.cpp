@@ -1,9 +1,13 @@
 #include "common/settings.h"
 #include "dbcreate.h"
+#include "dbservices.h"
 #include "scriptedmessages.h"
+#include "settings/settings.h"
 #include "startup.h"
 #include "startupfixture.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Opening and creating databases, and the password a machine settles on at its first connection.
@@ -21,6 +25,7 @@ private Q_SLOTS:
     void roleWithoutCreateRightReports();
     void losingTheCreateRaceGoesOnWithTheOthersDatabase();
     void resetOffersToDropOnlyCompanyDatabases();
+    void failedLocalInstanceSaysSoInHungarian();
 
 private:
     // A login role of its own with the given password (and CREATEDB unless told otherwise).
@@ -250,6 +255,35 @@ void TestDbOpen::resetOffersToDropOnlyCompanyDatabases()
     }
     db::execText(testserver::maintenance(),
                  QStringLiteral("alter database %1 allow_connections true").arg(db::quoteIdentifier(f.rendszerNev())));
+}
+
+void TestDbOpen::failedLocalInstanceSaysSoInHungarian()
+{
+    StartupFixture f;
+    // The server programs of this machine fail to make the cluster, in their own words.
+    const QString tmp = qEnvironmentVariable("STELVARODNIK_TEST_TMP");
+    QTemporaryDir dir((tmp.isEmpty() ? QDir::tempPath() : tmp) + QStringLiteral("/elso-inditas-XXXXXX"));
+    QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther | QFile::ReadOther);
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    QFile initdb(bin + QStringLiteral("/initdb"));
+    QVERIFY(initdb.open(QIODevice::WriteOnly));
+    initdb.write("#!/bin/sh\necho 'initdb: error: directory exists but is not empty' >&2\nexit 1\n");
+    initdb.close();
+    QFile::setPermissions(initdb.fileName(), QFile::permissions(initdb.fileName()) | QFile::ExeOwner | QFile::ExeOther);
+    QFile::setPermissions(bin, QFile::permissions(bin) | QFile::ExeOther | QFile::ReadOther);
+    qputenv("STELVARODNIK_PG_BINDIR", QFile::encodeName(bin));
+    platform::Settings::write(false, QString(), QStringLiteral("Adatmappa"), dir.filePath(QStringLiteral("adat")));
+    Session& s = f.session();
+    s.SqlJelszo = QStringLiteral("jelszo");
+    ScriptedMessages msgs;
+    const bool started = core::SqlSzolgaltatasInditas(s.GepNev, QStringLiteral("MSSQL$KVTESZT"), nullptr, s);
+    qunsetenv("STELVARODNIK_PG_BINDIR");
+    platform::Settings::remove(false, QString(), QStringLiteral("Adatmappa"));
+    QVERIFY(!started);
+    QCOMPARE(msgs.texts(),
+             QStringList(QStringLiteral("Nem sikerült az SQL példány létrehozása (%1)!")
+                             .arg(dir.filePath(QStringLiteral("adat/KVTESZT")))));
 }
 
 QTEST_GUILESS_MAIN(TestDbOpen)

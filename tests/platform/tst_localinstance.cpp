@@ -57,6 +57,18 @@ bool connects(const LocalInstance& li)
     return ok;
 }
 
+// Running, and not a zombie nobody has reaped yet.
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.mid(close + 2, 1) != "Z";
+}
+
 } // namespace
 
 class TestLocalInstance : public QObject
@@ -67,6 +79,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void interruptedCreateIsRepaired();
+    void killedCreatorTakesItsInitdbAlong();
     void failedInitdbLeavesNothing_data();
     void failedInitdbLeavesNothing();
 
@@ -164,6 +177,50 @@ void TestLocalInstance::interruptedCreateIsRepaired()
     leftover.close();
     QVERIFY(li.start(60));
     QVERIFY(!QFileInfo::exists(pwFile));
+    QVERIFY(li.stop());
+}
+
+void TestLocalInstance::killedCreatorTakesItsInitdbAlong()
+{
+    // initdb has started a process of its own (as it starts the server to fill the cluster)
+    // that writes into the new cluster for a while longer.
+    const QString bin = fakeBinFolder(QStringLiteral("mkdir -p \"$d\"; echo 15 > \"$d/PG_VERSION\"\n"
+                                                     "( sleep 2; mkdir -p \"$d\"; touch \"$d/late\"; "
+                                                     "touch \"$i/late-done\" ) &\n"
+                                                     "echo $$ > \"$i/initdb.pid\"; exec sleep 600"));
+    LocalInstance li(m_base, QStringLiteral("KV"));
+    const QString pidFile = li.instanceFolder() + QStringLiteral("/initdb.pid");
+    QProcess creator;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("STELVARODNIK_PG_BINDIR"), bin);
+    creator.setProcessEnvironment(env);
+    creator.setProcessChannelMode(QProcess::ForwardedChannels);
+    creator.start(QStringLiteral(PLATFORMHELPER),
+                  {QStringLiteral("create-instance"), m_base, QStringLiteral("KV"), superUser, password});
+    QVERIFY(creator.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pidFile).size() > 0, 120000);
+    QFile pf(pidFile);
+    QVERIFY(pf.open(QIODevice::ReadOnly));
+    const qint64 initdb = pf.readAll().trimmed().toLongLong();
+    pf.close();
+    QFile::remove(pidFile);
+    QVERIFY(alive(initdb));
+    creator.kill();
+    QVERIFY(creator.waitForFinished());
+    // initdb ends with the program that started it.
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(initdb), 10000);
+
+    // A restart at once waits until nothing of the old create is left, then makes the cluster.
+    QTest::qWait(300);
+    QString error;
+    QVERIFY2(li.create(superUser, password, &error), qPrintable(error));
+    QVERIFY(QFileInfo::exists(li.instanceFolder() + QStringLiteral("/late-done")));
+    QFile::remove(li.instanceFolder() + QStringLiteral("/late-done"));
+    QVERIFY(!QFileInfo::exists(li.dataFolder() + QStringLiteral("/late")));
+    QCOMPARE(QDir(li.instanceFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("data")});
+    QVERIFY2(li.start(60, &error), qPrintable(error));
+    QVERIFY(connects(li));
     QVERIFY(li.stop());
 }
 

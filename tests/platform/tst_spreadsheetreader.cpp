@@ -545,6 +545,9 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         badAddress.sheet.head =
             R"(<worksheet><sheetData><row><c r="A1048577"><v>1</v></c></row></sheetData></worksheet>)";
         QTest::newRow("cell below the last row") << badAddress.package() << damaged;
+        WorkbookParts longName;
+        longName.sheet.head = "<worksheet><sheetData><" + QByteArray(2000, 'n') + "/></sheetData></worksheet>";
+        QTest::newRow("element name of 2000 bytes") << longName.package() << damaged;
     }
     void hostilePackages()
     {

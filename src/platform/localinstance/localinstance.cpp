@@ -1,5 +1,6 @@
 #include "localinstance.h"
 
+#include "process/process.h"
 #include "settings/settings.h"
 
 #include <QCoreApplication>
@@ -7,16 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -77,7 +82,8 @@ bool LocalInstance::exists() const
     return QFileInfo::exists(dataFolder() + QStringLiteral("/PG_VERSION"));
 }
 
-int LocalInstance::run(const QString& program, const QStringList& args, int timeoutSeconds, QString* output) const
+int LocalInstance::run(
+    const QString& program, const QStringList& args, int timeoutSeconds, QString* output, int keepOpen) const
 {
     const QString bin = serverBinFolder();
     if (bin.isEmpty()) {
@@ -86,16 +92,54 @@ int LocalInstance::run(const QString& program, const QStringList& args, int time
         }
         return -1;
     }
+    // As root the program itself becomes postgres in the new process, so that the server
+    // program is its own child and ends with it (a helper such as runuser would stay
+    // between them and leave it running).
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::vector<gid_t> groups;
+    if (runningAsRoot()) {
+        const passwd* pw = ::getpwnam("postgres");
+        if (!pw) {
+            if (output) {
+                *output = QStringLiteral("the postgres account does not exist");
+            }
+            return -1;
+        }
+        uid = pw->pw_uid;
+        gid = pw->pw_gid;
+        int count = 32;
+        groups.resize(size_t(count));
+        if (::getgrouplist(pw->pw_name, gid, groups.data(), &count) < 0) {
+            groups.resize(size_t(count));
+            ::getgrouplist(pw->pw_name, gid, groups.data(), &count);
+        }
+        groups.resize(size_t(std::max(count, 0)));
+    }
+    const bool asPostgres = runningAsRoot();
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(QDir::tempPath());
-    const QString exe = bin + u'/' + program;
-    if (runningAsRoot()) {
-        p.start(QStringLiteral("runuser"),
-                QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"), exe} + args);
-    } else {
-        p.start(exe, args);
+    if (asPostgres) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), QDir::tempPath());
+        env.insert(QStringLiteral("USER"), QStringLiteral("postgres"));
+        env.insert(QStringLiteral("LOGNAME"), QStringLiteral("postgres"));
+        p.setProcessEnvironment(env);
     }
+    endsWithParent(p, [asPostgres, uid, gid, groups, keepOpen] {
+        if (keepOpen >= 0) {
+            const int flags = ::fcntl(keepOpen, F_GETFD);
+            if (flags >= 0) {
+                ::fcntl(keepOpen, F_SETFD, flags & ~FD_CLOEXEC);
+            }
+        }
+        if (asPostgres
+            && (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+            ::_exit(126);
+        }
+    });
+    p.start(bin + u'/' + program, args);
     if (!p.waitForStarted(10000)) {
         if (output) {
             *output = p.errorString();
@@ -170,6 +214,67 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
+// The lock of a create: an flock on a file of the instance folder. initdb inherits the
+// descriptor (and so do the server processes it starts), so the lock is held as long as any
+// of them lives: a program that dies during initdb does not hand the folder to the next
+// one while the old initdb is still writing in it.
+class CreateLock
+{
+public:
+    explicit CreateLock(QString path)
+        : m_path(std::move(path))
+    {}
+    ~CreateLock() { release(); }
+    CreateLock(const CreateLock&) = delete;
+    CreateLock& operator=(const CreateLock&) = delete;
+
+    bool tryLock(int timeoutSeconds)
+    {
+        const QByteArray name = QFile::encodeName(m_path);
+        QDeadlineTimer deadline(qint64(timeoutSeconds) * 1000);
+        for (;;) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fd < 0) {
+                return false;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                // The holder before removed the file when it was done: lock the new one.
+                struct stat held
+                {};
+                struct stat now
+                {};
+                if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 && held.st_ino == now.st_ino
+                    && held.st_dev == now.st_dev) {
+                    m_fd = fd;
+                    return true;
+                }
+                ::close(fd);
+                continue;
+            }
+            ::close(fd);
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            ::usleep(100 * 1000);
+        }
+    }
+
+    int descriptor() const { return m_fd; }
+
+    void release()
+    {
+        if (m_fd >= 0) {
+            ::unlink(QFile::encodeName(m_path).constData());
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
 // The superuser's password for initdb, in a file that only its owner may read from the
 // first byte on.
 bool writePasswordFile(const QString& path, const QString& password, QString* error)
@@ -225,9 +330,8 @@ bool LocalInstance::create(const QString& superUser, const QString& password, QS
     }
     // Two programs starting at once on this computer: the second waits for the first's
     // initdb and then finds the cluster made. The lock of a program that died is taken over.
-    QLockFile lock(instanceFolder() + QStringLiteral("/create.lock"));
-    lock.setStaleLockTime(0);
-    if (!lock.tryLock(600 * 1000)) {
+    CreateLock lock(instanceFolder() + QStringLiteral("/create.lock"));
+    if (!lock.tryLock(600)) {
         return fail(error, QStringLiteral("%1: another program is creating the cluster").arg(instanceFolder()));
     }
     if (exists()) {
@@ -269,7 +373,8 @@ bool LocalInstance::create(const QString& superUser, const QString& password, QS
                         QStringLiteral("UTF8"),
                         QStringLiteral("--locale=C.UTF-8")},
                        300,
-                       &out);
+                       &out,
+                       lock.descriptor());
     if (rc != 0) {
         return fail(error, out.isEmpty() ? QStringLiteral("initdb failed") : out);
     }

@@ -37,8 +37,10 @@ public:
 
 private:
     // Runs a server program (as postgres when we are root) with a bounded wait that keeps
-    // the event loop turning. Returns the exit code, -1 when it could not run or timed out.
-    int run(const QString& program, const QStringList& args, int timeoutSeconds, QString* output) const;
+    // the event loop turning; it ends with the program. keepOpen: a descriptor it inherits.
+    // Returns the exit code, -1 when it could not run or timed out.
+    int
+    run(const QString& program, const QStringList& args, int timeoutSeconds, QString* output, int keepOpen = -1) const;
     bool runningAsRoot() const;
     // initdb reads the superuser's password from this file; it exists only while initdb runs.
     QString passwordFile() const;

@@ -6,8 +6,13 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -27,8 +32,26 @@ public:
                                      std::chrono::milliseconds bound,
                                      const QList<std::pair<QString, QString>>& environment) override
     {
+        return runInheriting(program, arguments, bound, environment, {});
+    }
+
+    ProcessResult runInheriting(const QString& program,
+                                const QStringList& arguments,
+                                std::chrono::milliseconds bound,
+                                const QList<std::pair<QString, QString>>& environment,
+                                const QList<int>& descriptors) override
+    {
         ProcessResult result;
         QProcess process;
+        const std::vector<int> keep(descriptors.begin(), descriptors.end());
+        endsWithParent(process, [keep] {
+            for (const int fd : keep) {
+                const int flags = ::fcntl(fd, F_GETFD);
+                if (flags >= 0) {
+                    ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+                }
+            }
+        });
         if (!environment.isEmpty()) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             for (const auto& [name, value] : environment) {
@@ -125,6 +148,21 @@ ProcessRunner* setProcessRunner(ProcessRunner* next)
 QString transferProgramPath(const QString& programFolder, const QString& name)
 {
     return QDir(programFolder).filePath(QStringLiteral("SSL/") + name);
+}
+
+void endsWithParent(QProcess& process, std::function<void()> inChild)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent, inChild = std::move(inChild)] {
+        if (inChild) {
+            inChild();
+        }
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program died before the setting took: nothing would end this one later.
+        if (::getppid() != parent) {
+            ::_exit(127);
+        }
+    });
 }
 
 bool disableCoreDumps()

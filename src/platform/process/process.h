@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace platform {
@@ -53,6 +56,18 @@ public:
         Q_UNUSED(environment);
         return run(program, arguments, bound);
     }
+    // The same, and the helper gets these open descriptors of the program under the same
+    // numbers (a password in memory that it reads as /proc/self/fd/<n>). A stand-in may
+    // ignore them.
+    virtual ProcessResult runInheriting(const QString& program,
+                                        const QStringList& arguments,
+                                        std::chrono::milliseconds bound,
+                                        const QList<std::pair<QString, QString>>& environment,
+                                        const QList<int>& descriptors)
+    {
+        Q_UNUSED(descriptors);
+        return runWithEnvironment(program, arguments, bound, environment);
+    }
 };
 
 // A bound of zero (or less) waits as long as the helper runs: a database dump takes as long
@@ -73,6 +88,12 @@ inline constexpr std::chrono::milliseconds pullvaneWaitBound{630'000};
 // The transfer programs live in the "SSL" folder under the program folder
 // (ProgramUtvonal): "<programFolder>/SSL/<name>".
 QString transferProgramPath(const QString& programFolder, const QString& name);
+
+// The helper ends with the program: when the program dies (killed too), the system kills
+// the helper, so nothing it started goes on writing behind its back. inChild runs in the
+// new process first (async-signal-safe calls only: a change of user, a descriptor kept
+// open), since a change of user would clear the setting again.
+void endsWithParent(QProcess& process, std::function<void()> inChild = {});
 
 // The program holds the database password and the technical user's keys in its memory, so
 // it writes no core dump and cannot be read through /proc or a debugger by its user. Called

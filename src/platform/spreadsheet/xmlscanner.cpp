@@ -399,6 +399,9 @@ Scanner::Step Scanner::startTag()
         return Step::NeedMore;
     }
     const std::string_view qualified = b.substr(nameFrom, p - nameFrom);
+    if (qualified.size() > maxNameBytes) {
+        return Step::Failed;
+    }
     m_attributes.clear();
     bool empty = false;
     for (;;) {
@@ -433,6 +436,9 @@ Scanner::Step Scanner::startTag()
             return Step::Failed;
         }
         const std::string_view attrName = b.substr(attrFrom, p - attrFrom);
+        if (attrName.size() > maxNameBytes) {
+            return Step::Failed;
+        }
         while (p < b.size() && isBlank(b[p])) {
             ++p;
         }

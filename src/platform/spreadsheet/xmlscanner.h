@@ -43,6 +43,8 @@ public:
     // A single tag, comment or CDATA section longer than this is refused.
     static constexpr std::size_t maxTokenBytes = 1 << 20;
     static constexpr std::size_t maxDepth = 256;
+    // Names of workbooks are short; long ones would only fill the stack of open elements.
+    static constexpr std::size_t maxNameBytes = 1024;
 
     // False once the document is known to be malformed; the handler then hears no more.
     bool feed(std::string_view bytes);
