@@ -1,5 +1,6 @@
 #include "abevsortalloz.h"
 #include "afacase.h"
+#include "afakimutatasmeghiv.h"
 #include "alkalmazas.h"
 #include "beallitasfo.h"
 #include "cegmentes.h"
@@ -117,6 +118,7 @@ int main(int argc, char* argv[])
     registerVerzioMenu();
     registerJogosultsagok();
     registerAbevsorTalloz();
+    registerAfaKimutatas();
     registerJogcimSzerkeszto();
     registerJogcimek();
     registerTorzsadatok();

@@ -2,6 +2,7 @@
 
 #include "abevsorok.h"
 #include "afacase.h"
+#include "common/sql.h"
 #include "db/db.h"
 #include "messages/messages.h"
 
@@ -41,15 +42,6 @@ bool listaTartalmaz(const QString& lista, const QString& elem)
 {
     return lista == elem || lista.contains(u","_s + elem + u","_s) || lista.startsWith(elem + u","_s)
            || lista.endsWith(u","_s + elem);
-}
-
-QString placeholders(qsizetype n)
-{
-    QStringList p;
-    for (qsizetype i = 0; i < n; ++i) {
-        p << u"?"_s;
-    }
-    return p.join(u", "_s);
 }
 
 QString esetNev()
@@ -105,7 +97,7 @@ AbevsorLista GenerateQuery(const QSqlDatabase& db, const AbevsorListaKeres& kere
             sorok << QString::number(n);
         }
         sorok << u"31"_s;
-        sql += u" and (id > ? or bevallsor in ("_s + placeholders(sorok.size()) + u"))"_s;
+        sql += u" and (id > ? or bevallsor in ("_s + common::placeholders(sorok.size()) + u"))"_s;
         values << levonhato;
         for (const QString& s : sorok) {
             values << s;
@@ -153,8 +145,8 @@ QList<SpecialisEset> SpecialisEsetek(
         for (const QString& k : kodok) {
             values << k;
         }
-        add(sorMezok + u"where verzio = ? and valaszthato = 'T' and bevallsor in ("_s + placeholders(kodok.size())
-                + u") order by sorrend, id"_s,
+        add(sorMezok + u"where verzio = ? and valaszthato = 'T' and bevallsor in ("_s
+                + common::placeholders(kodok.size()) + u") order by sorrend, id"_s,
             values);
         return esetek;
     }
@@ -172,7 +164,7 @@ QList<SpecialisEset> SpecialisEsetek(
     }
     QSqlQuery q = db::exec(db,
                            sorMezok + u"where verzio = ? and valaszthato = 'T' and bevallsor in ("_s
-                               + placeholders(kodok.size()) + u")"_s + rate + u" order by sorrend, id"_s,
+                               + common::placeholders(kodok.size()) + u")"_s + rate + u" order by sorrend, id"_s,
                            values + rateValues);
     QList<AbevsorSor> fosorok;
     while (q.next()) {
@@ -188,8 +180,8 @@ QList<SpecialisEset> SpecialisEsetek(
         for (const QString& k : alkodok) {
             v << k;
         }
-        add(sorMezok + u"where verzio = ? and valaszthato = 'T' and bevallsor in ("_s + placeholders(alkodok.size())
-                + u")"_s + rate + u" order by sorrend, id"_s,
+        add(sorMezok + u"where verzio = ? and valaszthato = 'T' and bevallsor in ("_s
+                + common::placeholders(alkodok.size()) + u")"_s + rate + u" order by sorrend, id"_s,
             v + rateValues);
     }
     return esetek;

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void displayRoundsButKeepsTheExactAmount();
     void setDecimalTextRefusesJunk();
     void zeroShownEmpty();
+    void unitAndTypedLength();
     void valueAndLeavingSignals();
 };
 
@@ -173,6 +174,20 @@ void TestForintEdit::zeroShownEmpty()
     w.leave();
     QCOMPARE(w.edit->text(), QString());
     QCOMPARE(w.edit->decimalText(), u"0"_s);
+}
+
+void TestForintEdit::unitAndTypedLength()
+{
+    Window w;
+    w.edit->setSuffix(u" ezer Ft"_s);
+    w.edit->setMaxTyped(9);
+    QCOMPARE(w.edit->text(), u"0 ezer Ft"_s);
+    QVERIFY(w.open());
+    w.enter();
+    QTest::keyClicks(w.edit, u"12345678901"_s);
+    w.leave();
+    QCOMPARE(w.edit->decimalText(), u"123456789"_s);
+    QCOMPARE(w.edit->text(), u"123 456 789 ezer Ft"_s);
 }
 
 void TestForintEdit::valueAndLeavingSignals()

@@ -81,6 +81,29 @@ int NapSzam(const QDate& d)
     return int(QDate(1899, 12, 30).daysTo(d));
 }
 
+QDate NapSzambolDatum(int dayNumber)
+{
+    return QDate(1899, 12, 30).addDays(dayNumber);
+}
+
+namespace {
+QDate& fixedToday()
+{
+    static QDate d;
+    return d;
+}
+} // namespace
+
+QDate today()
+{
+    return fixedToday().isValid() ? fixedToday() : QDate::currentDate();
+}
+
+void setToday(const QDate& d)
+{
+    fixedToday() = d;
+}
+
 void IdoszakDatumok(QDate& fromDate, QDate& toDate, const QString& code, const QDate& today)
 {
     QString c = code;

@@ -20,6 +20,13 @@ QDate IsoDatumOlvas(const QString& text);
 QString DatumBelyeg(const QDate& d);
 // Day number counted from 30 December 1899 (day 0).
 int NapSzam(const QDate& d);
+// The date of such a day number.
+QDate NapSzambolDatum(int dayNumber);
+
+// Today for the rules and windows that ask for it; a test may fix the day (an invalid date
+// lets the clock run again).
+QDate today();
+void setToday(const QDate& d);
 
 // Sets a period by its code ("EV", "F1", "F2", "N1".."N4", "HO01".."HO12"; text after the
 // first "_" counts). The year is that of fromDate, or of today when fromDate is not set.

@@ -79,6 +79,24 @@ Money Money::rounded(int decimals) const
     return Money(m_units < 0 ? -r : r);
 }
 
+Money Money::roundedHalfEven(int decimals) const
+{
+    if (decimals >= 4) {
+        return *this;
+    }
+    std::int64_t step = 1;
+    for (int i = decimals; i < 4; ++i) {
+        step *= 10;
+    }
+    const std::int64_t a = m_units < 0 ? -m_units : m_units;
+    std::int64_t q = a / step;
+    const std::int64_t rest = a % step * 2;
+    if (rest > step || (rest == step && q % 2 != 0)) {
+        ++q;
+    }
+    return Money(m_units < 0 ? -q * step : q * step);
+}
+
 Money Money::mulDiv(std::int64_t numerator, std::int64_t denominator) const
 {
     const __int128 p = static_cast<__int128>(m_units) * numerator;

@@ -25,6 +25,8 @@ public:
 
     // Rounded to the given decimals (0..4), halves away from zero.
     Money rounded(int decimals) const;
+    // The same with halves to the even neighbour (banker's rounding).
+    Money roundedHalfEven(int decimals) const;
     bool isZero() const { return m_units == 0; }
     Money abs() const { return Money(m_units < 0 ? -m_units : m_units); }
 

@@ -55,20 +55,40 @@ bool CegBeallitasIr(const QString& key, const QString& value)
     return CegBeallitasIr(dataModule().MainConnection(), key, value);
 }
 
+namespace {
+void writeKey(const QSqlDatabase& company, const QString& key, const QString& value)
+{
+    QSqlQuery upd = db::exec(company, QStringLiteral("update beallitasok set ertek = ? where cim = ?"), {value, key});
+    if (upd.numRowsAffected() == 0) {
+        db::exec(company, QStringLiteral("insert into beallitasok (cim, ertek) values (?, ?)"), {key, value});
+    }
+}
+
+void notSaved(const QString& key)
+{
+    platform::messages().warning(QStringLiteral("A beállítást (") + key + QStringLiteral(") nem sikerült elmenteni!"));
+}
+} // namespace
+
 bool CegBeallitasIr(const QSqlDatabase& company, const QString& key, const QString& value)
 {
+    return CegBeallitasokIr(company, {{key, value}});
+}
+
+bool CegBeallitasokIr(const QSqlDatabase& company, const QList<std::pair<QString, QString>>& values)
+{
+    QString key;
     try {
         db::Transaction tx(company);
-        QSqlQuery upd =
-            db::exec(company, QStringLiteral("update beallitasok set ertek = ? where cim = ?"), {value, key});
-        if (upd.numRowsAffected() == 0) {
-            db::exec(company, QStringLiteral("insert into beallitasok (cim, ertek) values (?, ?)"), {key, value});
+        for (const auto& [k, v] : values) {
+            key = k;
+            writeKey(company, k, v);
         }
+        key.clear();
         tx.commit();
         return true;
     } catch (const db::DbError&) {
-        platform::messages().warning(QStringLiteral("A beállítást (") + key
-                                     + QStringLiteral(") nem sikerült elmenteni!"));
+        notSaved(key.isEmpty() && !values.isEmpty() ? values.first().first : key);
         return false;
     }
 }

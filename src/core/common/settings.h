@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <utility>
 
 namespace common {
 
@@ -16,6 +19,9 @@ QString CegBeallitasOlvas(const QSqlDatabase& company, const QString& key, const
 // Writes one key; a failure shows "A beállítást (<key>) nem sikerült elmenteni!" and returns false.
 bool CegBeallitasIr(const QString& key, const QString& value);
 bool CegBeallitasIr(const QSqlDatabase& company, const QString& key, const QString& value);
+// Writes the keys in their order in one transaction: all of them or, after the same
+// message for the key that failed, none.
+bool CegBeallitasokIr(const QSqlDatabase& company, const QList<std::pair<QString, QString>>& values);
 
 // A secret of the machine-wide or per-user store, kept there in protected form.
 QString RegTitokOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue);

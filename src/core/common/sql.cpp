@@ -124,6 +124,19 @@ int BuildSzamOlvas(const QSqlDatabase& conn, int id, const QString& table)
     return q.value(0).toString().trimmed().toInt();
 }
 
+QString placeholders(qsizetype n)
+{
+    if (n <= 0) {
+        return QStringLiteral("null");
+    }
+    QString p = QStringLiteral("?");
+    p.reserve(n * 3);
+    for (qsizetype i = 1; i < n; ++i) {
+        p += QStringLiteral(", ?");
+    }
+    return p;
+}
+
 void TempTablaTorles(const QSqlDatabase& conn, const QString& name)
 {
     QString n = name.trimmed();

@@ -24,6 +24,10 @@ QVariant nullIfEmpty(const QDate& date);
 // A number text with the local decimal mark made readable by the server.
 QString SqlSzamSzoveg(const QString& numberText, QChar localDecimal = QChar(), QChar serverDecimal = u'.');
 
+// The placeholders of a bound list of n values, for "in (...)": "?, ?, ?". An empty list
+// gives "null", so that "x in (null)" matches no row instead of failing.
+QString placeholders(qsizetype n);
+
 // Is the id used in table.field (table and field are fixed names of the program)?
 bool RekordHivatkozott(const QSqlDatabase& conn, int id, const QString& table, const QString& field);
 bool RekordHivatkozottTobbTabla(

@@ -90,14 +90,15 @@ QString decimalUnits(std::int64_t units)
 class AmountValidator final : public QValidator
 {
 public:
-    AmountValidator(const int& decimals, QObject* parent)
+    AmountValidator(const int& decimals, const int& maxTyped, QObject* parent)
         : QValidator(parent)
         , m_decimals(decimals)
+        , m_maxTyped(maxTyped)
     {}
 
     State validate(QString& input, int&) const override
     {
-        if (input.size() > ForintEdit::maxTypedLength) {
+        if (input.size() > m_maxTyped) {
             return Invalid;
         }
         const QString frac = m_decimals > 0 ? u"(?:[.,][0-9]{0,%1})?"_s.arg(m_decimals) : QString();
@@ -110,6 +111,7 @@ public:
 
 private:
     const int& m_decimals;
+    const int& m_maxTyped;
 };
 
 } // namespace
@@ -118,7 +120,7 @@ ForintEdit::ForintEdit(QWidget* parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new AmountValidator(m_decimals, this));
+    setValidator(new AmountValidator(m_decimals, m_maxTyped, this));
     connect(this, &QLineEdit::textEdited, this, &ForintEdit::typed);
     showAmount();
 }
@@ -151,6 +153,17 @@ void ForintEdit::setZeroShownEmpty(bool on)
     showAmount();
 }
 
+void ForintEdit::setSuffix(const QString& suffix)
+{
+    m_suffix = suffix;
+    showAmount();
+}
+
+void ForintEdit::setMaxTyped(int n)
+{
+    m_maxTyped = std::clamp(n, 1, maxTypedLength);
+}
+
 QString ForintEdit::decimalTextOnEntry() const
 {
     return decimalUnits(m_unitsOnEntry);
@@ -180,7 +193,7 @@ void ForintEdit::showAmount()
     if (m_inside) {
         setText(m_units == 0 && m_zeroShownEmpty ? QString() : editUnits(m_units));
     } else {
-        setText(m_units == 0 && m_zeroShownEmpty ? QString() : formatUnits(m_units, m_decimals) + u" Ft"_s);
+        setText(m_units == 0 && m_zeroShownEmpty ? QString() : formatUnits(m_units, m_decimals) + m_suffix);
     }
 }
 

@@ -10,16 +10,19 @@ namespace platform {
 // a dot ("1234.5", "-12", "0"), which is what Money::fromDecimalText reads and
 // Money::toDecimalText gives; nothing passes through double.
 //
-// Out of focus it shows the amount with Hungarian grouping and " Ft" ("1 234 567 Ft",
-// rounded half away from zero to decimals() for the display only). In focus it shows the
-// plain number ("1234567", "-12,5") for typing: at most 12 characters, digits, a leading
-// minus and, when decimals() is above 0, one decimal mark ("," or ".") with at most that
-// many digits. Letters and other characters are refused as they are typed.
+// Out of focus it shows the amount with Hungarian grouping and its unit, " Ft" unless told
+// otherwise ("1 234 567 Ft", rounded half away from zero to decimals() for the display
+// only). In focus it shows the plain number ("1234567", "-12,5") for typing: at most 12
+// characters (or maxTyped()), digits, a leading minus and, when decimals() is above 0, one
+// decimal mark ("," or ".") with at most that many digits. Letters and other characters
+// are refused as they are typed.
 class ForintEdit : public QLineEdit
 {
     Q_OBJECT
     Q_PROPERTY(int decimals READ decimals WRITE setDecimals)
     Q_PROPERTY(bool zeroShownEmpty READ zeroShownEmpty WRITE setZeroShownEmpty)
+    Q_PROPERTY(QString suffix READ suffix WRITE setSuffix)
+    Q_PROPERTY(int maxTyped READ maxTyped WRITE setMaxTyped)
 
 public:
     explicit ForintEdit(QWidget* parent = nullptr);
@@ -37,6 +40,12 @@ public:
     // For bounds of a filter, where 0 means none: 0 shows as an empty box.
     bool zeroShownEmpty() const { return m_zeroShownEmpty; }
     void setZeroShownEmpty(bool on);
+    // The unit after the amount out of focus (" Ft", " ezer Ft").
+    QString suffix() const { return m_suffix; }
+    void setSuffix(const QString& suffix);
+    // The most characters that may be typed, sign included (1 to maxTypedLength).
+    int maxTyped() const { return m_maxTyped; }
+    void setMaxTyped(int n);
 
     // The amount when the focus last entered the box.
     QString decimalTextOnEntry() const;
@@ -63,6 +72,8 @@ private:
     std::int64_t m_units = 0; // ten-thousandths of a forint
     std::int64_t m_unitsOnEntry = 0;
     int m_decimals = 0;
+    int m_maxTyped = maxTypedLength;
+    QString m_suffix = QStringLiteral(" Ft");
     bool m_zeroShownEmpty = false;
     bool m_inside = false;
 };

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void vatSplit();
     void moneyText_data();
     void moneyText();
+    void halfEven_data();
+    void halfEven();
     void formats();
     void tizedesjegySzam();
     void numberTexts_data();
@@ -126,6 +128,37 @@ void TestAmounts::moneyText()
     const Money m = Money::fromDecimalText(text, &good);
     QCOMPARE(good, ok);
     QCOMPARE(m.toDecimalText(), decimal);
+}
+
+void TestAmounts::halfEven_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("halfAway");
+    QTest::addColumn<QString>("halfEven");
+    QTest::newRow("half below even") << "0.005" << 2 << "0.01"
+                                     << "0";
+    QTest::newRow("half above odd") << "0.015" << 2 << "0.02"
+                                    << "0.02";
+    QTest::newRow("negative half") << "-0.005" << 2 << "-0.01"
+                                   << "0";
+    QTest::newRow("just over half") << "0.0051" << 2 << "0.01"
+                                    << "0.01";
+    QTest::newRow("whole forints") << "2.5" << 0 << "3"
+                                   << "2";
+    QTest::newRow("odd whole") << "-3.5" << 0 << "-4"
+                               << "-4";
+}
+
+void TestAmounts::halfEven()
+{
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(QString, halfAway);
+    QFETCH(QString, halfEven);
+    const Money m = Money::fromDecimalText(text);
+    QCOMPARE(m.rounded(decimals).toDecimalText(), halfAway);
+    QCOMPARE(m.roundedHalfEven(decimals).toDecimalText(), halfEven);
 }
 
 void TestAmounts::formats()

@@ -190,6 +190,20 @@ void TestCommonSql::recordRoutines()
     TempTablaTorles(d, QStringLiteral("#tempkonyveles"));
     TempTablaTorles(d, QStringLiteral("#tempkonyveles"));
     TempTablaTorles(d, QString());
+
+    // A bound list: its placeholders take the values; an empty one matches nothing.
+    QCOMPARE(placeholders(3), QStringLiteral("?, ?, ?"));
+    QCOMPARE(RekordSzam(d,
+                        QStringLiteral("*"),
+                        QStringLiteral("ugyfel"),
+                        QStringLiteral("id in (") + placeholders(2) + QStringLiteral(")"),
+                        {2, 7}),
+             1);
+    QCOMPARE(RekordSzam(d,
+                        QStringLiteral("*"),
+                        QStringLiteral("ugyfel"),
+                        QStringLiteral("id in (") + placeholders(0) + QStringLiteral(")")),
+             0);
     // A name is never SQL.
     QVERIFY_THROWS_EXCEPTION(db::DbError,
                              RekordSzam(d, QStringLiteral("*"), QStringLiteral("ugyfel; drop table ugyfel")));
@@ -214,6 +228,19 @@ void TestCommonSql::companySettings()
     QVERIFY(!CegBeallitasIr(d, QStringLiteral("Hosszu"), tooLong));
     QCOMPARE(msgs.texts().last(), QStringLiteral("A beállítást (Hosszu) nem sikerült elmenteni!"));
     QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Hosszu"), QStringLiteral("alap")), QStringLiteral("alap"));
+
+    // Several keys go together or not at all.
+    msgs.clear();
+    QVERIFY(!CegBeallitasokIr(d,
+                              {{QStringLiteral("Elso"), QStringLiteral("a")},
+                               {QStringLiteral("Hosszu"), tooLong},
+                               {QStringLiteral("Harmadik"), QStringLiteral("c")}}));
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("A beállítást (Hosszu) nem sikerült elmenteni!")});
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Elso"), QStringLiteral("alap")), QStringLiteral("alap"));
+    QVERIFY(CegBeallitasokIr(
+        d, {{QStringLiteral("Elso"), QStringLiteral("a")}, {QStringLiteral("Kulcs'os"), QStringLiteral("3")}}));
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Elso"), QString()), QStringLiteral("a"));
+    QCOMPARE(CegBeallitasOlvas(d, QStringLiteral("Kulcs'os"), QString()), QStringLiteral("3"));
 }
 
 void TestCommonSql::rights()

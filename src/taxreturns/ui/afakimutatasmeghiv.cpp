@@ -1,0 +1,73 @@
+#include "afakimutatasmeghiv.h"
+
+#include "abevidoszak.h"
+#include "abevidoszakrules.h"
+#include "afakimutatas.h"
+#include "connections.h"
+#include "db/db.h"
+#include "hibakezeles.h"
+#include "konyvelesnyilvform.h"
+#include "launchers.h"
+#include "messages/messages.h"
+#include "session.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AbevElonezetMegnyito& megnyito()
+{
+    static AbevElonezetMegnyito f;
+    return f;
+}
+
+} // namespace
+
+void setAbevElonezetMegnyito(AbevElonezetMegnyito f)
+{
+    megnyito() = std::move(f);
+}
+
+const AbevElonezetMegnyito& abevElonezetMegnyito()
+{
+    return megnyito();
+}
+
+void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
+{
+    if (mode != u"ÁFA"_s) {
+        return;
+    }
+    // The dialog lives until the return window has closed.
+    TAbevIdoszakForm AbevIdoszakForm(parent);
+    if (AbevIdoszakForm.exec() != QDialog::Accepted) {
+        return;
+    }
+    const taxreturns::AbevIdoszak p = AbevIdoszakForm.idoszak();
+    platform::MessageService& m = platform::messages();
+    try {
+        const QSqlDatabase db = dataModule().MainConnection();
+        const QStringList jogcimek = taxreturns::BevallasSorNelkuliJogcimek(db, p.ev, p.datumtol, p.datumig);
+        if (!jogcimek.isEmpty() && !m.yesNo(u"Figyelem"_s, taxreturns::BevallasSorNelkuliKerdes(p.ev, jogcimek))) {
+            return;
+        }
+        const int darab = taxreturns::ParositatlanKiegyenlitesek(db, p.datumtol, p.datumig);
+        if (darab > 0 && m.yesNo(u"Figyelem"_s, taxreturns::ParositatlanKerdes(darab))) {
+            KonyvelesnyilvMegnyitas(parent, [&](postings::PostingCriteria& c) {
+                postings::presetAfaElokeszites(c, p.datumtol, p.datumig);
+            });
+            return;
+        }
+    } catch (const db::DbError& e) {
+        core::ApplicationEvents1Exception(e.text(), &e, session());
+        return;
+    }
+    if (megnyito()) {
+        megnyito()(parent, p);
+    }
+}
+
+void registerAfaKimutatas()
+{
+    launchers::add(launchers::AfaAnalitika, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"ÁFA"_s); });
+}

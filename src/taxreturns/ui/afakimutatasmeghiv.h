@@ -1,0 +1,24 @@
+#pragma once
+
+#include "abevidoszakrules.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The main window's VAT launcher: the period dialog, the questions about titles without a
+// return line and settlements without an invoice, and then the return window.
+
+// The VAT analytics window registers how it opens on a chosen period; until one is
+// registered the launcher ends after its questions.
+using AbevElonezetMegnyito = std::function<void(QWidget* parent, const taxreturns::AbevIdoszak& idoszak)>;
+void setAbevElonezetMegnyito(AbevElonezetMegnyito f);
+const AbevElonezetMegnyito& abevElonezetMegnyito();
+
+// AFAKimutatasMeghiv with "ÁFA"; the caller has checked the right "AFAANALITIKA_BELEP".
+void AFAKimutatasMeghiv(QWidget* parent, const QString& mode);
+
+// The main window's "ÁFA analitika".
+void registerAfaKimutatas();
