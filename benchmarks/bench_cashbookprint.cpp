@@ -1,9 +1,12 @@
-// Times the two posting printouts over the generated year (100 000 postings): the printed
-// rows of the cash book (carry-in, yearly and month rows), the layout of each side, the
-// first preview page (layout plus painting page 1), each side written to PDF, and the list
-// of postings to PDF. The register's rows are read once up front with a plain query, so
-// the figures are the printouts' own.
+// Times the two posting printouts over the generated year (100 000 postings), each figure
+// beside its bare counterpart measured in the same run: the register's rows read by a
+// plain SELECT; the cash book's layout, its first preview page (the first page laid out
+// and painted, as the preview shows it) for a one-page and a whole year, each side written
+// to PDF beside the painting limit (the same pages' texts, rules and shades drawn by a
+// plain QPdfWriter loop with no layout); the list of postings likewise; and the memory a
+// print takes over what the rows hold, for 10 000 and 300 000 postings.
 #include "benchcompany.h"
+#include "benchprint.h"
 #include "common/money.h"
 #include "connections.h"
 #include "db/db.h"
@@ -15,12 +18,14 @@
 #include "stelvarodniknyomtatas.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -120,9 +125,62 @@ QString cpu()
     return u" (cpu %1 ms)"_s.arg(qRound(lastCpu));
 }
 
-QString verdict(qint64 ms, qint64 target)
+QString verdict(bool met)
 {
-    return ms < target ? u"met"_s : u"NOT met"_s;
+    return met ? u"met"_s : u"NOT met"_s;
+}
+
+// The peak of the resident memory since the last reset, and the resident memory now (KiB).
+long statusKiB(const char* field)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+void resetPeak()
+{
+    QFile f(u"/proc/self/clear_refs"_s);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write("5");
+    }
+}
+
+// The memory f needs over what is resident before it (MiB).
+template <typename F>
+long extraMiB(F&& f)
+{
+    malloc_trim(0); // what was freed before goes back, so it does not hide what f takes
+    resetPeak();
+    const long before = statusKiB("VmRSS:");
+    f();
+    return (statusKiB("VmHWM:") - before) / 1024;
+}
+
+// n copies of every row, each copy a posting of its own, so a year of any size keeps the
+// shape of the generated one.
+postings::PostingRegisterRows scaled(const postings::PostingRegisterRows& rows, int count)
+{
+    postings::PostingRegisterRows out;
+    out.reserve(count);
+    int id = 1;
+    for (int copy = 0; int(out.size()) < count; ++copy) {
+        for (const auto& r : rows) {
+            if (int(out.size()) == count) {
+                break;
+            }
+            out.append(r);
+            out.back().id = id++;
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.datum < b.datum; });
+    return out;
 }
 
 } // namespace
@@ -154,91 +212,160 @@ int main(int argc, char* argv[])
         bench::generateYear(c, out);
         const QString footer = u"KALVORINTA Stelvarodnik 2.6.0.2650"_s;
         const QColor shade(224, 224, 224);
+        const QDate from(2024, 1, 1);
+        const QDate to(2024, 12, 31);
 
-        struct Period
-        {
-            QString name;
-            QDate from;
-            QDate to;
+        postings::PostingRegisterRows year;
+        const qint64 readMs = timed([&] { year = readRows(c, from, to); });
+        out << "register rows: " << year.size() << " read by a plain SELECT in " << readMs << " ms" << cpu()
+            << " (the bare counterpart of every print below)" << Qt::endl;
+
+        postings::PostingRegisterState st;
+        st.datumtol = from;
+        st.datumig = to;
+        auto prepare = [&](const postings::PostingRegisterRows& rows) {
+            postings::StelvarodnikNyomtatas n = postings::StelvarodnikElokeszites(c, st, rows, u"Mérés Kft."_s);
+            postings::HonapSorokBeszurasa(n);
+            return n;
         };
-        for (const Period& p : {Period{u"whole year"_s, QDate(2024, 1, 1), QDate(2024, 12, 31)},
-                                Period{u"1 April - 31 December"_s, QDate(2024, 4, 1), QDate(2024, 12, 31)}}) {
-            postings::PostingRegisterRows rows;
-            const qint64 readMs = timed([&] { rows = readRows(c, p.from, p.to); });
-            postings::PostingRegisterState st;
-            st.datumtol = p.from;
-            st.datumig = p.to;
-            postings::StelvarodnikNyomtatas n;
-            const qint64 prepMs = timed([&] { n = postings::StelvarodnikElokeszites(c, st, rows, u"Mérés Kft."_s); });
-            const qint64 monthMs = timed([&] { postings::HonapSorokBeszurasa(n); });
-            out << "[" << p.name << "] " << rows.size() << " register rows read in " << readMs
-                << " ms (not part of the printout); printed rows with carry-in and yearly rows " << prepMs
-                << " ms; month rows " << monthMs << " ms; " << n.sorok.size() << " printed rows" << Qt::endl;
+        auto sideA = [&](const postings::StelvarodnikNyomtatas& n, bool options) {
+            postings::StelvarodnikBeallitas b;
+            b.iktatoszam = options;
+            b.partner = options;
+            return postings::StelvarodnikAOldal(n, b, shade, footer);
+        };
 
-            // The default options first (one line per posting where the texts fit), then with the
-            // filing numbers and partner names, which make most rows two lines high.
-            for (const bool options : {false, true}) {
-                postings::StelvarodnikBeallitas b;
-                b.iktatoszam = options;
-                b.partner = options;
-                const QString tag = options ? u", filing numbers and partners"_s : QString();
-                for (const bool sideA : {true, false}) {
-                    const QString side = sideA ? u"A"_s : u"B"_s;
-                    report::Document doc;
-                    QImage first;
-                    const qint64 layoutMs = timed([&] {
-                        doc = report::layout(sideA ? postings::StelvarodnikAOldal(n, b, shade, footer)
-                                                   : postings::StelvarodnikBOldal(n, b, shade, footer));
-                    });
-                    const QString layoutCpu = cpu();
-                    const qint64 paintMs = timed([&] { first = doc.pageImage(0, 96); });
-                    const QString pdf = dir.filePath(u"oldal_%1.pdf"_s.arg(side));
-                    bool written = false;
-                    const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
-                    const QString pdfCpu = cpu();
-                    out << "[" << p.name << tag << "] side " << side << ": " << doc.pageCount() << " pages; layout "
-                        << layoutMs << " ms" << layoutCpu << "; first preview page (layout + paint) "
-                        << layoutMs + paintMs << " ms, target < 1000 ms: " << verdict(layoutMs + paintMs, 1000)
-                        << "; PDF " << pdfMs << " ms" << pdfCpu << " (" << QFileInfo(pdf).size() / 1024 << " KiB"
-                        << (written ? "" : ", FAILED") << "), target < 5000 ms: " << verdict(pdfMs, 5000)
-                        << "; peak RSS " << peakRssMiB() << " MiB" << Qt::endl;
-                    if (!written) {
-                        rc = 1;
-                    }
-                }
-            }
-            if (p.from.month() == 1) {
-                postings::KonyvelesListaBemenet in;
-                in.rows = rows;
-                for (const auto& r : rows) {
-                    for (int i = 0; i < postings::MoneyColumnCount; ++i) {
-                        in.osszegek[i] += r.money[i];
-                    }
-                }
-                in.szurt = true;
-                in.szuresLeiras = {u"a könyvelés dátuma 2024.01.01. - 2024.12.31.,"_s};
-                postings::KonyvelesListaFejlec fej;
-                fej.sor1 = u"Mérés Kft."_s;
-                fej.nyomtatva = QDateTime::currentDateTime();
-                fej.satirozas = shade;
-                fej.lablec = footer;
-                report::Document doc;
-                const qint64 layoutMs =
-                    timed([&] { doc = report::layout(postings::KonyvelesListaNyomtatas(in, {}, fej)); });
-                const QString layoutCpu = cpu();
-                const QString pdf = dir.filePath(u"lista.pdf"_s);
-                bool written = false;
-                const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
-                const QString pdfCpu = cpu();
-                out << "[" << p.name << "] list of postings: " << doc.pageCount() << " pages; layout " << layoutMs
-                    << " ms" << layoutCpu << "; PDF " << pdfMs << " ms" << pdfCpu << "; to PDF " << layoutMs + pdfMs
-                    << " ms with the layout, target < 10000 ms: " << verdict(layoutMs + pdfMs, 10000) << "; peak RSS "
-                    << peakRssMiB() << " MiB" << Qt::endl;
-                if (!written) {
-                    rc = 1;
-                }
+        // The list of postings as the register hands it over.
+        postings::KonyvelesListaBemenet in;
+        in.rows = year;
+        for (const auto& r : year) {
+            for (int i = 0; i < postings::MoneyColumnCount; ++i) {
+                in.osszegek[i] += r.money[i];
             }
         }
+        in.szurt = true;
+        in.szuresLeiras = {u"a könyvelés dátuma 2024.01.01. - 2024.12.31.,"_s};
+        postings::KonyvelesListaFejlec fej;
+        fej.sor1 = u"Mérés Kft."_s;
+        fej.nyomtatva = QDateTime::currentDateTime();
+        fej.satirozas = shade;
+        fej.lablec = footer;
+        // Memory first, while the heap is fresh: what a print takes over the rows it prints,
+        // at 10 000 and 300 000 postings.
+        std::vector<long> printMiB;
+        for (const int count : {10000, 300000}) {
+            const postings::PostingRegisterRows rows = count <= year.size() ? year.mid(0, count) : scaled(year, count);
+            const postings::StelvarodnikNyomtatas n = prepare(rows);
+            const QString pdf = dir.filePath(u"memoria.pdf"_s);
+            int pages = 0;
+            const long pdfMiB = extraMiB([&] {
+                report::Document doc = report::startLayout(sideA(n, false));
+                doc.writePdf(pdf);
+                pages = doc.pageCount();
+            });
+            report::Document kept;
+            const long previewMiB = extraMiB([&] {
+                kept = report::startLayout(sideA(n, false));
+                kept.finishLayout();
+            });
+            in.rows = rows;
+            malloc_trim(0);
+            const long listMiB = extraMiB([&] {
+                report::Document doc = report::startLayout(postings::KonyvelesListaNyomtatas(in, {}, fej));
+                doc.writePdf(pdf);
+            });
+            printMiB.push_back(pdfMiB);
+            out << "[" << count << " postings] cash book side A, " << pages << " pages: printing to PDF takes "
+                << pdfMiB << " MiB over the rows, the laid-out document a preview keeps " << previewMiB
+                << " MiB; the list of postings to PDF " << listMiB << " MiB; peak RSS of the run " << peakRssMiB()
+                << " MiB" << Qt::endl;
+        }
+        const double growth = double(printMiB[1]) / std::max<long>(1, printMiB[0]);
+        out << "print memory, 300 000 against 10 000 postings: x" << QString::number(growth, 'f', 2)
+            << ", target within 20 %: " << verdict(growth <= 1.2) << Qt::endl;
+        in.rows = year;
+
+        // The first preview page: the report made, its first page laid out and painted, the
+        // median of eleven. A print of one full page against the whole year, once with the
+        // default options and once with filing numbers and partners (rows of two lines).
+        auto firstPage = [&](const postings::PostingRegisterRows& rows, bool options, const QString& name) {
+            postings::StelvarodnikNyomtatas n;
+            const qint64 monthMs = timed([&] { n = prepare(rows); });
+            std::vector<double> runs;
+            report::Document doc;
+            for (int i = 0; i < 12; ++i) {
+                QElapsedTimer t;
+                t.start();
+                doc = report::startLayout(sideA(n, options));
+                doc.layoutPages(1);
+                doc.pageImage(0, 96);
+                if (i > 0) {
+                    runs.push_back(t.nsecsElapsed() / 1e6);
+                }
+            }
+            std::sort(runs.begin(), runs.end());
+            const double first = runs[runs.size() / 2];
+            const qint64 restMs = timed([&] { doc.finishLayout(); });
+            out << "[cash book side A, " << name << (options ? ", filing numbers and partners" : "") << "] "
+                << doc.pageCount() << " pages; first preview page " << QString::number(first, 'f', 1)
+                << " ms (the printed rows prepared before it in " << monthMs << " ms); the rest laid out in " << restMs
+                << " ms" << cpu() << Qt::endl;
+            return std::pair{first, doc.pageCount()};
+        };
+        for (const bool options : {false, true}) {
+            // The most rows that still make one page.
+            int fit = 60;
+            for (; fit > 1; --fit) {
+                if (report::layout(sideA(prepare(year.mid(0, fit)), options)).pageCount() == 1) {
+                    break;
+                }
+            }
+            firstPage(year.mid(0, fit), options, u"warming up"_s);
+            const auto one = firstPage(year.mid(0, fit), options, u"one full page (%1 postings)"_s.arg(fit));
+            const auto all = firstPage(year, options, u"the whole year"_s);
+            const double spread = all.first / std::max(0.001, one.first);
+            out << "first preview page" << (options ? " with filing numbers and partners" : "") << ", " << all.second
+                << " pages against one: x" << QString::number(spread, 'f', 2)
+                << ", target within 20 %: " << verdict(spread <= 1.2) << "; at 100 000 postings "
+                << QString::number(all.first, 'f', 1) << " ms, target < 500 ms: " << verdict(all.first < 500)
+                << Qt::endl;
+        }
+
+        // Each side to PDF (the layout included) beside the painting limit.
+        const postings::StelvarodnikNyomtatas whole = prepare(year);
+        for (const bool a : {true, false}) {
+            const report::Report r = a ? sideA(whole, false) : postings::StelvarodnikBOldal(whole, {}, shade, footer);
+            const QString pdf = dir.filePath(u"oldal.pdf"_s);
+            bool written = false;
+            report::Document doc = report::startLayout(r);
+            const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
+            const QString pdfCpu = cpu();
+            const bench::PrintedPages pages = bench::collectPages(doc);
+            const qint64 limitMs = bench::paintingLimitMs(pages, dir.filePath(u"hatar.pdf"_s));
+            out << "[cash book side " << (a ? "A" : "B") << "] " << doc.pageCount() << " pages to PDF in " << pdfMs
+                << " ms" << pdfCpu << " (" << QFileInfo(pdf).size() / 1024 << " KiB" << (written ? "" : ", FAILED")
+                << "); painting limit " << limitMs << " ms" << cpu() << "; x"
+                << QString::number(double(pdfMs) / std::max<qint64>(1, limitMs), 'f', 2)
+                << ", target within 2x: " << verdict(pdfMs <= 2 * limitMs) << Qt::endl;
+            rc = written ? rc : 1;
+        }
+
+        // The list of postings likewise.
+        {
+            report::Document doc = report::startLayout(postings::KonyvelesListaNyomtatas(in, {}, fej));
+            const QString pdf = dir.filePath(u"lista.pdf"_s);
+            bool written = false;
+            const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
+            const QString pdfCpu = cpu();
+            const bench::PrintedPages pages = bench::collectPages(doc);
+            const qint64 limitMs = bench::paintingLimitMs(pages, dir.filePath(u"hatar.pdf"_s));
+            out << "[list of postings] " << doc.pageCount() << " pages to PDF in " << pdfMs << " ms" << pdfCpu
+                << (written ? "" : " FAILED") << "; painting limit " << limitMs << " ms" << cpu() << "; x"
+                << QString::number(double(pdfMs) / std::max<qint64>(1, limitMs), 'f', 2)
+                << ", target within 2x: " << verdict(pdfMs <= 2 * limitMs) << Qt::endl;
+            rc = written ? rc : 1;
+        }
+
     } catch (const std::exception& e) {
         out << "failed: " << e.what() << Qt::endl;
         rc = 1;

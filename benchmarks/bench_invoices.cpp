@@ -4,6 +4,7 @@
 // year's list with its settlements laid out and written to PDF. Runs on a local instance
 // of its own and removes it.
 #include "benchcompany.h"
+#include "benchprint.h"
 #include "connections.h"
 #include "db/db.h"
 #include "messages/messages.h"
@@ -211,9 +212,11 @@ int main(int argc, char* argv[])
         if (!doc.writePdf(dir.filePath(u"lista.pdf"_s))) {
             throw std::runtime_error("the PDF was not written");
         }
+        const qint64 written = e.elapsed();
+        const qint64 limit = bench::paintingLimitMs(bench::collectPages(doc), dir.filePath(u"hatar.pdf"_s));
         out << "list print of " << a.sorok.size() << " invoices with settlements: " << doc.pageCount()
-            << " pages, read " << read << " ms, laid out " << laid << " ms, PDF written " << e.elapsed()
-            << " ms (target < 20 s)" << Qt::endl;
+            << " pages, read " << read << " ms, laid out " << laid << " ms, PDF written " << written
+            << " ms (target < 20 s); the same pages painted by a plain loop " << limit << " ms" << Qt::endl;
         if (!messages.warnings.isEmpty()) {
             out << "warnings: " << messages.warnings.join(u"; "_s) << Qt::endl;
             rc = 1;

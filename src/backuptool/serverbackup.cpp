@@ -7,6 +7,7 @@
 #include "common/settings.h"
 #include "connections.h"
 #include "dbcreate.h"
+#include "leftovers.h"
 #include "session.h"
 #include "startup.h"
 #include "versioninfo/versioninfo.h"
@@ -303,6 +304,8 @@ void Job::row(const Termek& t)
         noConnection(QStringLiteral("postgres"));
         return;
     }
+    // What a backup, restore or take-over that was killed left on the server goes first.
+    core::dropLeftoverWorkDatabases(szerver.db());
     Connection rendszer(QStringLiteral("kvserverbackup_rendszer"),
                         TDataModule1::paramsFor(s, rendszerNev, s.SqlJelszo));
     if (!rendszer.ok()) {

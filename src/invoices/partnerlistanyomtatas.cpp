@@ -1,25 +1,10 @@
 #include "partnerlistanyomtatas.h"
 
-#include "common/printing.h"
 #include "report/listprint.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace invoices {
-
-PartnerNyomtatasBeallitas PartnerNyomtatasBeallitasOlvasas()
-{
-    const QList<common::PrintOption> o = common::listPrintOptions(u"Partnernyilvántartás"_s);
-    return {common::readPrintOption(o[0]), common::readPrintOption(o[1]), common::readPrintOption(o[2])};
-}
-
-void PartnerNyomtatasBeallitasMentes(const PartnerNyomtatasBeallitas& b)
-{
-    const QList<common::PrintOption> o = common::listPrintOptions(u"Partnernyilvántartás"_s);
-    common::writePrintOption(o[0], b.datum);
-    common::writePrintOption(o[1], b.racsozas);
-    common::writePrintOption(o[2], b.satirozas);
-}
 
 QString PartnerNyomtatottCim(const PartnerSor& p)
 {

@@ -20,10 +20,6 @@ struct PartnerNyomtatasBeallitas
     bool satirozas = true; // "Sor segéd satírozás"
 };
 
-// The three options from the user's settings (section "Nyomtatás") and back.
-PartnerNyomtatasBeallitas PartnerNyomtatasBeallitasOlvasas();
-void PartnerNyomtatasBeallitasMentes(const PartnerNyomtatasBeallitas& b);
-
 struct PartnerNyomtatasAdatok
 {
     QList<PartnerSor> sorok;

@@ -1,8 +1,6 @@
 #include "szamlalista.h"
 
 #include "common/amounts.h"
-#include "common/settings.h"
-#include "common/text.h"
 #include "db/db.h"
 #include "report/listprint.h"
 

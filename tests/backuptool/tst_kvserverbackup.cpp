@@ -5,6 +5,7 @@
 #include "connections.h"
 #include "dbcreate.h"
 #include "hooks.h"
+#include "leftovers.h"
 #include "schema/systemschema.h"
 #include "scriptedmessages.h"
 #include "serverbackup.h"
@@ -60,6 +61,7 @@ private slots:
     void refusedPasswordFileStopsTheRun_data();
     void refusedPasswordFileStopsTheRun();
     void defaultFolderIsMadeWithItsParents();
+    void leftoverWorkDatabasesGo();
     void itsBackupIsRestoredByTheProgram();
 
 private:
@@ -382,6 +384,17 @@ void TestKvServerBackup::defaultFolderIsMadeWithItsParents()
     const QString made = data + u"/KALVORINTA Stelvarodnik/Automatikus mentés"_s;
     QCOMPARE(QDir(made).entryList({u"*.grs"_s}).size(), 1);
     QCOMPARE(QDir(made).entryList({u"*.grm"_s}).size(), m_cegek.size());
+}
+
+void TestKvServerBackup::leftoverWorkDatabasesGo()
+{
+    // A restore of the main program that was killed left its half-made database.
+    const core::WorkDatabase left =
+        core::newWorkDatabase(u"kv_qv_Maradek"_s + QString::number(QCoreApplication::applicationPid()), u"vt"_s);
+    db::createDatabase(testserver::maintenance(), left.name);
+    const Run r = run({u"-START"_s});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY(!db::databaseExists(testserver::maintenance(), left.name));
 }
 
 void TestKvServerBackup::itsBackupIsRestoredByTheProgram()

@@ -295,7 +295,7 @@ class Layouter final : public Context
 {
 public:
     // Runs from start; the start of every further page is appended to starts, when given.
-    Layouter(const Report& report, LoopState start, std::vector<LoopState>* starts)
+    Layouter(const Report& report, LoopState start, std::deque<LoopState>* starts)
         : m_report(report)
         , m_s(std::move(start))
         , m_starts(starts)
@@ -988,7 +988,7 @@ private:
 
     const Report& m_report;
     LoopState m_s;
-    std::vector<LoopState>* m_starts;
+    std::deque<LoopState>* m_starts;
     std::vector<LaidOutPage> m_finished;
     int m_finishedCount = 0;
 
@@ -1024,7 +1024,7 @@ private:
 struct Document::Data
 {
     Report report;
-    std::vector<LoopState> starts; // where each page's layout starts; one more while running
+    std::deque<LoopState> starts;  // where each page's layout starts; one more while running
     std::unique_ptr<Layouter> job; // the layout still running; none once complete
     int pages = 0;
     bool complete = true;
@@ -1042,17 +1042,17 @@ struct Document::Data
 
     bool step(int count)
     {
-        if (complete) {
-            return true;
-        }
-        job->run(count);
-        std::vector<LaidOutPage> done = job->takeFinished();
-        for (LaidOutPage& p : done) {
-            keep(pages++, std::move(p));
-        }
-        if (job->done()) {
-            complete = true;
-            job.reset();
+        // A page at a time: the job hands each page over as it is finished, so nothing but
+        // the last few pages is ever held, however many are laid out in one step.
+        for (int i = 0; i < count && !complete; ++i) {
+            job->run(1);
+            for (LaidOutPage& p : job->takeFinished()) {
+                keep(pages++, std::move(p));
+            }
+            if (job->done()) {
+                complete = true;
+                job.reset();
+            }
         }
         return complete;
     }
