@@ -25,7 +25,7 @@ struct ExportOszlop
     Osszesen osszesen = Osszesen::Nincs;
     // A number format the workbook takes as it is ("#,##0 [$ ezer]"), in place of the one
     // made of formatum.
-    QString excelFormatum;
+    QString excelFormatum = {};
 };
 
 // How one row's written cells look: bold, and filled with a colour (an invalid one: none).
