@@ -31,6 +31,7 @@
 #include "szamlanyilv.h"
 #include "szamlarogzit.h"
 #include "szamlaxlsimport.h"
+#include "telepites.h"
 #include "torzsfo.h"
 #include "versioninfo/versioninfo.h"
 #include "widgets/language.h"
@@ -45,16 +46,6 @@
 STELVARODNIK_VERSION_BLOCK("KALVORINTA Stelvarodnik", "stelvarodnik", "stelvarodnik")
 
 namespace {
-
-// "--telepites <folder>": the installation step records the program folder.
-int installation(const QString& folder)
-{
-    if (!common::RegBeallitasIr(false, QString(), QStringLiteral("Program útvonala"), folder)) {
-        QTextStream(stderr) << "A beállítások nem írhatók: " << platform::Settings::machineIniPath() << Qt::endl;
-        return 1;
-    }
-    return 0;
-}
 
 // Without its data files a new company gets no postal codes; a copy of the program that
 // lacks them says how to start it so that it has them.
@@ -73,9 +64,15 @@ void checkDataFiles()
 int main(int argc, char* argv[])
 {
     platform::disableCoreDumps();
-    if (argc == 3 && QByteArray(argv[1]) == "--telepites") {
+    if (argc >= 2 && QByteArray(argv[1]) == "--telepites") {
         QCoreApplication core(argc, argv);
-        return installation(QString::fromLocal8Bit(argv[2]));
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return core::Telepites(
+            core::TelepitesiArgumentumok(core.arguments().mid(2)),
+            [] { return core::JelszoBekeres(QStringLiteral("Az SQL bejelentkezés jelszava: ")); },
+            out,
+            err);
     }
     TAlkalmazas app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KALVORINTA Stelvarodnik"));

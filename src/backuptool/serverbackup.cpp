@@ -253,8 +253,9 @@ void Job::row(const Termek& t)
     }
     s.SqlJelszo = common::RegTitokOlvas(false, QString(), QStringLiteral("SQLPASS"), password);
     s.Adatforras = machineSetting(QStringLiteral("Adatforrás"), QString()).toUpper();
+    s.SqlGyokerTanusitvany = machineSetting(core::GyokerTanusitvanyBeallitas, QString()).trimmed();
     core::AdatforrasLevezetes(s);
-    if (s.SzerverGep.toUpper() != s.GepNev && !m_p.skip) {
+    if (!core::KiszolgaloGepen(s.GepNev, s.SzerverGep) && !m_p.skip) {
         log(t,
             QStringLiteral("Az adatforrás (") + s.Adatforras
                 + QStringLiteral(") kiszolgálója nem ez a gép, ezért a mentés kimaradt!"));

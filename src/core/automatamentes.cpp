@@ -80,11 +80,16 @@ int egeszBeallitas(const QString& value, int defaultValue)
     return ok ? n : defaultValue;
 }
 
+bool KiszolgaloGepen(const QString& gepNev, const QString& szerverGep)
+{
+    return gepNev.toUpper() == szerverGep.toUpper();
+}
+
 AutomataMentesEredmeny Automatamentes(const Session& s, const QSqlDatabase& sys, int cegId, const QDate& today)
 {
     AutomataMentesEredmeny out;
     const int mode = egeszBeallitas(setting(QStringLiteral("Automatamentés programból"), QStringLiteral("1")), 1);
-    if (mode == 0 || s.GepNev.compare(s.SzerverGep, Qt::CaseInsensitive) != 0 || cegId <= 0) {
+    if (mode == 0 || !KiszolgaloGepen(s.GepNev, s.SzerverGep) || cegId <= 0) {
         return out;
     }
     const QString nemKeszult = QStringLiteral("Az automatikus mentés nem készült el!\r");
@@ -150,16 +155,12 @@ MentesEmlekezteto mentesEmlekezteto(const Session& s, const QSqlDatabase& sys, b
     }
     const QString allapot =
         QStringLiteral("A mentésállomány alapján a jelenlegi állapot a későbbiekben bármikor visszaállítható!");
+    // The backup is made from the companies window of any workstation, so the administrator
+    // is offered it wherever the program runs.
     if (!administrator) {
         out.kind = MentesEmlekezteto::Kind::Rendszergazda;
         out.text = QStringLiteral("Értesítse a Rendszergazdát, hogy készítsen biztonsági mentést a program "
                                   "adatairól!\r")
-                   + allapot + utolsoSor;
-    } else if (s.GepNev.compare(s.SzerverGep, Qt::CaseInsensitive) != 0) {
-        out.kind = MentesEmlekezteto::Kind::SzerverenMentsen;
-        out.text = s.SzerverGep
-                   + QStringLiteral(" nevű kiszolgáló gépre bejelentkezve készítsen biztonsági mentést a program "
-                                    "adatairól!\r")
                    + allapot + utolsoSor;
     } else {
         out.kind = MentesEmlekezteto::Kind::KerdesAblak;

@@ -37,6 +37,10 @@ void RegiMentesekTorlese(const QString& folder,
 // A whole number setting; text that is not one gives the default.
 int egeszBeallitas(const QString& value, int defaultValue);
 
+// This computer is the database server: its name is the server part of the data source
+// (compared in upper case). Only there does the automatic backup run.
+bool KiszolgaloGepen(const QString& gepNev, const QString& szerverGep);
+
 // What became of an automatic backup: made, not due (mode 0, another machine, today's file
 // there), or failed with the reason worded for the user.
 struct AutomataMentesEredmeny
@@ -56,9 +60,8 @@ struct MentesEmlekezteto
 {
     enum class Kind {
         None,
-        SzerverenMentsen, // warning: the administrator is on another machine
-        KerdesAblak,      // question: open the companies window?
-        Rendszergazda,    // warning: other users tell the administrator
+        KerdesAblak,   // question: open the companies window? (from any workstation)
+        Rendszergazda, // warning: other users tell the administrator
     };
     Kind kind = Kind::None;
     QString text;

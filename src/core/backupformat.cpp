@@ -1,5 +1,6 @@
 #include "backupformat.h"
 
+#include "db/transport.h"
 #include "leftovers.h"
 #include "localinstance/localinstance.h"
 #include "process/process.h"
@@ -222,10 +223,25 @@ QStringList connectionArguments(const db::ConnectionParams& server, const QStrin
             QStringLiteral("--dbname=") + database};
 }
 
-bool runTool(const QString& name, const QStringList& arguments, const PasswordFile& pass, QString* error)
+// The tools get the program's protection of the password on the wire (TLS, SCRAM) through
+// their environment; a server the program would not give the password is not given it here.
+bool runTool(const QString& name,
+             const QStringList& arguments,
+             const PasswordFile& pass,
+             const db::ConnectionParams& server,
+             QString* error)
 {
+    QSqlError refusal;
+    auto environment = pass.environment();
+    environment += db::clientProgramEnvironment(server, &refusal);
+    if (refusal.isValid()) {
+        if (error) {
+            *error = db::errorText(refusal);
+        }
+        return false;
+    }
     const platform::ProcessResult r = platform::processRunner().runInheriting(
-        pgProgram(name), arguments, platform::noWaitBound, pass.environment(), {pass.descriptor()});
+        pgProgram(name), arguments, platform::noWaitBound, environment, {pass.descriptor()});
     if (r.finished() && r.exitCode == 0) {
         return true;
     }
@@ -328,7 +344,7 @@ bool BackupParancs(const db::ConnectionParams& server, const QString& database, 
     const QString archive = work.filePath(QStringLiteral("archivum"));
     QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + archive};
     args += connectionArguments(server, database);
-    if (!runTool(QStringLiteral("pg_dump"), args, pass, &err)) {
+    if (!runTool(QStringLiteral("pg_dump"), args, pass, server, &err)) {
         return false;
     }
 
@@ -412,7 +428,7 @@ bool pgRestore(const db::ConnectionParams& server, const QString& database, cons
                      QStringLiteral("--no-comments")};
     args += connectionArguments(server, database);
     args << archivePath;
-    return pass.ok() && runTool(QStringLiteral("pg_restore"), args, pass, &err);
+    return pass.ok() && runTool(QStringLiteral("pg_restore"), args, pass, server, &err);
 }
 
 QString szerverVerzio(const QSqlDatabase& conn)

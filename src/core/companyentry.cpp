@@ -58,6 +58,56 @@ QDateTime serverTime(const QSqlDatabase& conn)
     return v.toDateTime();
 }
 
+bool IndexBovitmenyHasznalhato(const QSqlDatabase& company)
+{
+    try {
+        db::execText(company, QStringLiteral("create extension if not exists pgstattuple"));
+    } catch (const db::DbError&) {
+        // only a superuser may install it
+    }
+    bool installed = false;
+    bool usable = false;
+    QString database;
+    QString login;
+    try {
+        installed =
+            db::scalar(company, QStringLiteral("select count(*) from pg_extension where extname = 'pgstattuple'"))
+                .toInt()
+            > 0;
+        usable =
+            installed
+            && db::scalar(company,
+                          QStringLiteral("select coalesce(bool_or(has_function_privilege(p.oid, 'execute')), false) "
+                                         "from pg_proc p join pg_depend d on d.objid = p.oid and d.deptype = 'e' "
+                                         "join pg_extension e on e.oid = d.refobjid and e.extname = 'pgstattuple' "
+                                         "where p.proname = 'pgstatindex'"))
+                   .toBool();
+        QSqlQuery q = db::exec(company, QStringLiteral("select current_database(), current_user"));
+        if (q.next()) {
+            database = q.value(0).toString();
+            login = q.value(1).toString();
+        }
+    } catch (const db::DbError&) {
+        return false;
+    }
+    if (usable) {
+        return true;
+    }
+    QString t = QStringLiteral("Az adatbázis-optimalizálás ebben a cégben ki van kapcsolva, mert hiányzik hozzá:");
+    if (!installed) {
+        t +=
+            QStringLiteral("\r- a pgstattuple bővítmény a céges adatbázisban (") + database
+            + QStringLiteral("). A program bejelentkezése nem telepítheti: egy PostgreSQL rendszergazdának (superuser) "
+                             "kell telepítenie minden céges adatbázisban: CREATE EXTENSION pgstattuple;");
+    }
+    t += QStringLiteral("\r- a program bejelentkezésének (") + login
+         + QStringLiteral(") joga a bővítmény használatához: GRANT pg_stat_scan_tables TO ")
+         + db::quoteIdentifier(login) + u';';
+    t += QStringLiteral("\rA program addig is rendben működik, csak az indexek újraépítése marad el.");
+    platform::messages().information(t);
+    return false;
+}
+
 int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
 {
     say(label, QStringLiteral("Adatoptimalizálás vizsgálat"));
@@ -70,13 +120,7 @@ int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label)
     QStringList indexes;
     try {
         // The leaf fragmentation comes from pgstattuple; without it nothing is listed.
-        try {
-            db::execText(company, QStringLiteral("create extension if not exists pgstattuple"));
-        } catch (const db::DbError&) {
-        }
-        if (db::scalar(company, QStringLiteral("select count(*) from pg_extension where extname = 'pgstattuple'"))
-                .toInt()
-            > 0) {
+        if (IndexBovitmenyHasznalhato(company)) {
             QSqlQuery q = db::exec(
                 company,
                 QStringLiteral("with big as materialized ("

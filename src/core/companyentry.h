@@ -45,6 +45,11 @@ bool IndexKarbantartas(const QSqlDatabase& company, platform::StatusLine* label)
 // ignored. Returns the number of indexes listed.
 int IndexOptimalizalas(const QSqlDatabase& company, platform::StatusLine* label);
 
+// Whether the index list can be read: pgstattuple installed in the company database (the
+// program tries to, which only a superuser may) and its functions open to the program's
+// login. When not, says once what is missing; maintenance then stays off without error.
+bool IndexBovitmenyHasznalhato(const QSqlDatabase& company);
+
 // Held by the workstation that rebuilds the indexes of a company database ("KV", 2).
 inline constexpr db::AdvisoryLockKey indexMaintenanceLock = db::AdvisoryLockKey::pair(0x4B56, 2);
 

@@ -5,15 +5,6 @@
 
 namespace core {
 
-QString serverMachineRefusal(const QString& gepNev, const QString& szerverGep, const QString& function)
-{
-    if (gepNev.toUpper() == szerverGep.toUpper()) {
-        return QString();
-    }
-    return QStringLiteral("A ") + function + QStringLiteral(" funkció csak a kiszolgáló gépről (") + szerverGep
-           + QStringLiteral(") indítható!");
-}
-
 CompanyEditorStart companyEditorStart(const QSqlDatabase& sys, int modositandoId, int actingUserId)
 {
     CompanyEditorStart start;

@@ -8,11 +8,6 @@
 
 namespace core {
 
-// Backup and restore run only on the database server: the computer's name must equal the
-// server part of the data source (both upper-cased). The refusal names the function
-// ("Mentés" or "Visszatöltés") and the server; empty on the server machine.
-QString serverMachineRefusal(const QString& gepNev, const QString& szerverGep, const QString& function);
-
 // What the company editor shows when it opens.
 struct CompanyEditorStart
 {

@@ -1,5 +1,6 @@
 #include "connections.h"
 
+#include "db/transport.h"
 #include "session.h"
 
 namespace {
@@ -31,6 +32,9 @@ db::ConnectionParams TDataModule1::paramsFor(const Session& s, const QString& da
     p.password = password;
     p.database = database;
     p.applicationName = s.GepNev;
+    if (!db::isSocketFolder(p.host)) {
+        p.rootCertificate = s.SqlGyokerTanusitvany;
+    }
     return p;
 }
 

@@ -46,13 +46,16 @@ bool szerverKapcsolodas(const QString& server, Session& s)
     QElapsedTimer t;
     t.start();
     bool refused = false;
-    if (AdatbazisKapcsolodas(server, s.SqlJelszo, s.SqlFelhasznalo, QStringLiteral("postgres"), s, true, &refused)) {
+    QSqlError first;
+    if (AdatbazisKapcsolodas(
+            server, s.SqlJelszo, s.SqlFelhasznalo, QStringLiteral("postgres"), s, true, &refused, &first)) {
         common::RegBeallitasIr(false, QString(), QStringLiteral("OLDSQLPASS"), QStringLiteral("0"));
         return true;
     }
-    // A slow failure, or one that is not a refused login, means the server did not answer.
+    // A slow failure, or one that is not a refused login, means the server did not answer
+    // (or was refused for the way it asks for the password: no other password goes to it).
     if (!refused || t.elapsed() > 8640) {
-        KapcsolodasiHibaUzenet(s.Adatforras);
+        KapcsolodasiHibaUzenet(s.Adatforras, first);
         return false;
     }
     const QString tartalek = TartalekJelszo();
@@ -71,12 +74,13 @@ bool szerverKapcsolodas(const QString& server, Session& s)
 }
 
 // Another session entering the new database at the same moment may install it first.
-bool ensureCitext(const QSqlDatabase& d)
+bool ensureCitext(const QSqlDatabase& d, QString* reason)
 {
     try {
         db::execText(d, QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext"));
         return true;
-    } catch (const db::DbError&) {
+    } catch (const db::DbError& e) {
+        *reason = e.text();
     }
     try {
         return db::scalar(d, QStringLiteral("select count(*) from pg_extension where extname = 'citext'")).toInt() > 0;
@@ -85,13 +89,45 @@ bool ensureCitext(const QSqlDatabase& d)
     }
 }
 
+// What the server lacks for a database of the program, in the user's words; empty when
+// nothing. Asked before anything is created, so a server without them is left untouched.
+QString hianyzoFeltetelek(const QSqlDatabase& srv, const QString& login)
+{
+    QStringList missing;
+    try {
+        if (db::scalar(srv, QStringLiteral("select count(*) from pg_available_extensions where name = 'citext'"))
+                .toInt()
+            == 0) {
+            missing << QStringLiteral(
+                "- a kiszolgálóra nincs telepítve a citext bővítmény (postgresql-contrib csomag)");
+        }
+        if (db::scalar(srv, QStringLiteral("select count(*) from pg_collation where collprovider = 'i'")).toInt()
+            == 0) {
+            missing << QStringLiteral("- a kiszolgáló ICU nélkül készült, így nem ismeri a magyar (hu-HU) rendezést");
+        }
+        if (!db::scalar(srv,
+                        QStringLiteral("select rolcreatedb or rolsuper from pg_roles where rolname = current_user"))
+                 .toBool()) {
+            missing << QStringLiteral("- a program bejelentkezésének (") + login
+                           + QStringLiteral(") nincs joga adatbázist létrehozni (CREATEDB)");
+        }
+    } catch (const db::DbError&) {
+        // The create itself will tell.
+    }
+    if (missing.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("\r\rA kiszolgálón hiányzik:\r") + missing.join(u'\r');
+}
+
 } // namespace
 
-bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
-                                      const QString& database,
-                                      platform::StatusLine* label,
-                                      Session& s)
+bool AdatbazisMegnyitasVagyLetrehozas(
+    const QString& connectionName, const QString& database, platform::StatusLine* label, Session& s, bool* createdHere)
 {
+    if (createdHere) {
+        *createdHere = false;
+    }
     platform::NullStatusLine none;
     platform::StatusLine* l = label ? label : &none;
     const QString server = szerverNev(connectionName);
@@ -110,7 +146,9 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
     bool created = false;
     for (;;) {
         l->setText(QStringLiteral("Kapcsolódás a ") + kind + QStringLiteral("hoz"));
-        if (AdatbazisKapcsolodas(connectionName, s.SqlJelszo, s.SqlFelhasznalo, database, s, true)) {
+        QSqlError connectError;
+        if (AdatbazisKapcsolodas(
+                connectionName, s.SqlJelszo, s.SqlFelhasznalo, database, s, true, nullptr, &connectError)) {
             QSqlDatabase target = db::connection(connectionName);
             // A database whose creation broke off before its extension gets it now.
             try {
@@ -147,14 +185,24 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
                 }
             }
         }
+        const QString failed = QStringLiteral("Nem sikerült a ") + kind + QStringLiteral(" létrehozása!");
+        if (!existedBefore) {
+            const QString missing = hianyzoFeltetelek(srv, s.SqlFelhasznalo);
+            if (!missing.isEmpty()) {
+                platform::messages().warning(failed + missing);
+                break;
+            }
+        }
         bool ok = true;
         bool madeByOther = false;
+        QString reason;
         try {
             db::createDatabase(srv, database);
         } catch (const db::DbError& e) {
             // Losing the race is "duplicate_database", or a unique violation of the catalogue
             // when both got past the server's own check; either way the database is there.
             ok = false;
+            reason = e.text();
             if (!existedBefore) {
                 try {
                     madeByOther = e.sqlState() == QLatin1String("42P04") || db::databaseExists(srv, database);
@@ -165,16 +213,32 @@ bool AdatbazisMegnyitasVagyLetrehozas(const QString& connectionName,
         created = true;
         if (ok) {
             // The options of the new database: citext, installed by the database's owner.
-            ok = AdatbazisKapcsolodas(connectionName, s.SqlJelszo, s.SqlFelhasznalo, database, s, true);
+            QSqlError err;
+            ok = AdatbazisKapcsolodas(connectionName, s.SqlJelszo, s.SqlFelhasznalo, database, s, true, nullptr, &err);
             if (ok) {
-                ok = ensureCitext(db::connection(connectionName));
+                ok = ensureCitext(db::connection(connectionName), &reason);
                 db::closeConnection(connectionName);
+            } else {
+                reason = db::errorText(err);
+            }
+            if (!ok) {
+                // Nothing half-made stays behind: the next attempt starts afresh.
+                try {
+                    db::dropDatabase(srv, database);
+                } catch (const db::DbError&) {
+                }
+            } else if (createdHere) {
+                *createdHere = true;
             }
         } else if (madeByOther) {
             continue; // go on with the database the other workstation made
         }
         if (!ok) {
-            platform::messages().warning(QStringLiteral("Nem sikerült a ") + kind + QStringLiteral(" létrehozása!"));
+            // A database that was there already could not be opened: that is the reason.
+            if (existedBefore && !madeByOther && !db::errorText(connectError).isEmpty()) {
+                reason = db::errorText(connectError);
+            }
+            platform::messages().warning(failed + KiszolgaloValasza(reason, QStringLiteral("\r")));
             break;
         }
     }

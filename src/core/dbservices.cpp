@@ -2,12 +2,14 @@
 
 #include "common/settings.h"
 #include "connections.h"
+#include "db/transport.h"
 #include "localinstance/localinstance.h"
 #include "messages/messages.h"
 #include "session.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace core {
 
@@ -21,6 +23,9 @@ namespace {
 
 bool isLoginRefused(const QSqlError& e)
 {
+    if (db::refusalOf(e) != db::Refusal::None) {
+        return false;
+    }
     const QString code = e.nativeErrorCode();
     if (code.startsWith(QLatin1String("28"))) {
         return true;
@@ -39,7 +44,8 @@ bool AdatbazisKapcsolodas(const QString& connectionName,
                           const QString& database,
                           const Session& s,
                           bool silent,
-                          bool* loginRefused)
+                          bool* loginRefused,
+                          QSqlError* error)
 {
     db::ConnectionParams p = TDataModule1::paramsFor(s, database, password);
     p.user = login;
@@ -48,19 +54,94 @@ bool AdatbazisKapcsolodas(const QString& connectionName,
     if (loginRefused) {
         *loginRefused = !ok && isLoginRefused(err);
     }
+    if (error) {
+        *error = ok ? QSqlError() : err;
+    }
     if (!ok && !silent) {
         const QString kind = connectionName.toUpper();
         if (kind.endsWith(QLatin1String("SZERVERCONNECTION"))) {
-            KapcsolodasiHibaUzenet(s.Adatforras);
-        } else if (kind.endsWith(QLatin1String("RENDSZERCONNECTION"))) {
-            platform::messages().warning(QStringLiteral("Nem sikerült a kapcsolódás a rendszeradatbázishoz (")
-                                         + database + QStringLiteral(")!"));
+            KapcsolodasiHibaUzenet(s.Adatforras, err);
         } else {
-            platform::messages().warning(QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + database
-                                         + QStringLiteral(")!"));
+            const QString oka = VisszautasitasOka(err, s);
+            const QString elso =
+                kind.endsWith(QLatin1String("RENDSZERCONNECTION"))
+                    ? QStringLiteral("Nem sikerült a kapcsolódás a rendszeradatbázishoz (") + database
+                          + QStringLiteral(")!")
+                    : QStringLiteral("Nem sikerült a kapcsolódás az adatbázishoz (") + database + QStringLiteral(")!");
+            platform::messages().warning(elso + (oka.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + oka)
+                                         + KiszolgaloValasza(db::errorText(err)));
         }
     }
     return ok;
+}
+
+QString KiszolgaloValasza(const QString& serverText, const QString& lineBreak)
+{
+    // The driver's text as the user should read it: one line, without the severity word
+    // and the error code the driver puts around the server's message.
+    static const QRegularExpression severity(QStringLiteral("\\b(ERROR|FATAL|PANIC):\\s+"));
+    static const QRegularExpression code(QStringLiteral("^\\([0-9A-Z]{5}\\)$"));
+    QStringList lines;
+    for (QString line : serverText.split(u'\n')) {
+        line = line.trimmed();
+        if (line.isEmpty() || code.match(line).hasMatch()) {
+            continue;
+        }
+        // What stands before the server's severity word is the driver's "connection to
+        // server ... failed:", which says nothing more than the message around it.
+        const QRegularExpressionMatch m = severity.match(line);
+        if (m.hasMatch()) {
+            line = line.mid(m.capturedEnd());
+        }
+        lines << line;
+    }
+    if (lines.isEmpty()) {
+        return {};
+    }
+    return lineBreak + lineBreak + QStringLiteral("A kiszolgáló válasza: ") + lines.join(u' ');
+}
+
+QString VisszautasitasOka(const QSqlError& error, const Session& s)
+{
+    const QString nl = QStringLiteral("\r\n");
+    const QString scramSor =
+        QStringLiteral("A kiszolgáló pg_hba.conf fájljában ennek a gépnek a sorában a scram-sha-256 azonosítást kell "
+                       "megadni.");
+    switch (db::refusalOf(error)) {
+    case db::Refusal::None:
+        return {};
+    case db::Refusal::ClearTextPassword:
+        return QStringLiteral("A kiszolgáló a jelszót titkosítatlanul kérte, ezért a program nem küldte el.") + nl
+               + scramSor;
+    case db::Refusal::Md5Password:
+        return QStringLiteral("A kiszolgáló MD5 azonosítást kért, a program azonban csak SCRAM azonosítással "
+                              "(scram-sha-256) jelentkezik be, ezért a jelszót nem küldte el.")
+               + nl + scramSor
+               + QStringLiteral(" A bejelentkezés jelszavát a password_encryption = scram-sha-256 beállítás mellett "
+                                "újra meg kell adni.");
+    case db::Refusal::OtherAuthentication:
+        return QStringLiteral(
+            "A kiszolgáló olyan azonosítást kért, amelyet a program nem használ; a program csak SCRAM "
+            "azonosítással (scram-sha-256) jelentkezik be.");
+    case db::Refusal::NoTls:
+        return QStringLiteral("A kiszolgáló nem ajánl titkosított (TLS) kapcsolatot, a számítógép beállításai pedig "
+                              "gyökértanúsítványt írnak elő (")
+               + s.SqlGyokerTanusitvany + QStringLiteral("), így a program nem kapcsolódik hozzá.");
+    case db::Refusal::UntrustedCertificate:
+        return QStringLiteral("A kiszolgáló tanúsítványát nem a beállított gyökértanúsítvány (")
+               + s.SqlGyokerTanusitvany + QStringLiteral(") hitelesítette, ezért a program nem bízik meg benne.");
+    case db::Refusal::HostMismatch:
+        return QStringLiteral("A kiszolgáló tanúsítványa nem erre a kiszolgálónévre (") + s.SzerverCim
+               + QStringLiteral(") szól, ezért a program nem bízik meg benne.");
+    case db::Refusal::NoChannelBinding:
+        return QStringLiteral("A kiszolgáló a titkosított kapcsolaton nem a kapcsolathoz kötött SCRAM azonosítást "
+                              "kérte, ezért a program nem küldte el a jelszót.")
+               + nl + scramSor;
+    case db::Refusal::RootCertificateUnreadable:
+        return QStringLiteral("A számítógép beállításaiban megadott gyökértanúsítvány fájl (") + s.SqlGyokerTanusitvany
+               + QStringLiteral(") nem olvasható.");
+    }
+    return {};
 }
 
 void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s)
@@ -75,11 +156,18 @@ void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s)
     }
 }
 
-QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s)
+QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s, const QSqlError& error)
 {
     const QString nl = QStringLiteral("\r\n");
-    QString t = QStringLiteral("Nem sikerült a kapcsolódás a kiszolgálóhoz (") + dataSource + QStringLiteral(")!") + nl
-                + nl + QStringLiteral("Lehetséges okok:") + nl;
+    QString t =
+        QStringLiteral("Nem sikerült a kapcsolódás a kiszolgálóhoz (") + dataSource + QStringLiteral(")!") + nl + nl;
+    const QString oka = VisszautasitasOka(error, s);
+    if (!oka.isEmpty()) {
+        // The program's own refusals carry no text of the server's.
+        const bool own = error.nativeErrorCode().startsWith(QLatin1String("KVA"));
+        return t + oka + (own ? QString() : KiszolgaloValasza(db::errorText(error)));
+    }
+    t += QStringLiteral("Lehetséges okok:") + nl;
     const QString zaro = QStringLiteral("További információk a Súgóban, illetve a ") + GyartoWebhely()
                          + QStringLiteral(" oldalon olvashatók!");
     if (!s.HelyiSzerver) {
@@ -107,12 +195,12 @@ QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s)
                             "feltelepítve")
              + nl + QStringLiteral("- a Windows (vagy egyéb) tűzfal blokkolja a program indítását") + nl + nl + zaro;
     }
-    return t;
+    return t + KiszolgaloValasza(db::errorText(error));
 }
 
-void KapcsolodasiHibaUzenet(const QString& dataSource)
+void KapcsolodasiHibaUzenet(const QString& dataSource, const QSqlError& error)
 {
-    platform::messages().warning(KapcsolodasiHibaSzoveg(dataSource, session()));
+    platform::messages().warning(KapcsolodasiHibaSzoveg(dataSource, session(), error));
 }
 
 bool ScriptFuttatas(const QSqlDatabase& conn, const QStringList& lines, bool inTransaction)
@@ -127,10 +215,12 @@ bool TablaLetezik(const QSqlDatabase& conn, const QString& table)
 
 bool TablaLetrehozas(const QSqlDatabase& conn, const QString& table, const QStringList& script)
 {
-    if (db::ScriptFuttatas(conn, script, true)) {
+    QString reason;
+    if (db::ScriptFuttatas(conn, script, true, &reason)) {
         return true;
     }
-    platform::messages().warning(QStringLiteral("Nem sikerült a ") + table + QStringLiteral(" tábla létrehozása!"));
+    platform::messages().warning(QStringLiteral("Nem sikerült a ") + table + QStringLiteral(" tábla létrehozása!")
+                                 + KiszolgaloValasza(reason, QStringLiteral("\r")));
     return false;
 }
 

@@ -18,17 +18,26 @@ namespace core {
 // "SzerverConnection", "RendszerConnection" or anything else) with the session's login
 // and data source; a failure explains itself unless silent. The refused flag tells a
 // refused login from an unreachable server.
+// A server refused for the way it would have the password (in clear, unproven) is never
+// taken for a refused login. error, when given, receives the failure.
 bool AdatbazisKapcsolodas(const QString& connectionName,
                           const QString& password,
                           const QString& login,
                           const QString& database,
                           const Session& s,
                           bool silent,
-                          bool* loginRefused = nullptr);
-void KapcsolodasiHibaUzenet(const QString& dataSource);
+                          bool* loginRefused = nullptr,
+                          QSqlError* error = nullptr);
+// The explanation of a failed server connection, with the server's own reason under it;
+// a server the program refused gets the reason of the refusal instead of the guesses.
+void KapcsolodasiHibaUzenet(const QString& dataSource, const QSqlError& error = {});
 // The server's decimal separator of numbers in text; errors leave ".".
 void SqlTizedesJelOlvasas(const QSqlDatabase& conn, Session& s);
-QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s);
+QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s, const QSqlError& error = {});
+// Why the program refused the server, in the user's words; empty when it did not.
+QString VisszautasitasOka(const QSqlError& error, const Session& s);
+// "A kiszolgáló válasza: <text>" under a message, after an empty line; empty for no text.
+QString KiszolgaloValasza(const QString& serverText, const QString& lineBreak = QStringLiteral("\r\n"));
 
 // The maker's web host named in the messages (an installation setting).
 QString GyartoWebhely();

@@ -60,7 +60,11 @@ struct Session
     // else the host name; and its port.
     QString SzerverCim;
     int SzerverPort = 5432;
-    bool HelyiSzerver = false; // the data source names this computer (the local instance)
+    bool HelyiSzerver = false; // the data source names this computer
+    bool HelyiPeldany = false; // ... and the program's own local instance on it
+    // The root certificate a server reached over TCP must prove itself with (machine
+    // setting "Kiszolgáló gyökértanúsítvány"); empty when none is configured.
+    QString SqlGyokerTanusitvany;
 
     // The build: the last number of ProgramVerzio, 0 when there is none.
     int buildNumber() const;

@@ -86,21 +86,27 @@ bool HelyiGep(const QString& host, const QString& computerName)
 void SzerverCimBeallitas(Session& s)
 {
     s.HelyiSzerver = HelyiGep(s.SzerverGep, s.GepNev);
-    if (s.HelyiSzerver) {
-        if (s.SqlPeldany.isEmpty()) {
-            s.SzerverCim = QStringLiteral("/var/run/postgresql");
-            s.SzerverPort = 5432;
-        } else {
-            platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), s.SqlPeldany);
-            s.SzerverCim = li.socketFolder();
-            s.SzerverPort = li.port();
-        }
+    bool numeric = false;
+    const int port = s.SqlPeldany.toInt(&numeric);
+    numeric = numeric && port > 0 && port < 65536;
+    s.HelyiPeldany = s.HelyiSzerver && !s.SqlPeldany.isEmpty() && !numeric;
+    if (s.HelyiSzerver && s.SqlPeldany.isEmpty()) {
+        // The computer's own default server, over its socket.
+        s.SzerverCim = QStringLiteral("/var/run/postgresql");
+        s.SzerverPort = 5432;
         return;
     }
-    s.SzerverCim = s.SzerverGep.toLower();
-    bool ok = false;
-    const int port = s.SqlPeldany.toInt(&ok);
-    s.SzerverPort = ok && port > 0 && port < 65536 ? port : 5432;
+    if (s.HelyiPeldany) {
+        platform::LocalInstance li(platform::LocalInstance::defaultBaseFolder(), s.SqlPeldany);
+        s.SzerverCim = li.socketFolder();
+        s.SzerverPort = li.port();
+        return;
+    }
+    // A server over TCP; on this computer it is a server of its own on that port, reached
+    // by this computer's name (which its certificate names), not the program's instance.
+    const QString host = s.SzerverGep.trimmed().toLower();
+    s.SzerverCim = host == u"." || host == u"(local)" ? QStringLiteral("localhost") : host;
+    s.SzerverPort = numeric ? port : 5432;
 }
 
 bool FrissitesEsedekes(int today, const QString& stored)
@@ -135,12 +141,18 @@ void BeallitasokOlvasasa(Session& s)
         s.ProgramVerzio = QStringLiteral(STELVARODNIK_VERSION_TEXT);
     }
     s.GepNev = QSysInfo::machineHostName().toUpper();
+    // A password an older installation left in clear is protected before anything else.
+    for (const char* secret : {"SQLPASS", "AlapJelszo", "TartalekJelszo"}) {
+        common::RegTitokVedelem(false, QString(), QLatin1String(secret));
+    }
     s.SqlFelhasznalo = common::RegBeallitasOlvas(false, QString(), QStringLiteral("SQLUSER"), QStringLiteral("sa"));
     const bool tartalek =
         common::RegBeallitasOlvas(false, QString(), QStringLiteral("OLDSQLPASS"), QString()).trimmed() == u"1";
     s.SqlJelszo = common::RegTitokOlvas(
         false, QString(), QStringLiteral("SQLPASS"), tartalek ? core::TartalekJelszo() : core::AlapJelszo());
     s.Adatforras = common::RegBeallitasOlvas(false, QString(), QStringLiteral("Adatforrás"), QString()).toUpper();
+    s.SqlGyokerTanusitvany =
+        common::RegBeallitasOlvas(false, QString(), GyokerTanusitvanyBeallitas, QString()).trimmed();
     s.ResetMod = false;
     s.EnterNavigacio = common::RegBeallitasOlvas(
                            true, QStringLiteral("Beállítások"), QStringLiteral("Navigálás"), QStringLiteral("Enter"))
@@ -159,7 +171,7 @@ namespace {
 // without a configured password gets a random one, stored protected as "SQLPASS".
 void helyiPeldanyInditas(Session& s, platform::StatusLine* l)
 {
-    if (!s.HelyiSzerver || s.SqlPeldany.isEmpty()) {
+    if (!s.HelyiPeldany) {
         return;
     }
     if (common::RegBeallitasOlvas(true, QStringLiteral("Running"), QStringLiteral("SQLAgent"), QStringLiteral("1"))
@@ -210,6 +222,15 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
     s.FelhasznaloNev.clear();
 
     BeallitasokOlvasasa(s);
+    const QString unreadable = platform::Settings::unreadableSystemFile();
+    if (!unreadable.isEmpty()) {
+        platform::messages().warning(
+            QStringLiteral("A számítógép beállításait tartalmazó fájl (") + unreadable
+            + QStringLiteral(
+                ") ezzel a felhasználóval nem olvasható, ezért a program a felhasználó saját beállításaival "
+                "indul!\rHa a kiszolgáló beállításai ebben a fájlban vannak, kérje meg a rendszergazdát, "
+                "hogy vegye fel a felhasználót a fájl csoportjába!"));
+    }
     ParancssorErtelmezes(arguments, s);
     AdatforrasLevezetes(s);
     SzerverCimBeallitas(s);
@@ -222,7 +243,8 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
 
     helyiPeldanyInditas(s, l);
 
-    if (!core::AdatbazisMegnyitasVagyLetrehozas(dm.rendszerName(), RendszerAdatbazisNev(), l, s)) {
+    bool rendszerUj = false;
+    if (!core::AdatbazisMegnyitasVagyLetrehozas(dm.rendszerName(), RendszerAdatbazisNev(), l, s, &rendszerUj)) {
         return StartupResult::Stop;
     }
     const QSqlDatabase rendszer = dm.RendszerConnection();
@@ -230,6 +252,22 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
     // here, its databases on the server aside, without holding the start.
     removeLeftoverWorkFolders(QDir::tempPath(), RestoreWork);
     dropLeftoverWorkDatabasesLater(TDataModule1::paramsFor(s, QStringLiteral("postgres"), s.SqlJelszo));
+    // A system database made by this start that did not get its tables goes again, so the
+    // next start makes it afresh instead of finding an empty one.
+    auto dropNewSystem = [&] {
+        if (!rendszerUj) {
+            return;
+        }
+        db::closeConnection(dm.rendszerName());
+        if (core::AdatbazisKapcsolodas(
+                dm.szerverName(), s.SqlJelszo, s.SqlFelhasznalo, QStringLiteral("postgres"), s, true)) {
+            try {
+                db::dropDatabase(dm.SzerverConnection(), RendszerAdatbazisNev());
+            } catch (const db::DbError&) {
+            }
+        }
+        db::closeConnection(dm.szerverName());
+    };
 
     // Two workstations starting at once on a new server would race for the tables.
     bool tablesOk = false;
@@ -244,9 +282,11 @@ ProgramInditas(const QStringList& arguments, Session& s, const StartupHooks& hoo
         }
     } catch (const db::DbError& e) {
         platform::messages().error(e.text());
+        dropNewSystem();
         return StartupResult::Stop;
     }
     if (!tablesOk) {
+        dropNewSystem();
         return StartupResult::Stop;
     }
 

@@ -38,9 +38,9 @@ void AdatforrasLevezetes(Session& s);
 // Is the host this computer? Compared whole (not as a substring), case-insensitively.
 bool HelyiGep(const QString& host, const QString& computerName);
 
-// Where the connections reach the server: the local instance's socket folder, the
-// computer's own server for its default instance, or a host over TCP (a numeric
-// instance part is its port).
+// Where the connections reach the server: the local instance's socket folder (this
+// computer and an instance name), the computer's own server for its default instance, or a
+// host over TCP: a numeric instance part is its port, on this computer too.
 void SzerverCimBeallitas(Session& s);
 
 // The day number of the last automatic update check, and whether one is due today.
@@ -63,5 +63,8 @@ void BeallitasokOlvasasa(Session& s);
 
 // A fresh random password for a new local instance (the installation gave none).
 QString UjJelszo();
+
+// The machine setting naming the root certificate of a server reached over TCP.
+inline const QString GyokerTanusitvanyBeallitas = QStringLiteral("Kiszolgáló gyökértanúsítvány");
 
 } // namespace core

@@ -369,33 +369,17 @@ bool NincsKiegyHozzarendeles(const SzamlaDokumentum& doc)
 
 SzamlaOsszegek CalcOsszesen(const SzamlaDokumentum& doc)
 {
-    Money netto;
-    Money afa;
-    double mennyiseg = 0;
-    for (const PostingLine& l : doc.tetelek) {
-        netto += l.netto;
-        afa += l.afa;
-        mennyiseg += l.mennyiseg.value_or(0);
-    }
-    SzamlaOsszegek o;
-    o.netto = netto.rounded(0);
-    o.afa = afa.rounded(0);
-    o.osszesen = o.netto + o.afa;
-    o.mennyiseg = common::Kerekites(6, mennyiseg);
-    return o;
+    return postings::lineTotals(doc.tetelek);
 }
 
 Money maradekBrutto(const SzamlaDokumentum& doc)
 {
-    if (doc.kontrollBrutto.isZero()) {
-        return Money();
-    }
-    return doc.kontrollBrutto - CalcOsszesen(doc).osszesen;
+    return postings::maradekBrutto(doc.kontrollBrutto, doc.tetelek);
 }
 
 bool osszegEgyezik(const SzamlaDokumentum& doc)
 {
-    return cents(CalcOsszesen(doc).osszesen) == cents(doc.kontrollBrutto);
+    return postings::osszegEgyezik(doc.kontrollBrutto, doc.tetelek);
 }
 
 void UgyfelAdatokBeallitasa(const QSqlDatabase& db, SzamlaDokumentum& doc, const SzamlaKornyezet& k, int id, bool offer)

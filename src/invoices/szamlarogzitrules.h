@@ -91,13 +91,7 @@ inline const QString KiegyenlitettSorUzenet =
 bool NincsKiegyHozzarendeles(const SzamlaDokumentum& doc); // true: the lines are locked
 
 // The line net and VAT (each rounded to whole forints) and their sum.
-struct SzamlaOsszegek
-{
-    common::Money netto;
-    common::Money afa;
-    common::Money osszesen;
-    double mennyiseg = 0;
-};
+using SzamlaOsszegek = postings::LineTotals;
 SzamlaOsszegek CalcOsszesen(const SzamlaDokumentum& doc);
 // The part of the control gross that no line carries yet, for the line dialog.
 common::Money maradekBrutto(const SzamlaDokumentum& doc);

@@ -1,5 +1,6 @@
 #include "konyveles.h"
 
+#include "common/amounts.h"
 #include "common/settings.h"
 #include "db/db.h"
 #include "messages/messages.h"
@@ -41,6 +42,37 @@ qint64 deletedMax(const QSqlDatabase& db)
 }
 
 } // namespace
+
+LineTotals lineTotals(const QList<PostingLine>& lines)
+{
+    common::Money netto;
+    common::Money afa;
+    double mennyiseg = 0;
+    for (const PostingLine& l : lines) {
+        netto += l.netto;
+        afa += l.afa;
+        mennyiseg += l.mennyiseg.value_or(0);
+    }
+    LineTotals t;
+    t.netto = netto.rounded(0);
+    t.afa = afa.rounded(0);
+    t.osszesen = t.netto + t.afa;
+    t.mennyiseg = common::Kerekites(6, mennyiseg);
+    return t;
+}
+
+common::Money maradekBrutto(common::Money kontrollBrutto, const QList<PostingLine>& lines)
+{
+    if (kontrollBrutto.isZero()) {
+        return {};
+    }
+    return kontrollBrutto - lineTotals(lines).osszesen;
+}
+
+bool osszegEgyezik(common::Money kontrollBrutto, const QList<PostingLine>& lines)
+{
+    return lineTotals(lines).osszesen.units() / 100 == kontrollBrutto.units() / 100;
+}
 
 QList<PostingLine> loadLines(const QSqlDatabase& db, LineTable table, int fejid)
 {

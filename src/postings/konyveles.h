@@ -35,6 +35,22 @@ struct PostingLine
 
 enum class LineTable { Konyvelestetel, Szamlatetel };
 
+// The totals of account-assignment lines: net and VAT each rounded to whole forints, the
+// line total as their sum, the quantity rounded to six decimals.
+struct LineTotals
+{
+    common::Money netto;
+    common::Money afa;
+    common::Money osszesen;
+    double mennyiseg = 0;
+};
+LineTotals lineTotals(const QList<PostingLine>& lines);
+// The part of a control gross that the lines do not carry yet; 0 without a control gross.
+common::Money maradekBrutto(common::Money kontrollBrutto, const QList<PostingLine>& lines);
+// The line total equals the control gross, in whole cents cut towards zero as the amount
+// boxes compare them.
+bool osszegEgyezik(common::Money kontrollBrutto, const QList<PostingLine>& lines);
+
 // The stored lines of one posting or invoice, in ID order.
 QList<PostingLine> loadLines(const QSqlDatabase& db, LineTable table, int fejid);
 

@@ -345,19 +345,12 @@ bool TetelekOsszegAutomataSzamolasa(const QSqlDatabase& db, KonyvelesDokumentum&
 
 Totals CalcOsszesen(const KonyvelesDokumentum& doc)
 {
-    Money netto;
-    Money afa;
-    double mennyiseg = 0;
-    for (const PostingLine& l : doc.tetelek) {
-        netto += l.netto;
-        afa += l.afa;
-        mennyiseg += l.mennyiseg.value_or(0);
-    }
+    const LineTotals l = lineTotals(doc.tetelek);
     Totals t;
-    t.netto = netto.rounded(0);
-    t.afa = afa.rounded(0);
-    t.osszesen = t.netto + t.afa;
-    t.mennyiseg = common::Kerekites(6, mennyiseg);
+    t.netto = l.netto;
+    t.afa = l.afa;
+    t.osszesen = l.osszesen;
+    t.mennyiseg = l.mennyiseg;
     t.nettoSzoveg = common::ForintFormazas(t.netto);
     t.afaSzoveg = common::ForintFormazas(t.afa);
     t.osszesenSzoveg = common::ForintFormazas(t.osszesen);
@@ -367,16 +360,12 @@ Totals CalcOsszesen(const KonyvelesDokumentum& doc)
 
 Money maradekBrutto(const KonyvelesDokumentum& doc)
 {
-    if (doc.kontrollBrutto.isZero()) {
-        return Money();
-    }
-    return doc.kontrollBrutto - CalcOsszesen(doc).osszesen;
+    return maradekBrutto(doc.kontrollBrutto, doc.tetelek);
 }
 
 bool osszegEgyezik(const KonyvelesDokumentum& doc)
 {
-    // Whole cents, cut towards zero as the amount boxes compare them.
-    return CalcOsszesen(doc).osszesen.units() / 100 == doc.kontrollBrutto.units() / 100;
+    return osszegEgyezik(doc.kontrollBrutto, doc.tetelek);
 }
 
 QString EgyenlegKijelzes(

@@ -47,6 +47,8 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void serverMachine_data();
+    void serverMachine();
     void pruning_data();
     void pruning();
     void pruningDeletesInformationFilesToo();
@@ -258,6 +260,25 @@ void TestAutomataMentes::closingSaysWhenTheBackupCouldNotBeMade()
              "hozható létre!"_s.arg(nowhere));
 }
 
+void TestAutomataMentes::serverMachine_data()
+{
+    QTest::addColumn<QString>("gepNev");
+    QTest::addColumn<QString>("szerverGep");
+    QTest::addColumn<bool>("server");
+    QTest::newRow("the server itself") << u"KONYVELO"_s << u"KONYVELO"_s << true;
+    QTest::newRow("letter case does not count") << u"KONYVELO"_s << u"konyvelo"_s << true;
+    QTest::newRow("a workstation") << u"MUNKA1"_s << u"KONYVELO"_s << false;
+    QTest::newRow("a name that only begins alike") << u"KONYVELO2"_s << u"KONYVELO"_s << false;
+}
+
+void TestAutomataMentes::serverMachine()
+{
+    QFETCH(QString, gepNev);
+    QFETCH(QString, szerverGep);
+    QFETCH(bool, server);
+    QCOMPARE(core::KiszolgaloGepen(gepNev, szerverGep), server);
+}
+
 void TestAutomataMentes::reminder_data()
 {
     QTest::addColumn<int>("daysAgo"); // -1: never backed up
@@ -269,7 +290,8 @@ void TestAutomataMentes::reminder_data()
     QTest::newRow("6 days, N=7: none") << 6 << u"7"_s << true << u"SZERVER"_s << int(K::None);
     QTest::newRow("7 days, N=7: question") << 7 << u"7"_s << true << u"SZERVER"_s << int(K::KerdesAblak);
     QTest::newRow("never backed up") << -1 << u"7"_s << true << u"SZERVER"_s << int(K::KerdesAblak);
-    QTest::newRow("other machine") << 7 << u"7"_s << true << u"GEP2"_s << int(K::SzerverenMentsen);
+    // The backup is made from any workstation's companies window: offered there too.
+    QTest::newRow("other machine") << 7 << u"7"_s << true << u"GEP2"_s << int(K::KerdesAblak);
     QTest::newRow("other user") << 30 << u"7"_s << false << u"SZERVER"_s << int(K::Rendszergazda);
     QTest::newRow("N=0 off") << 30 << u"0"_s << true << u"SZERVER"_s << int(K::None);
     QTest::newRow("N=1 today: none") << 0 << u"1"_s << true << u"SZERVER"_s << int(K::None);
@@ -304,11 +326,6 @@ void TestAutomataMentes::reminder()
         QCOMPARE(e.text,
                  u"A programból történő kilépés előtt készítsen adatairól biztonsági mentést!\r"_s + allapot + line
                      + u"\r\rKívánja megnyitni a mentés elkészítésére szolgáló ablakot?"_s);
-        break;
-    case K::SzerverenMentsen:
-        QCOMPARE(e.text,
-                 u"SZERVER nevű kiszolgáló gépre bejelentkezve készítsen biztonsági mentést a program adatairól!\r"_s
-                     + allapot + line);
         break;
     case K::Rendszergazda:
         QCOMPARE(e.text,

@@ -16,8 +16,6 @@ private slots:
     void init();
     void cleanup();
 
-    void serverMachine_data();
-    void serverMachine();
     void editedCompanyIsRead();
     void newCompanyListsTheSourcesByName();
     void deletedCompanyIsRefused();
@@ -36,33 +34,6 @@ void TestCompanyWindowRules::init()
 void TestCompanyWindowRules::cleanup()
 {
     m_f.reset();
-}
-
-void TestCompanyWindowRules::serverMachine_data()
-{
-    QTest::addColumn<QString>("gepNev");
-    QTest::addColumn<QString>("szerverGep");
-    QTest::addColumn<QString>("function");
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("the server itself") << u"KONYVELO"_s << u"KONYVELO"_s << u"Mentés"_s << QString();
-    QTest::newRow("letter case does not count") << u"KONYVELO"_s << u"konyvelo"_s << u"Mentés"_s << QString();
-    QTest::newRow("backup on a workstation") << u"MUNKA1"_s << u"konyvelo"_s << u"Mentés"_s
-                                             << u"A Mentés funkció csak a kiszolgáló gépről (konyvelo) indítható!"_s;
-    QTest::newRow("restore on a workstation")
-        << u"MUNKA1"_s << u"KONYVELO"_s << u"Visszatöltés"_s
-        << u"A Visszatöltés funkció csak a kiszolgáló gépről (KONYVELO) indítható!"_s;
-    QTest::newRow("a name that only begins alike")
-        << u"KONYVELO2"_s << u"KONYVELO"_s << u"Mentés"_s
-        << u"A Mentés funkció csak a kiszolgáló gépről (KONYVELO) indítható!"_s;
-}
-
-void TestCompanyWindowRules::serverMachine()
-{
-    QFETCH(QString, gepNev);
-    QFETCH(QString, szerverGep);
-    QFETCH(QString, function);
-    QFETCH(QString, refusal);
-    QCOMPARE(core::serverMachineRefusal(gepNev, szerverGep, function), refusal);
 }
 
 void TestCompanyWindowRules::editedCompanyIsRead()

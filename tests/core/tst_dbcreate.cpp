@@ -167,11 +167,16 @@ void TestDbOpen::roleWithoutCreateRightReports()
     core::AdatforrasLevezetes(f.session());
     core::SzerverCimBeallitas(f.session());
     ScriptedMessages msgs;
-    QVERIFY(!core::AdatbazisMegnyitasVagyLetrehozas(
-        f.dm().mainName(), testserver::uniqueName(QStringLiteral("x")), nullptr, f.session()));
-    QCOMPARE(msgs.texts(), QStringList{"Nem sikerült a Céges adatbázis létrehozása!"});
+    const QString name = testserver::uniqueName(QStringLiteral("x"));
+    QVERIFY(!core::AdatbazisMegnyitasVagyLetrehozas(f.dm().mainName(), name, nullptr, f.session()));
+    // The Part's text, then what the server lacks: the login's right to create databases.
+    const QString missing = QStringLiteral("\r\rA kiszolgálón hiányzik:\r- a program bejelentkezésének (") + role
+                            + QStringLiteral(") nincs joga adatbázist létrehozni (CREATEDB)");
+    QCOMPARE(msgs.texts(), QStringList{QStringLiteral("Nem sikerült a Céges adatbázis létrehozása!") + missing});
     QVERIFY(!core::AdatbazisMegnyitasVagyLetrehozas(f.dm().rendszerName(), f.rendszerNev(), nullptr, f.session()));
-    QCOMPARE(msgs.texts().last(), QStringLiteral("Nem sikerült a Rendszeradatbázis létrehozása!"));
+    QCOMPARE(msgs.texts().last(), QStringLiteral("Nem sikerült a Rendszeradatbázis létrehozása!") + missing);
+    QVERIFY(!db::databaseExists(testserver::maintenance(), name));
+    QVERIFY(!db::databaseExists(testserver::maintenance(), f.rendszerNev()));
 }
 
 namespace {
@@ -251,7 +256,11 @@ void TestDbOpen::resetOffersToDropOnlyCompanyDatabases()
     {
         ScriptedMessages msgs;
         QVERIFY(!core::AdatbazisMegnyitasVagyLetrehozas(f.dm().rendszerName(), f.rendszerNev(), nullptr, f.session()));
-        QCOMPARE(msgs.texts(), QStringList{"Nem sikerült a Rendszeradatbázis létrehozása!"});
+        // The reason is why the database there could not be opened.
+        QCOMPARE(msgs.texts(),
+                 QStringList{QStringLiteral("Nem sikerült a Rendszeradatbázis létrehozása!\r\rA kiszolgáló válasza: "
+                                            "database \"%1\" is not currently accepting connections")
+                                 .arg(f.rendszerNev())});
     }
     db::execText(testserver::maintenance(),
                  QStringLiteral("alter database %1 allow_connections true").arg(db::quoteIdentifier(f.rendszerNev())));

@@ -131,12 +131,23 @@ void TestStartup::serverAddress()
     core::AdatforrasLevezetes(s);
     core::SzerverCimBeallitas(s);
     QVERIFY(s.HelyiSzerver);
+    QVERIFY(s.HelyiPeldany);
     QCOMPARE(s.SzerverCim, QStringLiteral("/srv/kv/KALVORINTA"));
+
+    // This computer with a port: the office's server on this machine, not a new instance.
+    s.Adatforras = QStringLiteral("GEP1\\55432");
+    core::AdatforrasLevezetes(s);
+    core::SzerverCimBeallitas(s);
+    QVERIFY(s.HelyiSzerver);
+    QVERIFY(!s.HelyiPeldany);
+    QCOMPARE(s.SzerverCim, QStringLiteral("gep1"));
+    QCOMPARE(s.SzerverPort, 55432);
 
     s.Adatforras = QStringLiteral("KONYVELO-SZERVER\\5433");
     core::AdatforrasLevezetes(s);
     core::SzerverCimBeallitas(s);
     QVERIFY(!s.HelyiSzerver);
+    QVERIFY(!s.HelyiPeldany);
     QCOMPARE(s.SzerverCim, QStringLiteral("konyvelo-szerver"));
     QCOMPARE(s.SzerverPort, 5433);
 

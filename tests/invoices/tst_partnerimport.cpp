@@ -167,6 +167,42 @@ private slots:
         QCOMPARE(count(u"szlanev = 'Meglévő Kft.'"_s), 2);
         QCOMPARE(count(u"szlanev = 'Új Szállító' and tipus = 'S'"_s), 1);
     }
+
+    // A row box takes a row that is not a positive number as the first one; a sheet that is
+    // gone when its rows are read leads back to the file page, where "Vissza" is hidden.
+    void rowBoxesAndAVanishedSheet()
+    {
+        const QString sheet = m_dir.filePath(u"eltunik.xlsx"_s);
+        {
+            ImportSheet s(sheet);
+            s.row(2, {u"Valaki"_s});
+            QVERIFY(s.close());
+        }
+        ScriptedMessages msgs;
+        TPartnerImportForm w(u'U');
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* pages = child<QStackedWidget>(&w, u"Lapok"_s);
+        {
+            OpenAs open(sheet);
+            QTest::keyClick(child<QPushButton>(&w, u"TallozasBtn"_s), Qt::Key_Space);
+        }
+        auto* first = child<QLineEdit>(&w, u"EditInduloSor"_s);
+        first->setFocus();
+        retype(first, u"0"_s);
+        QTest::keyClick(first, Qt::Key_Tab);
+        QCOMPARE(first->text(), u"1"_s);
+        next(&w);
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(child<QToolButton>(&w, u"VisszaBtn"_s)->isVisible());
+        child<QComboBox>(&w, u"OszlopSzlaNev"_s)->setCurrentText(u"A"_s);
+        QVERIFY(QFile::remove(sheet));
+        next(&w);
+        QCOMPARE(pages->currentIndex(), 0);
+        QCOMPARE(msgs.texts().size(), 1);
+        QVERIFY(!child<QToolButton>(&w, u"VisszaBtn"_s)->isVisible());
+        QCOMPARE(count(u"szlanev = 'Valaki'"_s), 0);
+    }
 };
 
 QTEST_MAIN(TestPartnerImport)

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void secrets();
     void userWhoMayWriteTheSystemFileWritesThere();
     void userWhoCannotWriteEtcKeepsMachineValuesOfTheirOwn();
+    void machineFilesAreTheirOwnersOnly();
+    void sharedWithTheWorkstationsGroup();
     void programFolder_data();
     void programFolder();
 };
@@ -75,7 +78,7 @@ private:
 
 // Runs the checks as a user other than root: in a child that gives up root when the tests
 // run as root. An empty text means every check held.
-QString asUnprivilegedUser(const QString& home, const std::function<QString()>& checks)
+QString asUnprivilegedUser(const QString& home, const std::function<QString()>& checks, gid_t group = 65534)
 {
     if (geteuid() != 0) {
         return checks();
@@ -89,7 +92,7 @@ QString asUnprivilegedUser(const QString& home, const std::function<QString()>& 
         ::close(pipeFds[0]);
         QString failure;
         if (::chown(QFile::encodeName(home).constData(), 65534, 65534) != 0 || ::setgroups(0, nullptr) != 0
-            || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            || ::setgid(group) != 0 || ::setuid(65534) != 0) {
             failure = QStringLiteral("cannot become nobody");
         } else {
             failure = checks();
@@ -240,6 +243,78 @@ void TestSettings::userWhoCannotWriteEtcKeepsMachineValuesOfTheirOwn()
     QVERIFY(!system.contains(QStringLiteral("SQLPASS")));
     QFile::setPermissions(etc, readOnly | QFileDevice::WriteOwner); // lets the folder go
     QFile::setPermissions(etc + QStringLiteral("/KALVORINTA"), readOnly | QFileDevice::WriteOwner);
+}
+
+void TestSettings::machineFilesAreTheirOwnersOnly()
+{
+    TempSettings temp;
+    const auto ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+    // A machine file that QSettings would make readable by all (0644) is its owner's.
+    QVERIFY(Settings::write(false, QString(), QStringLiteral("Adatforrás"), QStringLiteral("SZERVER\\5432")));
+    QCOMPARE(QFile::permissions(temp.machineIni()), ownerOnly);
+    const QString stored = platform::protectSecret(QStringLiteral("jelszó"), Settings::folderOf(false));
+    QVERIFY(Settings::write(false, QString(), QStringLiteral("SQLPASS"), stored));
+    QCOMPARE(QFile::permissions(Settings::folderOf(false) + QStringLiteral("/Stelvarodnik.key")), ownerOnly);
+    // Widened by hand, narrowed again at the next write.
+    QFile::setPermissions(temp.machineIni(), ownerOnly | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    QVERIFY(Settings::remove(false, QString(), QStringLiteral("OLDSQLPASS")));
+    QCOMPARE(QFile::permissions(temp.machineIni()), ownerOnly);
+    QCOMPARE(Settings::sourceOf(false, QString(), QStringLiteral("SQLPASS")), temp.machineIni());
+    QCOMPARE(Settings::sourceOf(false, QString(), QStringLiteral("nincs")), QString());
+}
+
+void TestSettings::sharedWithTheWorkstationsGroup()
+{
+    if (geteuid() != 0) {
+        QSKIP("giving the settings to a group takes root");
+    }
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    UnsetMachineIni unset(dir.path());
+    QString why;
+    QVERIFY(!Settings::shareWithGroup(QStringLiteral("nincs-ilyen-csoport"), &why));
+    QVERIFY(why.contains(QStringLiteral("nincs-ilyen-csoport")));
+    // The administrator gives the settings to the group "nogroup" and stores the password.
+    QVERIFY2(Settings::shareWithGroup(QStringLiteral("nogroup"), &why), qPrintable(why));
+    const QString etcFolder = QFileInfo(Settings::systemMachineIniPath()).absolutePath();
+    const QString stored = platform::protectSecret(QStringLiteral("Közös jelszó"), etcFolder);
+    QVERIFY(Settings::write(false, QString(), QStringLiteral("SQLPASS"), stored));
+    QVERIFY(Settings::write(false, QString(), QStringLiteral("Adatforrás"), QStringLiteral("SZERVER\\5432")));
+    struct stat st
+    {};
+    for (const QString& f : {Settings::systemMachineIniPath(), etcFolder + QStringLiteral("/Stelvarodnik.key")}) {
+        QCOMPARE(::stat(QFile::encodeName(f).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(st.st_gid, gid_t(65534));
+    }
+    QCOMPARE(::stat(QFile::encodeName(etcFolder).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(02750));
+
+    // A user of the group reads the password with the key beside the administrator's file.
+    QString failure = asUnprivilegedUser(home, [&]() -> QString {
+        CHECK(Settings::unreadableSystemFile().isEmpty());
+        CHECK(Settings::sourceOf(false, QString(), QStringLiteral("SQLPASS")) == Settings::systemMachineIniPath());
+        CHECK(
+            platform::unprotectSecret(Settings::read(false, QString(), QStringLiteral("SQLPASS"), QString()), etcFolder)
+            == QStringLiteral("Közös jelszó"));
+        return {};
+    });
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    // Anyone else reads nothing of it, and is told.
+    failure = asUnprivilegedUser(
+        home,
+        [&]() -> QString {
+            CHECK(Settings::unreadableSystemFile() == Settings::systemMachineIniPath());
+            CHECK(Settings::read(false, QString(), QStringLiteral("Adatforrás"), QStringLiteral("-")) == u"-");
+            return {};
+        },
+        65533);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 void TestSettings::programFolder_data()

@@ -6,6 +6,8 @@
 #include "secrets/secrets.h"
 #include "settings/settings.h"
 
+#include <QFileInfo>
+
 namespace common {
 
 QString RegBeallitasOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue)
@@ -23,8 +25,25 @@ QString RegTitokOlvas(bool perUser, const QString& section, const QString& value
     if (!platform::Settings::contains(perUser, section, valueName)) {
         return defaultValue;
     }
+    // The key lives beside the file that holds the value, which for a user reading the
+    // administrator's machine file is not the user's own folder.
+    const QString source = platform::Settings::sourceOf(perUser, section, valueName);
     return platform::unprotectSecret(platform::Settings::read(perUser, section, valueName, QString()),
-                                     platform::Settings::folderOf(perUser));
+                                     QFileInfo(source).absolutePath());
+}
+
+bool RegTitokVedelem(bool perUser, const QString& section, const QString& valueName)
+{
+    const QString stored = platform::Settings::read(perUser, section, valueName, QString());
+    if (stored.isEmpty() || platform::isProtectedSecret(stored)) {
+        return true;
+    }
+    const QString source = platform::Settings::sourceOf(perUser, section, valueName);
+    const QString target = perUser ? platform::Settings::userIniPath() : platform::Settings::machineIniPath();
+    if (QFileInfo(source).absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        return false;
+    }
+    return RegTitokIr(perUser, section, valueName, stored);
 }
 
 bool RegTitokIr(bool perUser, const QString& section, const QString& valueName, const QString& value)

@@ -23,8 +23,14 @@ bool CegBeallitasIr(const QSqlDatabase& company, const QString& key, const QStri
 // message for the key that failed, none.
 bool CegBeallitasokIr(const QSqlDatabase& company, const QList<std::pair<QString, QString>>& values);
 
-// A secret of the machine-wide or per-user store, kept there in protected form.
+// A secret of the machine-wide or per-user store, kept there in protected form. A value an
+// older installation stored in clear reads as it stands.
 QString RegTitokOlvas(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue);
 bool RegTitokIr(bool perUser, const QString& section, const QString& valueName, const QString& value);
+// A secret found in clear in the file that takes this store's writes is stored protected
+// in its place at once. One held by a file the program may not write (the administrator's
+// under /etc, seen by a user) is left to the administrator. True when nothing is left in
+// clear where the program can mend it.
+bool RegTitokVedelem(bool perUser, const QString& section, const QString& valueName);
 
 } // namespace common

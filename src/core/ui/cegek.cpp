@@ -148,20 +148,10 @@ void TCegekForm::TorlesAct()
     GenerateQuery(0);
 }
 
-bool TCegekForm::onServerMachine(const QString& function)
-{
-    const QString refusal = core::serverMachineRefusal(session().GepNev, session().SzerverGep, function);
-    if (!refusal.isEmpty()) {
-        platform::messages().warning(refusal);
-    }
-    return refusal.isEmpty();
-}
-
+// pg_dump and pg_restore reach the server over the program's own connection and the file
+// lies where the user picks it, so both work from every workstation.
 void TCegekForm::MentAct()
 {
-    if (!onServerMachine(QStringLiteral("Mentés"))) {
-        return;
-    }
     if (CegekQ->rowCount() == 1) {
         launchers::run(launchers::RendszerMentes, this);
         return;
@@ -171,8 +161,5 @@ void TCegekForm::MentAct()
 
 void TCegekForm::VisszatoltesAct()
 {
-    if (!onServerMachine(QStringLiteral("Visszatöltés"))) {
-        return;
-    }
     ToltMenu->popup(QCursor::pos());
 }

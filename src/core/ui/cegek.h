@@ -37,7 +37,6 @@ protected:
     void FormShow() override;
 
 private:
-    bool onServerMachine(const QString& function);
     void GenerateQuery(int positionId);
 
     std::unique_ptr<Ui::TCegekForm> m_ui;

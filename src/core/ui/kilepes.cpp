@@ -38,7 +38,6 @@ bool FormCloseQuery(TMainForm* main)
             return false;
         }
         break;
-    case core::MentesEmlekezteto::Kind::SzerverenMentsen:
     case core::MentesEmlekezteto::Kind::Rendszergazda:
         msg.warning(e.text);
         break;

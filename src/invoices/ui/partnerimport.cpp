@@ -1,44 +1,17 @@
 #include "partnerimport.h"
 
-#include "common/settings.h"
-#include "common/text.h"
 #include "messages/messages.h"
 #include "statuswindow.h"
 #include "ui_partnerimport.h"
-#include "widgets/desktop.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-const QString szakasz = u"Partnerimport"_s;
-
-QString reg(const QString& key, const QString& def)
-{
-    return common::RegBeallitasOlvas(true, szakasz, key, def);
-}
-
-void setReg(const QString& key, const QString& value)
-{
-    common::RegBeallitasIr(true, szakasz, key, value);
-}
-
-int column(const QComboBox* c)
-{
-    return spreadsheet::columnIndex(c->currentText());
-}
-
-} // namespace
-
 TPartnerImportForm::TPartnerImportForm(QChar beemelesMod, QWidget* parent)
-    : BaseDialog(u"PartnerImportForm"_s, Kind::Resizable, parent)
+    : ImportWizard(u"PartnerImportForm"_s, u"Partnerimport"_s, parent)
     , BeemelesMod(beemelesMod)
     , m_ui(std::make_unique<Ui::TPartnerImportForm>())
 {
@@ -51,51 +24,18 @@ TPartnerImportForm::TPartnerImportForm(QChar beemelesMod, QWidget* parent)
                                     : u"(Kizárólag csak azokat az adatokat adja meg, melyeket frissíteni kíván!) "_s);
     m_ui->AzoLabel->setVisible(!uj);
     m_ui->OszlopAzo->setVisible(!uj);
-    QStringList letters{QString()};
-    // "A" .. "IV", the 256 columns of an .xls sheet.
-    for (QString letter = u"A"_s; letters.size() <= 256; letter = common::KovetkezoOszlopBetu(letter)) {
-        letters.append(letter);
-    }
-    for (QComboBox* c : findChildren<QComboBox*>()) {
-        c->addItems(letters);
-    }
-    static const QRegularExpression digits(u"[0-9]{0,5}"_s);
-    for (QLineEdit* e : {m_ui->EditInduloSor, m_ui->EditZaroSor}) {
-        e->setValidator(new QRegularExpressionValidator(digits, e));
-    }
-    addPanelButton(m_ui->ActVissza);
-    addPanelButton(m_ui->ActTovabb);
-    addPanelStretch();
-    addPanelButton(m_ui->ActMegse);
-    connect(m_ui->ActTovabb, &QAction::triggered, this, &TPartnerImportForm::TovabbClick);
-    connect(m_ui->ActVissza, &QAction::triggered, this, &TPartnerImportForm::VisszaClick);
-    connect(m_ui->ActMegse, &QAction::triggered, this, &QDialog::reject);
-    connect(m_ui->TallozasBtn, &QPushButton::clicked, this, [this] {
-        const QString path = platform::desktop().openFileName(
-            this, u"Fájlnév megadása"_s, QFileInfo(m_ui->FilenevKiir->text()).path(), u"Excel fájlok (*.xls *.xlsx)"_s);
-        if (!path.isEmpty()) {
-            m_ui->FilenevKiir->setText(path);
-        }
-    });
+    m_ui->OszlopAzo->addItems(columnLetters());
+    setupPages(pagesOf(*m_ui), m_ui->OszlopSzlaNev);
 }
 
 TPartnerImportForm::~TPartnerImportForm() = default;
 
 void TPartnerImportForm::FormShow()
 {
-    m_ui->FilenevKiir->setText(reg(u"XLSutvonal-file"_s, QString()));
-    m_ui->EditInduloSor->setText(reg(u"Indulosor"_s, u"2"_s));
-    m_ui->EditZaroSor->setText(reg(u"Zarosor"_s, u"2"_s));
     if (BeemelesMod == u'M') {
         m_ui->OszlopAzo->setCurrentText(reg(u"OszlopAzo"_s, u"A"_s));
     }
-    for (QComboBox* c : m_ui->Lap2->findChildren<QComboBox*>()) {
-        const QString stored = reg(c->objectName(), QString());
-        c->setCurrentIndex(std::max(0, c->findText(stored)));
-    }
-    m_ui->Lapok->setCurrentIndex(0);
-    m_ui->ActVissza->setVisible(false);
-    m_ui->TallozasBtn->setFocus();
+    restorePages();
 }
 
 invoices::PartnerBeemelesMod TPartnerImportForm::mod() const
@@ -121,27 +61,15 @@ invoices::PartnerImportOszlopok TPartnerImportForm::oszlopok() const
     return o;
 }
 
-bool TPartnerImportForm::readSheet()
+void TPartnerImportForm::readSheet()
 {
-    const QString path = m_ui->FilenevKiir->text();
-    const int first = invoices::SorSzam(m_ui->EditInduloSor->text());
-    const int last = invoices::SorSzam(m_ui->EditZaroSor->text());
-    const auto opened = spreadsheet::openWorkbook(path, {first, last});
-    if (!opened.workbook) {
-        platform::messages().warning(spreadsheet::openFailureText(opened.failure, path));
-        return false;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = dbWork([&] {
-        m_beolvasas = invoices::PartnerTablazatBeolvasasa(
-            database(Database::Company), *opened.workbook, mod(), first, last, oszlopok(), [this](int i, int n) {
-                m_ui->HaladasLabel->setText(u"Sorok beolvasása folyamatban (%1/%2)"_s.arg(i).arg(n));
-            });
-    });
-    QApplication::restoreOverrideCursor();
-    m_ui->HaladasLabel->setText(u"Sorok beolvasása kész (%1 db)"_s.arg(m_beolvasas.sorok.size()));
-    m_ui->EllenorNaplo->setPlainText(m_beolvasas.naplo.join(u'\n'));
-    return ok;
+    ImportWizard::readSheet(
+        [this](const spreadsheet::Workbook& workbook, int first, int last, const invoices::SorHaladas& progress) {
+            m_beolvasas = {};
+            m_beolvasas = invoices::PartnerTablazatBeolvasasa(
+                database(Database::Company), workbook, mod(), first, last, oszlopok(), progress);
+            return SheetRead{m_beolvasas.sorok.size(), m_beolvasas.naplo};
+        });
 }
 
 void TPartnerImportForm::showPreview()
@@ -184,52 +112,27 @@ void TPartnerImportForm::showPreview()
                                                              : u"%1 sor megtekintése:"_s.arg(m_beolvasas.sorok.size()));
 }
 
-void TPartnerImportForm::TovabbClick()
+bool TPartnerImportForm::filePageAccepted()
 {
-    if (QApplication::overrideCursor()) {
-        return;
+    if (BeemelesMod != u'M') {
+        return true;
     }
+    if (!columnsGiven({m_ui->OszlopAzo})) {
+        return false;
+    }
+    setReg(u"OszlopAzo"_s, m_ui->OszlopAzo->currentText());
+    return true;
+}
+
+void TPartnerImportForm::nextPage(int page)
+{
     auto& msg = platform::messages();
-    const int page = m_ui->Lapok->currentIndex();
-    if (page == 0) {
-        const QString path = m_ui->FilenevKiir->text();
-        const QString failure = invoices::ImportFajlEllenorzes(path);
-        if (!failure.isEmpty()) {
-            msg.warning(failure);
-            m_ui->TallozasBtn->setFocus();
+    if (page == 1) {
+        if (BeemelesMod == u'U' && !columnsGiven({m_ui->OszlopSzlaNev})) {
             return;
         }
-        if (BeemelesMod == u'M' && column(m_ui->OszlopAzo) == 0) {
-            msg.warning(u"Kérem, adja meg az oszlop betűjelét!"_s);
-            m_ui->OszlopAzo->setFocus();
-            return;
-        }
-        setReg(u"XLSutvonal-file"_s, path);
-        setReg(u"Indulosor"_s, QString::number(invoices::SorSzam(m_ui->EditInduloSor->text())));
-        setReg(u"Zarosor"_s, QString::number(invoices::SorSzam(m_ui->EditZaroSor->text())));
-        if (BeemelesMod == u'M') {
-            setReg(u"OszlopAzo"_s, m_ui->OszlopAzo->currentText());
-        }
-        m_ui->Lapok->setCurrentIndex(1);
-        m_ui->ActVissza->setVisible(true);
-        m_ui->OszlopSzlaNev->setFocus();
-    } else if (page == 1) {
-        if (BeemelesMod == u'U' && column(m_ui->OszlopSzlaNev) == 0) {
-            msg.warning(u"Kérem, adja meg az oszlop betűjelét!"_s);
-            m_ui->OszlopSzlaNev->setFocus();
-            return;
-        }
-        for (QComboBox* c : m_ui->Lap2->findChildren<QComboBox*>()) {
-            setReg(c->objectName(), c->currentText());
-        }
-        m_ui->Lapok->setCurrentIndex(2);
-        if (!readSheet()) {
-            m_ui->Lapok->setCurrentIndex(0);
-            return;
-        }
-        if (m_beolvasas.naplo.isEmpty()) {
-            TovabbClick();
-        }
+        storeColumns(m_ui->Lap2->findChildren<QComboBox*>());
+        readSheet();
     } else if (page == 2) {
         if (!m_beolvasas.naplo.isEmpty()
             && !msg.yesNo(u"Kérdés"_s,
@@ -237,8 +140,7 @@ void TPartnerImportForm::TovabbClick()
             return;
         }
         showPreview();
-        m_ui->Lapok->setCurrentIndex(3);
-        showMaximized(); // the preview has the whole screen
+        showPage(3);
     } else {
         if (m_beolvasas.sorok.isEmpty()) {
             msg.warning(u"A táblázat egyetlen beemelhető sort sem tartalmaz!"_s);
@@ -251,6 +153,7 @@ void TPartnerImportForm::TovabbClick()
         }
         std::optional<QString> failure;
         {
+            Busy b(*this);
             StatusWindow::Shown progress;
             failure = invoices::PartnerImportalasVeglegesitese(
                 database(Database::Company), mod(), m_beolvasas.sorok, oszlopok(), [&](int i, int n) {
@@ -263,20 +166,5 @@ void TPartnerImportForm::TovabbClick()
         }
         msg.information(u"Az adatok beemelése befejeződött!"_s);
         accept();
-    }
-}
-
-void TPartnerImportForm::VisszaClick()
-{
-    if (QApplication::overrideCursor()) {
-        return;
-    }
-    const int page = m_ui->Lapok->currentIndex();
-    if (page == 3) {
-        showNormal();
-    }
-    if (page > 0) {
-        m_ui->Lapok->setCurrentIndex(page - 1);
-        m_ui->ActVissza->setVisible(page - 1 > 0);
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "basedialog.h"
 #include "importpartner.h"
+#include "importwizard.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class TPartnerImportForm;
 }
 
 // The four-page wizard of the partner import, thin over the headless reading and commit.
-class TPartnerImportForm : public BaseDialog
+class TPartnerImportForm : public ImportWizard
 {
     Q_OBJECT
 public:
@@ -20,16 +20,15 @@ public:
 
     const QChar BeemelesMod;
 
-    void TovabbClick();
-    void VisszaClick();
-
 protected:
     void FormShow() override;
+    bool filePageAccepted() override;
+    void nextPage(int page) override;
 
 private:
     invoices::PartnerBeemelesMod mod() const;
     invoices::PartnerImportOszlopok oszlopok() const;
-    bool readSheet();
+    void readSheet();
     void showPreview();
 
     std::unique_ptr<Ui::TPartnerImportForm> m_ui;

@@ -1,7 +1,6 @@
 #include "szamlaxlsimport.h"
 
 #include "common/settings.h"
-#include "common/text.h"
 #include "jogcimek.h"
 #include "launchers.h"
 #include "messages/messages.h"
@@ -10,84 +9,30 @@
 #include "statuswindow.h"
 #include "szamlaimportelonezet.h"
 #include "ui_szamlaxlsimport.h"
-#include "widgets/desktop.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString szakasz = u"KSzamlaImport"_s;
 const QString nincsSor = u"A táblázat egyetlen beemelhető sort sem tartalmaz!"_s;
-
-QString reg(const QString& key, const QString& def)
-{
-    return common::RegBeallitasOlvas(true, szakasz, key, def);
-}
-
-void setReg(const QString& key, const QString& value)
-{
-    common::RegBeallitasIr(true, szakasz, key, value);
-}
-
-int column(const QComboBox* c)
-{
-    return spreadsheet::columnIndex(c->currentText());
-}
-
-// The hourglass, during which the buttons and closing are ignored.
-class Busy
-{
-public:
-    explicit Busy(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Busy()
-    {
-        QApplication::restoreOverrideCursor();
-        m_flag = false;
-    }
-    Busy(const Busy&) = delete;
-    Busy& operator=(const Busy&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
 TSzamlaImportForm::TSzamlaImportForm(QWidget* parent)
-    : BaseDialog(u"SzamlaImportForm"_s, Kind::Resizable, parent)
+    : ImportWizard(u"SzamlaImportForm"_s, u"KSzamlaImport"_s, parent)
     , m_ui(std::make_unique<Ui::TSzamlaImportForm>())
 {
     m_ui->setupUi(body());
     setWindowTitle(u"Kimenő számlák beemelése Excel-ből"_s);
     setHelpTopic(u"szamlaimport.htm"_s);
     setMinimumSize(qRound(555 * logicalDpiX() / 96.0), 623);
-    QStringList letters{QString()};
-    // "A" .. "IV", the 256 columns of an .xls sheet.
-    for (QString letter = u"A"_s; letters.size() <= 256; letter = common::KovetkezoOszlopBetu(letter)) {
-        letters.append(letter);
-    }
-    for (QComboBox* c : m_ui->Lap2->findChildren<QComboBox*>()) {
-        c->addItems(letters);
-    }
-    static const QRegularExpression digits(u"[0-9]{0,5}"_s);
-    for (QLineEdit* e : {m_ui->EditInduloSor, m_ui->EditZaroSor}) {
-        e->setValidator(new QRegularExpressionValidator(digits, e));
-        connect(e, &QLineEdit::editingFinished, e, [e] { e->setText(QString::number(invoices::SorSzam(e->text()))); });
-    }
+    setupPages(pagesOf(*m_ui), m_ui->OszlopBizonylatszam);
     m_ui->KulcsRacs->setColumnCount(2);
     m_ui->KulcsRacs->setHorizontalHeaderLabels({u"ÁFA kulcs"_s, u"Jogcím"_s});
     m_ui->KulcsRacs->horizontalHeader()->setStretchLastSection(true);
@@ -101,50 +46,18 @@ TSzamlaImportForm::TSzamlaImportForm(QWidget* parent)
             m_ui->OszlopPenzforgalmiAfas->setCurrentIndex(0);
         }
     });
-
-    addPanelButton(m_ui->ActVissza);
-    addPanelButton(m_ui->ActTovabb);
-    addPanelStretch();
-    addPanelButton(m_ui->ActMegse);
-    connect(m_ui->ActTovabb, &QAction::triggered, this, &TSzamlaImportForm::TovabbClick);
-    connect(m_ui->ActVissza, &QAction::triggered, this, &TSzamlaImportForm::VisszaClick);
-    connect(m_ui->ActMegse, &QAction::triggered, this, &QDialog::reject);
-    connect(m_ui->TallozasBtn, &QPushButton::clicked, this, [this] {
-        const QString path = platform::desktop().openFileName(
-            this, u"Fájlnév megadása"_s, QFileInfo(m_ui->FilenevKiir->text()).path(), u"Excel fájlok (*.xls *.xlsx)"_s);
-        if (!path.isEmpty()) {
-            m_ui->FilenevKiir->setText(path);
-        }
-    });
 }
 
 TSzamlaImportForm::~TSzamlaImportForm() = default;
 
 void TSzamlaImportForm::FormShow()
 {
-    m_ui->FilenevKiir->setText(reg(u"XLSutvonal-file"_s, QString()));
-    m_ui->EditInduloSor->setText(reg(u"Indulosor"_s, u"2"_s));
-    m_ui->EditZaroSor->setText(reg(u"Zarosor"_s, u"2"_s));
-    for (QComboBox* c : m_ui->Lap2->findChildren<QComboBox*>()) {
-        const QString stored = reg(c->objectName(), QString());
-        c->setCurrentIndex(stored.isEmpty() ? 0 : std::max(0, c->findText(stored)));
-    }
+    restorePages();
     m_ui->CBPenzforgalmiAfas->setChecked(reg(u"CBPenzforgalmiAfas"_s, u"0"_s) == u"1"_s);
     m_ui->OszlopPenzforgalmiAfas->setEnabled(!m_ui->CBPenzforgalmiAfas->isChecked());
     if (m_ui->CBPenzforgalmiAfas->isChecked()) {
         m_ui->OszlopPenzforgalmiAfas->setCurrentIndex(0);
     }
-    m_ui->Lapok->setCurrentIndex(0);
-    m_ui->ActVissza->setVisible(false);
-    m_ui->TallozasBtn->setFocus();
-}
-
-void TSzamlaImportForm::done(int result)
-{
-    if (busy()) {
-        return;
-    }
-    BaseDialog::done(result);
 }
 
 bool TSzamlaImportForm::eventFilter(QObject* watched, QEvent* event)
@@ -187,33 +100,15 @@ invoices::SzamlaImportOszlopok TSzamlaImportForm::oszlopok() const
     return o;
 }
 
-bool TSzamlaImportForm::readSheet()
+void TSzamlaImportForm::readSheet()
 {
-    const QString path = m_ui->FilenevKiir->text();
-    const int first = invoices::SorSzam(m_ui->EditInduloSor->text());
-    const int last = invoices::SorSzam(m_ui->EditZaroSor->text());
-    const auto opened = spreadsheet::openWorkbook(path, {first, last});
-    if (!opened.workbook) {
-        platform::messages().warning(spreadsheet::openFailureText(opened.failure, path));
-        return false;
-    }
-    m_ui->EllenorNaplo->clear();
-    bool ok = false;
-    {
-        Busy b(m_busy);
-        ok = dbWork([&] {
-            m_beolvasas = invoices::TablazatBeolvasasa(
-                database(Database::Company), *opened.workbook, first, last, oszlopok(), [this](int i, int n) {
-                    m_ui->HaladasLabel->setText(u"Sorok beolvasása folyamatban (%1/%2)"_s.arg(i).arg(n));
-                });
+    ImportWizard::readSheet(
+        [this](const spreadsheet::Workbook& workbook, int first, int last, const invoices::SorHaladas& progress) {
+            m_beolvasas = {};
+            m_beolvasas =
+                invoices::TablazatBeolvasasa(database(Database::Company), workbook, first, last, oszlopok(), progress);
+            return SheetRead{m_beolvasas.sorok.size(), m_beolvasas.naplo};
         });
-    }
-    if (!ok) {
-        m_beolvasas = {};
-    }
-    m_ui->HaladasLabel->setText(u"Sorok beolvasása kész (%1 db)"_s.arg(m_beolvasas.sorok.size()));
-    m_ui->EllenorNaplo->setPlainText(m_beolvasas.naplo.join(u'\n'));
-    return ok;
 }
 
 void TSzamlaImportForm::showRates()
@@ -271,52 +166,19 @@ void TSzamlaImportForm::JogcimValasztas(int row)
     m_ui->KulcsRacs->setFocus();
 }
 
-void TSzamlaImportForm::TovabbClick()
+void TSzamlaImportForm::nextPage(int page)
 {
-    if (busy()) {
-        return;
-    }
     auto& msg = platform::messages();
-    const int page = m_ui->Lapok->currentIndex();
-    if (page == 0) {
-        const QString path = m_ui->FilenevKiir->text();
-        const QString failure = invoices::ImportFajlEllenorzes(path);
-        if (!failure.isEmpty()) {
-            msg.warning(failure);
-            m_ui->TallozasBtn->setFocus();
+    if (page == 1) {
+        if (!columnsGiven(kotelezoOszlopok())) {
             return;
         }
-        setReg(u"XLSutvonal-file"_s, path);
-        setReg(u"Indulosor"_s, QString::number(invoices::SorSzam(m_ui->EditInduloSor->text())));
-        setReg(u"Zarosor"_s, QString::number(invoices::SorSzam(m_ui->EditZaroSor->text())));
-        m_ui->Lapok->setCurrentIndex(1);
-        m_ui->ActVissza->setVisible(true);
-        m_ui->OszlopBizonylatszam->setFocus();
-    } else if (page == 1) {
-        for (QComboBox* c : kotelezoOszlopok()) {
-            if (column(c) == 0) {
-                msg.warning(u"Kérem, adja meg az oszlop betűjelét!"_s);
-                c->setFocus();
-                return;
-            }
-        }
-        for (QComboBox* c : kotelezoOszlopok()) {
-            setReg(c->objectName(), c->currentText());
-        }
+        storeColumns(kotelezoOszlopok());
         if (!m_ui->CBPenzforgalmiAfas->isChecked()) {
-            setReg(m_ui->OszlopPenzforgalmiAfas->objectName(), m_ui->OszlopPenzforgalmiAfas->currentText());
+            storeColumns({m_ui->OszlopPenzforgalmiAfas});
         }
         setReg(u"CBPenzforgalmiAfas"_s, m_ui->CBPenzforgalmiAfas->isChecked() ? u"1"_s : u"0"_s);
-        m_ui->Lapok->setCurrentIndex(2);
-        if (!readSheet()) {
-            m_ui->Lapok->setCurrentIndex(0);
-            m_ui->ActVissza->setVisible(false);
-            m_ui->TallozasBtn->setFocus();
-            return;
-        }
-        if (m_beolvasas.naplo.isEmpty()) {
-            TovabbClick();
-        }
+        readSheet();
     } else if (page == 2) {
         if (m_beolvasas.sorok.isEmpty()) {
             msg.warning(nincsSor);
@@ -333,14 +195,14 @@ void TSzamlaImportForm::TovabbClick()
             return;
         }
         showRates();
-        m_ui->Lapok->setCurrentIndex(3);
+        showPage(3);
         m_ui->KulcsRacs->setCurrentCell(0, 1);
         m_ui->KulcsRacs->setFocus();
     } else if (page == 3) {
         std::optional<QString> failure;
         const QSqlDatabase db = database(Database::Company);
         {
-            Busy b(m_busy);
+            Busy b(*this);
             failure = invoices::AfaszazalekEllenorzesOk(db, m_bontas, m_beolvasas.sorok);
         }
         if (failure) {
@@ -355,8 +217,7 @@ void TSzamlaImportForm::TovabbClick()
             common::CegBeallitasIr(
                 db, invoices::SzamlaImportJogcimBeallitas(k.afaszazalek), QString::number(k.jogcimkod));
         }
-        m_ui->Lapok->setCurrentIndex(4);
-        showMaximized();
+        showPage(4);
         m_ui->Elonezet->setFocus();
     } else {
         ImportalasVeglegesitese();
@@ -380,7 +241,7 @@ void TSzamlaImportForm::ImportalasVeglegesitese()
     QList<invoices::ImportSzamla> sorok = m_beolvasas.sorok;
     invoices::SzamlaImportEredmeny eredmeny;
     {
-        Busy b(m_busy);
+        Busy b(*this);
         m_ui->Elonezet->setEnabled(false);
         StatusWindow::Shown progress;
         eredmeny = invoices::ImportalasVeglegesitese(
@@ -399,21 +260,6 @@ void TSzamlaImportForm::ImportalasVeglegesitese()
     m_ui->SzamlaloLabel->setText(u"A számlák beemelése befejeződött!"_s);
     msg.information(invoices::SzamlaImportZaroUzenet(eredmeny));
     accept();
-}
-
-void TSzamlaImportForm::VisszaClick()
-{
-    if (busy()) {
-        return;
-    }
-    const int page = m_ui->Lapok->currentIndex();
-    if (page == 4) {
-        showNormal();
-    }
-    if (page > 0) {
-        m_ui->Lapok->setCurrentIndex(page - 1);
-        m_ui->ActVissza->setVisible(page - 1 > 0);
-    }
 }
 
 void registerSzamlaImport()

@@ -1,5 +1,7 @@
 #include "db.h"
 
+#include "transport.h"
+
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -34,7 +36,7 @@ QString errorText(const QSqlError& e)
 
 namespace {
 
-QString connectOptions(const ConnectionParams& p)
+QString connectOptions(const ConnectionParams& p, const Transport& t)
 {
     QStringList o;
     o << QStringLiteral("connect_timeout=%1").arg(p.connectTimeoutSeconds);
@@ -42,6 +44,10 @@ QString connectOptions(const ConnectionParams& p)
         QString app = p.applicationName;
         app.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")));
         o << QStringLiteral("application_name=") + app;
+    }
+    const QString transport = transportOptions(t);
+    if (!transport.isEmpty()) {
+        o << transport;
     }
     return o.join(u';');
 }
@@ -55,9 +61,7 @@ void sessionSettings(const QSqlDatabase& d)
     q.exec(QStringLiteral("set client_min_messages = warning"));
 }
 
-} // namespace
-
-bool openConnection(const QString& name, const ConnectionParams& params, QSqlError* err)
+bool openWith(const QString& name, const ConnectionParams& params, const Transport& t, QSqlError* err)
 {
     QSqlDatabase d = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                   : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -67,7 +71,7 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
     d.setUserName(params.user);
     d.setPassword(params.password);
     d.setDatabaseName(params.database);
-    d.setConnectOptions(connectOptions(params));
+    d.setConnectOptions(connectOptions(params, t));
     const bool ok = d.open();
     if (!ok && err) {
         *err = d.lastError();
@@ -78,6 +82,35 @@ bool openConnection(const QString& name, const ConnectionParams& params, QSqlErr
     return ok;
 }
 
+} // namespace
+
+bool openConnection(const QString& name, const ConnectionParams& params, QSqlError* err)
+{
+    QSqlError own;
+    QSqlError& e = err ? *err : own;
+    const QList<Transport> first = detail::transportsFor(params, &e);
+    if (first.isEmpty()) {
+        closeConnection(name);
+        return false;
+    }
+    if (openWith(name, params, first.first(), &e)) {
+        return true;
+    }
+    // Without a root certificate a server without TLS may still be right for a SCRAM
+    // login: its first answer on a plain connection tells, before any password is sent.
+    if (isSocketFolder(params.host) || !params.rootCertificate.isEmpty()) {
+        return false;
+    }
+    const ServerGreeting g =
+        greetServer(params.host, params.port, params.user, params.database, params.connectTimeoutSeconds);
+    Transport plain;
+    if (!detail::afterGreeting(g, &plain, &e)) {
+        return false;
+    }
+    return openWith(name, params, plain, &e);
+}
+
+// The copy keeps the connect options, so it is protected on the wire as its original.
 bool openCopy(const QString& of, const QString& name, QSqlError* err)
 {
     QSqlDatabase d = QSqlDatabase::cloneDatabase(of, name);

@@ -22,6 +22,9 @@ struct ConnectionParams
     QString database;
     QString applicationName; // shows the workstation in the server's session list
     int connectTimeoutSeconds = 10;
+    // Over TCP: the root certificate (PEM file) the server's certificate must chain to;
+    // empty when none is configured (see transport.h for what then keeps the password safe).
+    QString rootCertificate;
 };
 
 // The server rejected a statement or the connection is gone.
@@ -41,7 +44,9 @@ private:
 };
 
 // Opens (or re-opens) the named connection with the given parameters; the error of a
-// failed open is returned through err. The password never appears in any message.
+// failed open is returned through err. The password never appears in any message. Over
+// TCP the password never travels in clear (transport.h); a server that would have it so is
+// refused before it is sent, and refusalOf() tells why.
 bool openConnection(const QString& name, const ConnectionParams& params, QSqlError* err = nullptr);
 // Opens a connection of its own under name with the parameters of the connection named of
 // (its own session and transactions). May be called from a worker thread.

@@ -6,7 +6,13 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -78,16 +84,60 @@ QVariant valueIn(const QString& path, const QString& key)
     return QSettings(path, QSettings::IniFormat).value(key);
 }
 
-// The value as the program sees it: the user's own machine file first, then the system one.
-QVariant lookUp(bool perUser, const QString& section, const QString& valueName)
+// The value as the program sees it: the user's own machine file first, then the system
+// one; source tells which file it came from.
+QVariant lookUp(bool perUser, const QString& section, const QString& valueName, QString* source = nullptr)
 {
     const QString key = keyOf(section, valueName);
     if (perUser) {
-        return valueIn(Settings::userIniPath(), key);
+        const QVariant v = valueIn(Settings::userIniPath(), key);
+        if (source && v.isValid()) {
+            *source = Settings::userIniPath();
+        }
+        return v;
     }
     const MachineStore store = machineStore();
     const QVariant own = valueIn(store.file, key);
-    return own.isValid() ? own : valueIn(store.below, key);
+    if (own.isValid()) {
+        if (source) {
+            *source = store.file;
+        }
+        return own;
+    }
+    const QVariant below = valueIn(store.below, key);
+    if (source && below.isValid()) {
+        *source = store.below;
+    }
+    return below;
+}
+
+// The mode the machine files of a folder get: 0640 in a folder shared with its group, else 0600.
+mode_t machineFileMode(const QString& folder, gid_t* group)
+{
+    struct stat st
+    {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) == 0 && (st.st_mode & S_ISGID) != 0) {
+        *group = st.st_gid;
+        return 0640;
+    }
+    *group = gid_t(-1);
+    return 0600;
+}
+
+void restrictFile(const QString& path, mode_t mode, gid_t group)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st
+    {};
+    if (::stat(p.constData(), &st) != 0) {
+        return;
+    }
+    if (group != gid_t(-1) && st.st_gid != group) {
+        [[maybe_unused]] const int r = ::chown(p.constData(), uid_t(-1), group);
+    }
+    if ((st.st_mode & 07777) != mode) {
+        ::chmod(p.constData(), mode);
+    }
 }
 
 } // namespace
@@ -100,6 +150,19 @@ QString Settings::machineIniPath()
 QString Settings::systemMachineIniPath()
 {
     return systemFileOverride.isEmpty() ? QStringLiteral("/etc/KALVORINTA/Stelvarodnik.ini") : systemFileOverride;
+}
+
+QString Settings::unreadableSystemFile()
+{
+    if (!qEnvironmentVariable("STELVARODNIK_MACHINE_INI").isEmpty()) {
+        return {};
+    }
+    const QString path = systemMachineIniPath();
+    // Not there at all is ENOENT; a folder given to a group the user is not in, EACCES.
+    if (::access(QFile::encodeName(path).constData(), R_OK) == 0) {
+        return {};
+    }
+    return errno == EACCES ? path : QString();
 }
 
 void Settings::setSystemMachineIniPath(const QString& path)
@@ -137,6 +200,50 @@ QString Settings::folderOf(bool perUser)
     return QFileInfo(pathOf(perUser)).absolutePath();
 }
 
+QString Settings::sourceOf(bool perUser, const QString& section, const QString& valueName)
+{
+    QString source;
+    lookUp(perUser, section, valueName, &source);
+    return source;
+}
+
+void Settings::restrictMachineFiles(const QString& iniPath)
+{
+    const QString folder = QFileInfo(iniPath).absolutePath();
+    gid_t group = gid_t(-1);
+    const mode_t mode = machineFileMode(folder, &group);
+    if (!QFileInfo::exists(iniPath)) {
+        // Made with its mode before anything is in it; the writes keep the mode of the file.
+        const int fd = ::open(QFile::encodeName(iniPath).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    restrictFile(iniPath, mode, group);
+    restrictFile(QDir(folder).filePath(QStringLiteral("Stelvarodnik.key")), mode, group);
+}
+
+bool Settings::shareWithGroup(const QString& group, QString* error)
+{
+    const QString folder = folderOf(false);
+    const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
+    if (!g) {
+        *error = QStringLiteral("nincs ilyen csoport: ") + group;
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("a mappa nem hozható létre: ") + folder;
+        return false;
+    }
+    const QByteArray f = QFile::encodeName(folder);
+    if (::chown(f.constData(), uid_t(-1), g->gr_gid) != 0 || ::chmod(f.constData(), 02750) != 0) {
+        *error = folder + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    restrictMachineFiles(pathOf(false));
+    return true;
+}
+
 QString Settings::read(bool perUser, const QString& section, const QString& valueName, const QString& defaultValue)
 {
     const QVariant v = lookUp(perUser, section, valueName);
@@ -158,9 +265,15 @@ bool Settings::write(bool perUser, const QString& section, const QString& valueN
     if (fi.exists() ? !fi.isWritable() : !QFileInfo(fi.absolutePath()).isWritable()) {
         return false;
     }
+    if (!perUser) {
+        restrictMachineFiles(path);
+    }
     QSettings s(path, QSettings::IniFormat);
     s.setValue(keyOf(section, valueName), value);
     s.sync();
+    if (!perUser) {
+        restrictMachineFiles(path);
+    }
     return s.status() == QSettings::NoError;
 }
 
@@ -176,6 +289,9 @@ bool Settings::remove(bool perUser, const QString& section, const QString& value
     QSettings s(path, QSettings::IniFormat);
     s.remove(keyOf(section, valueName));
     s.sync();
+    if (!perUser) {
+        restrictMachineFiles(path);
+    }
     return s.status() == QSettings::NoError;
 }
 

@@ -19,6 +19,9 @@ public:
     static QString userIniPath();
     static QString systemMachineIniPath();
     static QString perUserMachineIniPath();
+    // The file under /etc when it is there but this user may not read it (not in its
+    // group); empty otherwise.
+    static QString unreadableSystemFile();
     // Points the file under /etc elsewhere (tests); an empty path restores it.
     static void setSystemMachineIniPath(const QString& path);
 
@@ -35,6 +38,19 @@ public:
 
     // The folder that holds the store's file (where its secret key lives too).
     static QString folderOf(bool perUser);
+    // The file a value is read from (the user's own machine file or the one under /etc);
+    // empty when no file holds it.
+    static QString sourceOf(bool perUser, const QString& section, const QString& valueName);
+
+    // The machine-wide files hold the database password: every write leaves them, and the
+    // key beside them, readable by their owner only; in a folder shared with a group (its
+    // set-group-ID bit on) by that group too. A file that did not exist is made so before
+    // anything is written into it.
+    static void restrictMachineFiles(const QString& iniPath);
+    // Shares the folder of the machine-wide file with the group (the workstation's users):
+    // the folder becomes the group's with its set-group-ID bit, and the files in it readable
+    // by the group. False with the reason when the group is unknown or may not be given.
+    static bool shareWithGroup(const QString& group, QString* error);
 };
 
 } // namespace platform

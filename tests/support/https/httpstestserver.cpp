@@ -126,6 +126,8 @@ TestCertificates::TestCertificates()
         {"othername", "other.invalid", "DNS:other.invalid", "3650"},
         // Valid from now until a day ago: expired from the start.
         {"expired", "localhost", "DNS:localhost,IP:127.0.0.1", "-1"},
+        // The database server of the network tests, on its own loopback address.
+        {"pgserver", "127.0.0.2", "IP:127.0.0.2", "3650"},
     };
     for (const Leaf& leaf : leaves) {
         if (!ok) {
@@ -166,6 +168,21 @@ TestCertificates::TestCertificates()
                         dir,
                         &error);
     }
+    // One that no authority issued: its own issuer, for the database server's address.
+    ok = ok
+         && openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
+                        + QStringList{QStringLiteral("-keyout"),
+                                      QStringLiteral("selfsigned.key"),
+                                      QStringLiteral("-out"),
+                                      QStringLiteral("selfsigned.crt"),
+                                      QStringLiteral("-days"),
+                                      QStringLiteral("3650"),
+                                      QStringLiteral("-subj"),
+                                      QStringLiteral("/CN=127.0.0.2"),
+                                      QStringLiteral("-addext"),
+                                      QStringLiteral("subjectAltName=IP:127.0.0.2")},
+                    dir,
+                    &error);
     if (!ok) {
         m_errorText = error.isEmpty() ? QStringLiteral("the test certificates could not be made") : error;
     }

@@ -11,8 +11,9 @@
 // Local HTTPS test servers for the transfer programs and their callers; nothing leaves
 // 127.0.0.1. The certificates are made once per test process with the openssl command
 // line: a test certificate authority, a server certificate for "localhost" (and
-// 127.0.0.1), one for another name and an expired one for "localhost", all issued by
-// that authority.
+// 127.0.0.1), one for another name, an expired one for "localhost" and one for the network
+// tests' database server (127.0.0.2), all issued by that authority; and a self-signed one
+// for 127.0.0.2 that no authority issued.
 //
 // A server runs httpsserver.py with a request handler module of the test's own (a
 // Python file with handle(request); see the comment at the top of httpsserver.py).
@@ -32,7 +33,7 @@ public:
     QString errorText() const { return m_errorText; }
     QString folder() const { return m_dir.path(); }
     QString caFile() const;                      // the authority's certificate (PEM)
-    QString certFile(const QString& name) const; // "localhost", "othername", "expired"
+    QString certFile(const QString& name) const; // "localhost", "othername", "expired", "pgserver", "selfsigned"
     QString keyFile(const QString& name) const;
 
 private:
