@@ -195,7 +195,7 @@ public:
         connect(excel, &QAction::triggered, this, [this] {
             if (m_stream->complete()) {
                 core::ExportTabla t = core::ExportTablaRacsbol(m_rows, grid()->horizontalHeader());
-                t.osszesenSor = true; // the totals in a bold row
+                core::sumMoneyColumns(t); // the totals in a bold row
                 core::ExcelbeMentes(this, t, u"Partnerek településenként"_s, u"PARTNERLISTA_NYOMTATAS"_s);
             }
         });
