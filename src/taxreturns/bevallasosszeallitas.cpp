@@ -241,26 +241,25 @@ public:
             {m_verzio, m_tol, m_igUtan});
     }
 
-    // "FULLSZLA" (teljes) or "RESZSZLA": invoices of the period by the earliest date of the
-    // postings that settle them. A settlement without a date is never earlier: in the
-    // reverse-charge pass it counts on the invoice's own date, and in the VAT-date pass
-    // likewise, so that an invoice settled only by undated postings is taken in full
-    // instead of falling out of every period.
-    void szamla(bool teljes, bool fad)
+    // "FULLSZLA" and "RESZSZLA" (steps 7 and 8 in one statement, each kind's items in its
+    // own run of ids): invoices of the period by the earliest date of the postings that
+    // settle them. A settlement without a date is never earlier: in the reverse-charge pass
+    // it counts on the invoice's own date, and in the VAT-date pass likewise, so that an
+    // invoice settled only by undated postings is taken in full instead of falling out of
+    // every period.
+    void szamlak(bool fad)
     {
         const QString d = datum(fad);
-        const QString feltetel =
-            teljes ? u"(e.elso is null or e.elso::date >= s.%1::date)"_s.arg(d) : u"e.elso::date < s.%1::date"_s.arg(d);
         run(u"insert into tempabevgyujto ("_s + gyujtoOszlopok + u") select "_s + sorOszlopok(fad)
-                + u", t.afakod, s.id, t.netto, t.afa, '"_s + fajta(teljes ? u"FULLSZLA"_s : u"RESZSZLA"_s, fad)
-                + u"', s.teljesites, t.vtsz, t.mennyiseg, 0, s.%1, s.bizonylatszam, s.ugyfelid, t.jogcimkod, "
-                  "s.tipus from szamla s join szamlatetel t on t.fejid = s.id "
-                  "join jogcimekbevallas jb on jb.jogcimkod = t.jogcimkod and jb.verzio = ? "_s.arg(d)
+                + u", t.afakod, s.id, t.netto, t.afa, case when e.elso is null or e.elso::date >= s.%1::date "
+                  "then '%2' else '%3' end as fajta, s.teljesites, t.vtsz, t.mennyiseg, 0, s.%1, s.bizonylatszam, "
+                  "s.ugyfelid, t.jogcimkod, s.tipus from szamla s join szamlatetel t on t.fejid = s.id "
+                  "join jogcimekbevallas jb on jb.jogcimkod = t.jogcimkod and jb.verzio = ? "_s.arg(
+                      d, fajta(u"FULLSZLA"_s, fad), fajta(u"RESZSZLA"_s, fad))
                 + forditottKapcsolat(fad)
                 + u"left join (select k.szamlaid, min(k.%1) as elso from konyveles k where k.szamlaid > 0 "
-                  "group by k.szamlaid) e on e.szamlaid = s.id "
-                  "where s.%1 >= ? and s.%1 < ? and "_s.arg(d)
-                + (fad ? u"s.tipus = 'B' and "_s : QString()) + feltetel + u" order by s.id, t.id"_s,
+                  "group by k.szamlaid) e on e.szamlaid = s.id where s.%1 >= ? and s.%1 < ? "_s.arg(d)
+                + (fad ? u"and s.tipus = 'B' "_s : QString()) + u"order by fajta, s.id, t.id"_s,
             {m_verzio, m_tol, m_igUtan});
     }
 
@@ -342,63 +341,50 @@ void bruttositasEllenorzese(const QSqlDatabase& db)
                        + u" tételének adóalapja nem számítható ki, a bevallás nem állítható össze!"_s);
 }
 
-GyujtoTetel tetel(const QSqlQuery& q)
-{
-    GyujtoTetel t;
-    t.id = q.value(0).toInt();
-    t.abevsorid = q.value(1).toInt();
-    t.abevsoridextra = q.value(2).toInt();
-    t.afakod = q.value(3).toInt();
-    t.szamlaid = q.value(4).toInt();
-    t.konyvelesfejid = q.value(5).toInt();
-    t.bizonylatszam = q.value(6).toString();
-    t.ugyfelid = q.value(7).toInt();
-    t.jogcimkod = q.value(8).toInt();
-    t.tipus = q.value(9).toString();
-    t.afaesed = q.value(10).toDate();
-    return t;
-}
-
 // Step 14: a settlement counted in the period and its correction counted in the same
 // period cancel out and both go.
 void parokTorlese(const QSqlDatabase& db)
 {
     struct Olvasott
     {
-        GyujtoTetel t;
+        int id = 0;
+        int szamlaid = 0;
         QString kulcs;
         Money netto;
         Money afa;
     };
-    auto olvas = [&](const QString& fajta) {
+    // The item key (GyujtoTetelKulcs): the item's fields joined by "|", its date as ISO
+    // text or "0". Only the invoices that have items of both kinds can hold a pair.
+    auto olvas = [&](const QString& fajta, const QString& masik) {
         QList<Olvasott> out;
         QSqlQuery q = db::exec(db,
-                               u"select id, abevsorid, abevsoridextra, afakod, szamlaid, konyvelesfejid, "
-                               "bizonylatszam, ugyfelid, jogcimkod, tipus, afaesed::date, netto, afa "
-                               "from tempabevgyujto where korrekciokell = ? and szamlaid > 0 "
+                               u"select id, szamlaid, concat_ws('|', abevsorid, abevsoridextra, afakod, szamlaid, "
+                               "konyvelesfejid, bizonylatszam, ugyfelid, jogcimkod, tipus, "
+                               "coalesce(to_char(afaesed, 'YYYY-MM-DD'), '0')), netto, afa "
+                               "from tempabevgyujto where korrekciokell = ? and szamlaid > 0 and szamlaid in "
+                               "(select szamlaid from tempabevgyujto where korrekciokell = ?) "
                                "order by szamlaid, konyvelesfejid, jogcimkod, id"_s,
-                               {fajta});
+                               {fajta, masik});
         while (q.next()) {
-            Olvasott o;
-            o.t = tetel(q);
-            o.kulcs = GyujtoTetelKulcs(o.t);
-            o.netto = Money::fromDecimalText(q.value(11).toString());
-            o.afa = Money::fromDecimalText(q.value(12).toString());
-            out.append(o);
+            out.append({q.value(0).toInt(),
+                        q.value(1).toInt(),
+                        q.value(2).toString(),
+                        Money::fromDecimalText(q.value(3).toString()),
+                        Money::fromDecimalText(q.value(4).toString())});
         }
         return out;
     };
-    const QList<Olvasott> kiegy = olvas(u"KIEGY"_s);
+    const QList<Olvasott> kiegy = olvas(u"KIEGY"_s, u"KORR"_s);
     if (kiegy.isEmpty()) {
         return;
     }
-    const QList<Olvasott> korr = olvas(u"KORR"_s);
+    const QList<Olvasott> korr = olvas(u"KORR"_s, u"KIEGY"_s);
     if (korr.isEmpty()) {
         return;
     }
     QHash<int, QList<const Olvasott*>> korrSzamlankent;
     for (const Olvasott& k : korr) {
-        korrSzamlankent[k.t.szamlaid].append(&k);
+        korrSzamlankent[k.szamlaid].append(&k);
     }
     QList<int> torlendo;
     QSet<int> mar;
@@ -409,11 +395,11 @@ void parokTorlese(const QSqlDatabase& db)
         }
     };
     for (const Olvasott& k : kiegy) {
-        for (const Olvasott* p : korrSzamlankent.value(k.t.szamlaid)) {
+        for (const Olvasott* p : korrSzamlankent.value(k.szamlaid)) {
             if (p->kulcs == k.kulcs && (k.netto + p->netto).roundedHalfEven(2).isZero()
                 && (k.afa + p->afa).roundedHalfEven(2).isZero()) {
-                felvesz(k.t.id);
-                felvesz(p->t.id);
+                felvesz(k.id);
+                felvesz(p->id);
             }
         }
     }
@@ -596,10 +582,10 @@ GyujtoUtasitasok(const QSqlDatabase& db, const QString& Verzio, const QDate& Dat
             }
             if (lepes == 6) {
                 gy.kiegy(fad);
+            } else if (lepes == 7) {
+                gy.szamlak(fad);
             } else if (lepes == 9) {
                 gy.korr(fad);
-            } else {
-                gy.szamla(lepes == 7, fad);
             }
         }
         lepesek.append(gy.utasitasok());
@@ -624,20 +610,6 @@ bool KepletFelbontas(const QString& keplet, QList<KepletTag>& tagok)
         tagok.append({tag[0], tag.mid(1).trimmed()});
     }
     return true;
-}
-
-QString GyujtoTetelKulcs(const GyujtoTetel& t)
-{
-    const QStringList parts = {QString::number(t.abevsorid),
-                               QString::number(t.abevsoridextra),
-                               QString::number(t.afakod),
-                               QString::number(t.szamlaid),
-                               QString::number(t.konyvelesfejid),
-                               t.bizonylatszam,
-                               QString::number(t.ugyfelid),
-                               QString::number(t.jogcimkod),
-                               t.tipus};
-    return parts.join(u'|') + (t.afaesed.isValid() ? u"|"_s + t.afaesed.toString(Qt::ISODate) : u"|0"_s);
 }
 
 int BevallasOsszeallitas(const QSqlDatabase& db,

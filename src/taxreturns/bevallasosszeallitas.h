@@ -90,8 +90,9 @@ struct Utasitas
 QList<Utasitas> AbevTablaUtasitasok(const QString& verzio);
 QList<Utasitas> GyujtoTablaUtasitasok();
 // The collecting statements of steps 5 to 9 (each with its reverse-charge pass when the
-// books have reverse-charge dates up to the period's end), one list a step, in order; they
-// fill tempabevgyujto. Reads the books for the reverse-charge dates and the year's
+// books have reverse-charge dates up to the period's end), one list a step, in order (the
+// invoices of steps 7 and 8 are taken by one statement, in the list of step 7); they fill
+// tempabevgyujto. Reads the books for the reverse-charge dates and the year's
 // deductible lines; throws db::DbError.
 QList<QList<Utasitas>>
 GyujtoUtasitasok(const QSqlDatabase& db, const QString& Verzio, const QDate& DatumTol, const QDate& DatumIg);
@@ -106,22 +107,5 @@ struct KepletTag
 // The terms of the formula after "CALCVEGAFA" ("+36;-76;-82;"); false when it is not a
 // sequence of sign, line number and ";".
 bool KepletFelbontas(const QString& keplet, QList<KepletTag>& tagok);
-
-// The line that the item's key (GyujtoTetelKulcs) names in the cancelling of pairs.
-struct GyujtoTetel
-{
-    int id = 0;
-    int abevsorid = 0;
-    int abevsoridextra = 0;
-    int afakod = 0;
-    int szamlaid = 0;
-    int konyvelesfejid = 0;
-    QString bizonylatszam;
-    int ugyfelid = 0;
-    int jogcimkod = 0;
-    QString tipus;
-    QDate afaesed;
-};
-QString GyujtoTetelKulcs(const GyujtoTetel& t);
 
 } // namespace taxreturns
