@@ -11,6 +11,7 @@
 #include "jogcimek.h"
 #include "jogcimekszerk.h"
 #include "jogosultsagok.h"
+#include "kimutatasinditok.h"
 #include "konyvelesnyilvform.h"
 #include "konyvelesrogzit.h"
 #include "leftovers.h"
@@ -109,6 +110,7 @@ int main(int argc, char* argv[])
     registerKonyvelesRogzit();
     registerSzamlaRogzit();
     registerKonyvelesAttekintes();
+    registerKimutatasok();
     registerPostingPrints();
     registerSzamlanyilv();
     registerSzamlaImport();

@@ -83,10 +83,14 @@ QString BrowseController::orderBy(const QString& fallback) const
 
 bool BrowseController::sortBy(int column)
 {
-    if (column < 0 || column >= m_model->columns().size() || m_model->columns()[column].calculated) {
+    if (column < 0 || column >= m_model->columns().size()) {
         return false;
     }
-    const QString field = m_model->columns()[column].field;
+    const BrowseColumn& c = m_model->columns()[column];
+    if (c.calculated && (c.sortAs.isEmpty() || m_model->fieldColumn(c.sortAs) < 0)) {
+        return false;
+    }
+    const QString field = c.calculated ? m_model->columns()[m_model->fieldColumn(c.sortAs)].field : c.field;
     if (field.compare(RendezesMezo, Qt::CaseInsensitive) == 0) {
         RendezesIrany = RendezesIrany == QLatin1String("ASC") ? QStringLiteral("DESC") : QStringLiteral("ASC");
     } else {
@@ -300,6 +304,9 @@ bool BrowseController::startsSearch(const QString& typed) const
     const QChar c = typed.at(0).toUpper();
     if (QStringLiteral("ÁÉÍÓÖŐÚÜŰ").contains(c)) {
         return true;
+    }
+    if (m_searchKeys == SearchKeys::None) {
+        return false;
     }
     if (m_searchKeys == SearchKeys::WithBlank) {
         return c.unicode() >= 0x20 && c.unicode() <= 0x7E;

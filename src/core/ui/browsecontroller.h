@@ -51,8 +51,9 @@ public:
 
     // Which typed keys start the search. WithBlank: the printable ASCII characters with the
     // blank, and the accented capitals (companies, users). Register: after upper-casing the
-    // codes 33 to 96, "{", "|", "}" and Á É Í Ó Ő Ö Ú Ű Ü; not the blank.
-    enum class SearchKeys { WithBlank, Register };
+    // codes 33 to 96, "{", "|", "}" and Á É Í Ó Ő Ö Ú Ű Ü; not the blank. None: a list
+    // without search, where typing in the grid does nothing special.
+    enum class SearchKeys { WithBlank, Register, None };
     void setSearchKeys(SearchKeys keys) { m_searchKeys = keys; }
     bool startsSearch(const QString& typed) const;
 

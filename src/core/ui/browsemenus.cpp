@@ -18,20 +18,20 @@ void RendezesMenuFeltoltes(QMenu* menu,
     const bool descending = sortDirection.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
     int items = 0;
     for (const BrowseColumn& c : columns) {
-        if (!c.visible || c.calculated) {
+        if (!c.visible || (c.calculated && c.sortAs.isEmpty())) {
             continue;
         }
+        const QString field = c.calculated ? c.sortAs : c.field;
         for (const bool desc : {false, true}) {
             if (items >= 255) {
                 return;
             }
             QAction* a =
                 menu->addAction(c.plainTitle() + (desc ? QStringLiteral(" (csökkenő)") : QStringLiteral(" (növekvő)")));
-            a->setStatusTip(c.field);
-            a->setToolTip(c.field);
+            a->setStatusTip(field);
+            a->setToolTip(field);
             a->setCheckable(true);
-            a->setChecked(c.field.compare(sortField, Qt::CaseInsensitive) == 0 && desc == descending);
-            const QString field = c.field;
+            a->setChecked(field.compare(sortField, Qt::CaseInsensitive) == 0 && desc == descending);
             const QString direction = desc ? QStringLiteral("DESC") : QStringLiteral("ASC");
             QObject::connect(a, &QAction::triggered, menu, [onClick, field, direction] {
                 if (onClick) {

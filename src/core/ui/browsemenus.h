@@ -15,11 +15,11 @@ class QWidget;
 
 namespace common {
 
-// Rebuilds a list's sort menu: for every visible, sortable column in column order two
-// items, its title ("~" as a blank) + " (növekvő)" and + " (csökkenő)", each with the
-// field name as its hint (status tip and tool tip); the item of the current field and
-// direction ("ASC", "DESC") is checked. At most 255 items. onClick gets the field and the
-// direction of the chosen item.
+// Rebuilds a list's sort menu: for every visible, sortable column in column order (a
+// calculated one that sorts by a stored field under its own title) two items, its title ("~" as a blank) + " (növekvő)"
+// and + " (csökkenő)", each with the field name as its hint (status tip and tool tip); the item of the current field
+// and direction ("ASC", "DESC") is checked. At most 255 items. onClick gets the field and the direction of the chosen
+// item.
 void RendezesMenuFeltoltes(QMenu* menu,
                            const QList<BrowseColumn>& columns,
                            const QString& sortField,

@@ -26,6 +26,9 @@ struct BrowseColumn
     bool calculated = false; // neither sorted nor searched
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     BrowseFormat format = BrowseFormat::Auto; // Forint: "#,###0 Ft", right-aligned by the register
+    // A calculated column that sorts by a stored field (a month's name by its number): its
+    // title click and its sort-menu items sort by that field.
+    QString sortAs = QString();
 
     // A field the window reads but the grid does not show (the key, the row version).
     static BrowseColumn hidden(const QString& field) { return {field, field, 6, false}; }

@@ -19,6 +19,7 @@ struct RegisterBody
     BrowseFooter* footer;
     QLineEdit* search;
     QLabel* hint;
+    QHBoxLayout* searchRow;
 };
 
 RegisterBody registerBody(QWidget* body, const QString& gridName)
@@ -40,6 +41,7 @@ RegisterBody registerBody(QWidget* body, const QString& gridName)
     searchRow->addWidget(r.search);
     searchRow->addWidget(r.hint, 1);
     layout->addLayout(searchRow);
+    r.searchRow = searchRow;
     return r;
 }
 
@@ -55,6 +57,7 @@ RegisterDialog::RegisterDialog(const QString& formName,
     const RegisterBody r = registerBody(body(), gridName);
     m_grid = r.grid;
     m_footer = r.footer;
+    m_searchRow = r.searchRow;
     m_model = new BrowseModel(std::move(columns), this);
     m_rows = m_model;
     m_browse = new BrowseController(this, r.grid, m_model, r.search, r.hint, layoutKey);
@@ -67,6 +70,7 @@ RegisterDialog::RegisterDialog(
     const RegisterBody r = registerBody(body(), gridName);
     m_grid = r.grid;
     m_footer = r.footer;
+    m_searchRow = r.searchRow;
     m_rows = rows;
     rows->setParent(this);
     m_browse = new BrowseController(this, r.grid, rows, r.search, r.hint, layoutKey);

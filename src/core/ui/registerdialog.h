@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -39,6 +40,8 @@ protected:
     BrowseRows* rows() const { return m_rows; }
     // The strip of totals under the grid ("Footer"), shown from the first call on.
     BrowseFooter* footer();
+    // The row of the search box and its hint under the grid, for a list's own controls.
+    QHBoxLayout* searchRow() const { return m_searchRow; }
 
     // The panel: the action buttons, then at the right end the close button, whose action
     // closes the window. modify is what Enter and a double click in the grid trigger.
@@ -65,6 +68,7 @@ protected:
 private:
     QTableView* m_grid;
     BrowseFooter* m_footer;
+    QHBoxLayout* m_searchRow;
     BrowseModel* m_model = nullptr;
     BrowseRows* m_rows;
     BrowseController* m_browse;

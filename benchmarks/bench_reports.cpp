@@ -1,0 +1,359 @@
+// Times the cash-flow list, the annual summary and the income statement over generated
+// years of 10 000, 100 000 and 300 000 postings (benchcompany.h), on the program's own
+// local instance (durable settings), each figure beside its bare counterpart measured in
+// the same run: the window from show to its first rows and to its whole list, against the
+// list's own SELECT run bare (forward-only, every value read once); the year's cash flow
+// written to PDF beside the painting limit (the same pages drawn by a plain QPdfWriter loop)
+// and its first preview page beside a one-page list's; and the plans of the statements.
+#include "benchcompany.h"
+#include "benchprint.h"
+#include "connections.h"
+#include "db/db.h"
+#include "eredmeny.h"
+#include "eredmenykimutatas.h"
+#include "eveslista.h"
+#include "evesosszesito.h"
+#include "kimutatasnyomtatas.h"
+#include "messages/messages.h"
+#include "penzforgalom.h"
+#include "penzforglista.h"
+#include "report/document.h"
+#include "report/fonts.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <exception>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class QuietMessages final : public platform::MessageService
+{
+public:
+    void show(Kind, const QString&, const QString&) override {}
+    Answer ask(const QString&, const QString&, Answer) override { return Answer::Yes; }
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v[v.size() / 2];
+}
+
+QString ms(double v)
+{
+    return QString::number(v, 'f', 1) + u" ms"_s;
+}
+
+QString verdict(bool ok)
+{
+    return ok ? u"met"_s : u"MISSED"_s;
+}
+
+// The statement run bare on a connection of its own: forward-only, every value read once.
+double bare(const QSqlDatabase& main, const QString& sql, const QVariantList& values, int* rows)
+{
+    db::openCopy(main.connectionName(), u"bench_bare"_s);
+    double took = 0;
+    {
+        QSqlDatabase d = QSqlDatabase::database(u"bench_bare"_s, false);
+        QElapsedTimer t;
+        t.start();
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        q.prepare(sql);
+        for (const QVariant& v : values) {
+            q.addBindValue(v);
+        }
+        db::execOrThrow(q);
+        const int columns = q.record().count();
+        int n = 0;
+        while (q.next()) {
+            for (int i = 0; i < columns; ++i) {
+                (void)q.value(i);
+            }
+            ++n;
+        }
+        *rows = n;
+        took = t.nsecsElapsed() / 1e6;
+    }
+    QSqlDatabase::removeDatabase(u"bench_bare"_s);
+    return took;
+}
+
+QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q = db::exec(db, u"explain (analyze, buffers, costs off, timing off) "_s + sql, values);
+    QStringList lines;
+    while (q.next()) {
+        lines << u"    "_s + q.value(0).toString();
+    }
+    return lines;
+}
+
+struct Figures
+{
+    double first = 0;
+    double whole = 0;
+    double bare = 0;
+    int rows = 0;
+};
+
+void report(QTextStream& out, const QString& label, const QList<Figures>& runs)
+{
+    QList<double> first, whole, bareRuns;
+    for (const Figures& f : runs) {
+        first << f.first;
+        whole << f.whole;
+        bareRuns << f.bare;
+    }
+    const double ratio = median(whole) / std::max(0.001, median(bareRuns));
+    out << "  " << label << ": " << runs.first().rows << " rows; from show to the first rows " << ms(median(first))
+        << " (target < 150 ms: " << verdict(median(first) < 150) << "); whole list " << ms(median(whole))
+        << ", the same SELECT bare " << ms(median(bareRuns)) << ", ratio " << QString::number(ratio, 'f', 2)
+        << " (target <= 1.3: " << verdict(ratio <= 1.3) << ")" << Qt::endl;
+}
+
+Figures cashFlow(const QSqlDatabase& c)
+{
+    Figures f;
+    reports::PenzforgKriteriumok k;
+    k.SzuresTorlese();
+    k.datumtol = QDate(2024, 1, 1);
+    k.datumig = QDate(2024, 12, 31);
+    TPenzforgListaForm w(k);
+    QEventLoop loop;
+    QElapsedTimer t;
+    t.start();
+    w.show(); // the first rows are in when it returns
+    f.first = t.nsecsElapsed() / 1e6;
+    while (!w.teljesLista()) {
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    f.whole = t.nsecsElapsed() / 1e6;
+    f.rows = w.sorok()->rowCount();
+    int bareRows = 0;
+    const reports::PenzforgEpites e = reports::PenzforgLekerdezes(k, w.hely(), u"DATUM"_s, u"ASC"_s);
+    f.bare = bare(c, e.rowsSql, e.values, &bareRows);
+    if (bareRows != f.rows || w.osszesen().darab != f.rows) {
+        throw std::runtime_error("the cash flow read other rows");
+    }
+    w.close();
+    return f;
+}
+
+Figures annual(const QSqlDatabase& c)
+{
+    Figures f;
+    reports::EvesListaKriteriumok k;
+    k.SzuresTorlese();
+    TEvesListaForm w(k);
+    QElapsedTimer t;
+    t.start();
+    w.Init();
+    w.show();
+    f.first = f.whole = t.nsecsElapsed() / 1e6;
+    f.rows = w.sorok()->rowCount();
+    int bareRows = 0;
+    QVariantList values{QDate(2024, 1, 1), QDate(2025, 1, 1)};
+    f.bare = bare(c, reports::EvesHonapokSql(reports::EvesListaFeltetel(k)), values, &bareRows);
+    w.close();
+    return f;
+}
+
+Figures income(const QSqlDatabase& c)
+{
+    Figures f;
+    TEredmenykimutatasForm w;
+    QElapsedTimer t;
+    t.start();
+    w.Init();
+    w.show();
+    f.first = f.whole = t.nsecsElapsed() / 1e6;
+    f.rows = w.sorok()->rowCount();
+    int bareRows = 0;
+    f.bare = bare(c, reports::EredmenySql(), {QDate(2024, 1, 1), QDate(2025, 1, 1)}, &bareRows);
+    w.close();
+    return f;
+}
+
+void measure(QTextStream& out, const QSqlDatabase& c, const QString& size)
+{
+    out << "\n" << size << " postings in the year\n";
+    QList<Figures> cash, year, result;
+    for (int run = 0; run < 5; ++run) {
+        cash << cashFlow(c);
+        year << annual(c);
+        result << income(c);
+    }
+    report(out, u"cash flow (Minden pénztár, the year)"_s, cash);
+    report(out, u"annual summary (yearly rows on)"_s, year);
+    report(out, u"income statement"_s, result);
+}
+
+// The year's cash flow to PDF beside the painting limit; the first preview page beside a
+// one-page list's.
+void prints(QTextStream& out, const QSqlDatabase& c, const QString& folder)
+{
+    reports::PenzforgKriteriumok k;
+    k.SzuresTorlese();
+    k.datumtol = QDate(2024, 1, 1);
+    k.datumig = QDate(2024, 12, 31);
+    const QList<reports::PenzHely> helyek = reports::PenzHelyek(c);
+    const reports::PenzforgEpites e = reports::PenzforgLekerdezes(k, helyek.at(0), u"DATUM"_s, u"ASC"_s);
+    reports::PenzforgNyomtatasAdatok a;
+    QSqlQuery q = db::exec(c, e.rowsSql, e.values);
+    while (q.next()) {
+        a.sorok << reports::readPenzforgSor(q);
+    }
+    a.osszesen = reports::PenzforgOsszesites(c, e);
+    a.szurt = e.szurt;
+    a.leiras = e.leiras;
+    reports::NyomtatasFejlec f;
+    f.lista1Sor = u"Mérés Kft."_s;
+    f.nyomtatasIdeje = QDateTime::currentDateTime();
+    f.lablec = u"Készült a Stelvarodnik programmal"_s;
+    f.satirozasSzin = QColor(220, 220, 220);
+
+    const QString pdf = folder + u"/penzforgalom.pdf"_s;
+    QElapsedTimer t;
+    t.start();
+    report::Document doc = report::startLayout(reports::PenzforgListaNyomtatas(a, f, false));
+    doc.writePdf(pdf);
+    const double write = t.nsecsElapsed() / 1e6;
+    const bench::PrintedPages pages = bench::collectPages(doc);
+    const double limit = double(bench::paintingLimitMs(pages, folder + u"/limit.pdf"_s));
+    const double ratio = write / std::max(1.0, limit);
+    out << "\n[cash flow print] " << a.sorok.size() << " rows, " << doc.pageCount()
+        << " pages: made and written to PDF in " << ms(write) << ", painting limit " << ms(limit) << ", ratio "
+        << QString::number(ratio, 'f', 2) << " (target <= 2: " << verdict(ratio <= 2) << ")" << Qt::endl;
+
+    auto firstPage = [&](const reports::PenzforgNyomtatasAdatok& in) {
+        QList<double> runs;
+        for (int i = 0; i < 12; ++i) {
+            QElapsedTimer p;
+            p.start();
+            report::Document d = report::startLayout(reports::PenzforgListaNyomtatas(in, f, false));
+            d.layoutPages(1);
+            d.pageImage(0, 96);
+            if (i > 0) {
+                runs << p.nsecsElapsed() / 1e6;
+            }
+        }
+        return median(runs);
+    };
+    reports::PenzforgNyomtatasAdatok one = a;
+    one.sorok = a.sorok.mid(0, 40);
+    firstPage(one);
+    const double onePage = firstPage(one);
+    const double whole = firstPage(a);
+    out << "[cash flow print] first preview page of the whole year " << ms(whole) << ", of a one-page list "
+        << ms(onePage) << ", ratio " << QString::number(whole / std::max(0.001, onePage), 'f', 2)
+        << " (target: as fast, within 20 %: " << verdict(whole <= onePage * 1.2) << ")" << Qt::endl;
+}
+
+// Copies the year's postings into more of the same year (the lists read no lines).
+void growYear(const QSqlDatabase& c, int copies)
+{
+    const QString columns = db::scalar(c,
+                                       u"select string_agg(column_name, ', ' order by ordinal_position) from "
+                                       "information_schema.columns where table_name = 'konyveles' and column_name "
+                                       "<> 'id' and table_schema = current_schema()"_s)
+                                .toString();
+    const int top = db::scalar(c, u"select max(id) from konyveles"_s).toInt();
+    for (int k = 1; k <= copies; ++k) {
+        db::execText(c,
+                     u"insert into konyveles (id, %1) select id + %2, %1 from konyveles where id <= %3"_s.arg(columns)
+                         .arg(k * top)
+                         .arg(top));
+    }
+    db::execText(c, u"vacuum analyze konyveles"_s);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    report::installFontSubstitutions();
+    QTemporaryDir dir(u"/tmp/stelvarodnik-bench-XXXXXX"_s);
+    bench::prepareEnvironment(dir.path());
+
+    Session s;
+    setSession(&s);
+    TDataModule1 dm(u"bench_"_s);
+    setDataModule(&dm);
+    QTextStream out(stdout);
+    QuietMessages messages;
+    platform::MessageService* previous = platform::setMessageService(&messages);
+    if (!bench::startCompany(s, dm)) {
+        out << "start-up failed" << Qt::endl;
+        return 1;
+    }
+    int rc = 0;
+    try {
+        const QSqlDatabase c = dm.MainConnection();
+        bench::generateYear(c, out);
+        db::execText(c, u"analyze"_s);
+        s.KonyvelesIdoszakTol = QDate(2024, 1, 1);
+        s.KonyvelesIdoszakIg = QDate(2024, 12, 31);
+        s.AktualisSorSzin = Qt::white;
+
+        reports::PenzforgKriteriumok k;
+        k.SzuresTorlese();
+        k.datumtol = QDate(2024, 1, 1);
+        k.datumig = QDate(2024, 12, 31);
+        const QList<reports::PenzHely> helyek = reports::PenzHelyek(c);
+        const reports::PenzforgEpites e = reports::PenzforgLekerdezes(k, helyek.at(2), u"DATUM"_s, u"ASC"_s);
+        out << "\nplan of the cash flow's first rows (Minden pénztár):\n"
+            << plan(c, e.rowsSql + u" limit 300"_s, e.values).join(u'\n') << Qt::endl;
+        out << "plan of its totals:\n"
+            << plan(c,
+                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from konyveles k left outer join ugyfel u on "
+                    "k.ugyfelid=u.id where "_s
+                        + e.where,
+                    e.values)
+                   .join(u'\n')
+            << Qt::endl;
+        out << "plan of the opening balance of the cash desks:\n"
+            << plan(c,
+                    u"select sum(bevetel - kiadas) from konyveles where datum < ? and pvagyb = ?"_s,
+                    {QDate(2024, 7, 1), u"P"_s})
+                   .join(u'\n')
+            << Qt::endl;
+        reports::EvesListaKriteriumok ek;
+        ek.SzuresTorlese();
+        out << "plan of the annual summary's months:\n"
+            << plan(c, reports::EvesHonapokSql(reports::EvesListaFeltetel(ek)), {QDate(2024, 1, 1), QDate(2025, 1, 1)})
+                   .join(u'\n')
+            << Qt::endl;
+
+        measure(out, c, u"100 000"_s);
+        prints(out, c, dir.path());
+        growYear(c, 2);
+        measure(out, c, u"300 000"_s);
+        db::execText(c, u"delete from konyveles where id % 30 <> 0"_s);
+        db::execText(c, u"vacuum analyze konyveles"_s);
+        measure(out, c, u"10 000"_s);
+    } catch (const std::exception& ex) {
+        out << "failed: " << ex.what() << Qt::endl;
+        rc = 1;
+    }
+    platform::setMessageService(previous);
+    dm.closeAll();
+    setDataModule(nullptr);
+    setSession(nullptr);
+    bench::stopInstance(dir.path());
+    return rc;
+}
