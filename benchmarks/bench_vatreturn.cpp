@@ -117,7 +117,8 @@ Run runEngine(const QSqlDatabase& c, const QDate& tol, const QDate& ig, int runs
     return r;
 }
 
-// The engine's table and collecting statements as one psql script, each timed by psql.
+// The engine's table and collecting statements as one psql script, each timed by psql;
+// the sum of their times.
 double bareInPsql(const QSqlDatabase& c, const QDate& tol, const QDate& ig, const QString& folder, QTextStream& out)
 {
     QString script = u"\\timing on\n"_s;
@@ -137,8 +138,7 @@ double bareInPsql(const QSqlDatabase& c, const QDate& tol, const QDate& ig, cons
     f.write(script.toUtf8());
     f.close();
     const QString psql = QStandardPaths::findExecutable(u"psql"_s);
-    QList<double> sums;
-    for (int i = 0; i < 5; ++i) {
+    {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"PGPASSWORD"_s, c.password());
@@ -169,9 +169,29 @@ double bareInPsql(const QSqlDatabase& c, const QDate& tol, const QDate& ig, cons
         while (it.hasNext()) {
             sum += it.next().captured(1).toDouble();
         }
-        sums << sum;
+        return sum;
     }
-    return median(sums);
+}
+
+// The engine and its bare statements by turns, so that both meet the same load.
+Run compare(const QSqlDatabase& c,
+            const QDate& tol,
+            const QDate& ig,
+            int runs,
+            const QString& folder,
+            QTextStream& out,
+            QList<double>& bare)
+{
+    Run r;
+    for (int i = 0; i < runs; ++i) {
+        const Run one = runEngine(c, tol, ig, 1);
+        r.totals += one.totals;
+        r.steps += one.steps;
+        r.eredmeny = one.eredmeny;
+        r.items = one.items;
+        bare << bareInPsql(c, tol, ig, folder, out);
+    }
+    return r;
 }
 
 void report(QTextStream& out, const QString& what, const Run& r, double target)
@@ -282,18 +302,19 @@ int main(int argc, char* argv[])
         const QDate jan1(2024, 1, 1);
         const QDate dec31(2024, 12, 31);
         runEngine(c, jan1, dec31, 1); // warms the caches
-        const Run year = runEngine(c, jan1, dec31, 5);
+        QList<double> bareYear;
+        const Run year = compare(c, jan1, dec31, 7, dir.path(), out, bareYear);
         report(out, u"yearly return, engine"_s, year, 1000);
-        const double bare = bareInPsql(c, jan1, dec31, dir.path(), out);
+        const double bare = median(bareYear);
         const double ratio = bare > 0 ? median(year.totals) / bare : 0;
         out << "yearly return, the collecting statements bare in psql: " << ms(bare) << "; engine / bare "
             << QString::number(ratio, 'f', 2) << " (target <= 1.5) " << (ratio > 0 && ratio <= 1.5 ? "ok" : "SLOW")
             << Qt::endl;
 
-        const Run month = runEngine(c, QDate(2024, 6, 1), QDate(2024, 6, 30), 10);
+        QList<double> bareJune;
+        const Run month = compare(c, QDate(2024, 6, 1), QDate(2024, 6, 30), 11, dir.path(), out, bareJune);
         report(out, u"June return, engine"_s, month, 200);
-        const double bareMonth = bareInPsql(c, QDate(2024, 6, 1), QDate(2024, 6, 30), dir.path(), out);
-        out << "June return, the collecting statements bare in psql: " << ms(bareMonth) << Qt::endl;
+        out << "June return, the collecting statements bare in psql: " << ms(median(bareJune)) << Qt::endl;
     } catch (const taxreturns::BevallasHiba& e) {
         out << "engine refused: " << e.text() << Qt::endl;
         rc = 1;

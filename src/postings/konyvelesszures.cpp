@@ -66,7 +66,8 @@ bool SzuresKonyvelesFej(const PostingCriteria& c, FilterConditions& f, bool& csa
         f.addSql(u"AND (k.ugyfelid=?) "_s, {c.KivalasztottPartnerID});
         f.leiras.append(u"partner kódja: "_s + QString::number(c.KivalasztottPartnerID) + u',');
         set = true;
-    } else {
+    } else if (c.ugyfelnevszurmod != TorzsbolMod) {
+        // "törzsből:" without a picked partner (the name typed on after the pick) is no criterion.
         set |= SzuresSzoveg(f, c.ugyfelnev, c.ugyfelnevszurmod, u"u.szlanev"_s, u"a partner neve"_s);
     }
     set |= SzuresSzoveg(f, c.esemeny, c.esemenyszurmod, u"k.megnevezes"_s, u"a gazdasági esemény neve"_s);

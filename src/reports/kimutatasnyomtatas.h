@@ -7,6 +7,9 @@
 
 #include "eredmeny.h"
 #include "evesosszesito.h"
+#include "kontirsoroslistarules.h"
+#include "osszesitolistarules.h"
+#include "partnerforglistarules.h"
 #include "penzforgalom.h"
 #include "report/report.h"
 
@@ -60,5 +63,42 @@ struct EredmenyNyomtatasAdatok
 };
 // "Eredménykimutatás", A4 portrait, the year as its subtitle and no filter lines.
 report::Report EredmenykimutatasNyomtatas(const EredmenyNyomtatasAdatok& a, const NyomtatasFejlec& f);
+
+struct KontirNyomtatasAdatok
+{
+    QList<KontirSor> sorok; // in the grid's order
+    KontirOsszesen osszesen;
+    bool szurt = false;
+    QStringList leiras;
+    bool bevetel = true; // the build's directions: the summary's label
+    bool kiadas = true;
+    bool csoport = false; // "Csoport megjelenítése"
+};
+// "Kontírsorok listája", A4 landscape; each line on two rows.
+report::Report KontirsorokNyomtatas(const KontirNyomtatasAdatok& a, const NyomtatasFejlec& f);
+
+struct OsszesitoNyomtatasAdatok
+{
+    OsszesitoMod mod = OsszesitoMod::Jogcim;
+    QString nevFelirat;        // the grid's caption of the name column
+    QList<OsszesitoSor> sorok; // in the grid's order
+    OsszesitoOsszesen osszesen;
+    bool szurt = false;
+    QStringList leiras;
+};
+// The summary list, A4 portrait, titled by its mode; by group without the quick code and
+// the direction.
+report::Report OsszesitoNyomtatas(const OsszesitoNyomtatasAdatok& a, const NyomtatasFejlec& f);
+
+struct PartnerForgNyomtatasAdatok
+{
+    QString tipus;
+    QList<PartnerForgSor> sorok; // in the grid's order
+    PartnerForgOsszesen osszesen;
+    bool szurt = false;
+    QStringList leiras;
+};
+// The partner turnover, A4 portrait, titled by the invoice type.
+report::Report PartnerForgNyomtatas(const PartnerForgNyomtatasAdatok& a, const NyomtatasFejlec& f);
 
 } // namespace reports

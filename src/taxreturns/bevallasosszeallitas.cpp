@@ -354,32 +354,24 @@ void parokTorlese(const QSqlDatabase& db)
         Money afa;
     };
     // The item key (GyujtoTetelKulcs): the item's fields joined by "|", its date as ISO
-    // text or "0". Only the invoices that have items of both kinds can hold a pair.
-    auto olvas = [&](const QString& fajta, const QString& masik) {
-        QList<Olvasott> out;
-        QSqlQuery q = db::exec(db,
-                               u"select id, szamlaid, concat_ws('|', abevsorid, abevsoridextra, afakod, szamlaid, "
-                               "konyvelesfejid, bizonylatszam, ugyfelid, jogcimkod, tipus, "
-                               "coalesce(to_char(afaesed, 'YYYY-MM-DD'), '0')), netto, afa "
-                               "from tempabevgyujto where korrekciokell = ? and szamlaid > 0 and szamlaid in "
-                               "(select szamlaid from tempabevgyujto where korrekciokell = ?) "
-                               "order by szamlaid, konyvelesfejid, jogcimkod, id"_s,
-                               {fajta, masik});
-        while (q.next()) {
-            out.append({q.value(0).toInt(),
-                        q.value(1).toInt(),
-                        q.value(2).toString(),
-                        Money::fromDecimalText(q.value(3).toString()),
-                        Money::fromDecimalText(q.value(4).toString())});
-        }
-        return out;
-    };
-    const QList<Olvasott> kiegy = olvas(u"KIEGY"_s, u"KORR"_s);
-    if (kiegy.isEmpty()) {
-        return;
+    // text or "0". Both kinds come in one read.
+    QList<Olvasott> kiegy;
+    QList<Olvasott> korr;
+    QSqlQuery q = db::exec(db,
+                           u"select korrekciokell = 'KIEGY', id, szamlaid, concat_ws('|', abevsorid, abevsoridextra, "
+                           "afakod, szamlaid, konyvelesfejid, bizonylatszam, ugyfelid, jogcimkod, tipus, "
+                           "coalesce(to_char(afaesed, 'YYYY-MM-DD'), '0')), netto, afa from tempabevgyujto "
+                           "where korrekciokell in ('KIEGY', 'KORR') and szamlaid > 0 "
+                           "order by szamlaid, konyvelesfejid, jogcimkod, id"_s);
+    while (q.next()) {
+        (q.value(0).toBool() ? kiegy : korr)
+            .append({q.value(1).toInt(),
+                     q.value(2).toInt(),
+                     q.value(3).toString(),
+                     Money::fromDecimalText(q.value(4).toString()),
+                     Money::fromDecimalText(q.value(5).toString())});
     }
-    const QList<Olvasott> korr = olvas(u"KORR"_s, u"KIEGY"_s);
-    if (korr.isEmpty()) {
+    if (kiegy.isEmpty() || korr.isEmpty()) {
         return;
     }
     QHash<int, QList<const Olvasott*>> korrSzamlankent;
@@ -661,15 +653,16 @@ int BevallasOsszeallitas(const QSqlDatabase& db,
                  "and exists (select 1 from szamla s where s.id = g.szamlaid and s.tipus = 'B')"_s);
         progress.step();
 
-        // The tax of reverse-charge keys; the rate is a double and is cast so that the
-        // server rounds the exact product halves away from zero.
-        db::exec(db,
-                 u"update tempabevgyujto g set afa = round(g.netto * ak.kulcs::numeric / 100, 0) from afakulcs ak "
-                 "where ak.id = g.afakod and ak.fordafa = 'T' and ak.kulcs > 0"_s);
+        // Steps 12 and 13 in one pass: the tax of reverse-charge keys, then for gross-up keys
+        // the amount entered as the tax and the base derived from it (a key that is both ends
+        // as a gross-up one). The rate is a double and is cast so that the server rounds the
+        // exact amounts halves away from zero.
         bruttositasEllenorzese(db);
         db::exec(db,
-                 u"update tempabevgyujto g set afa = g.netto, netto = round(g.netto / (ak.kulcs::numeric / 100), 0) "
-                 "from afakulcs ak where ak.id = g.afakod and ak.bruttositas = 'T'"_s);
+                 u"update tempabevgyujto g set afa = case when ak.bruttositas = 'T' then g.netto "
+                 "else round(g.netto * ak.kulcs::numeric / 100, 0) end, netto = case when ak.bruttositas = 'T' "
+                 "then round(g.netto / (ak.kulcs::numeric / 100), 0) else g.netto end from afakulcs ak "
+                 "where ak.id = g.afakod and ((ak.fordafa = 'T' and ak.kulcs > 0) or ak.bruttositas = 'T')"_s);
         parokTorlese(db);
         progress.step();
 

@@ -132,12 +132,12 @@ void TestKonyvelesSzures::descriptions_data()
         c.KivalasztottPartnerID = 11;
     }) << u"k.id>0\nAND (k.ugyfelid=?) "_s << QVariantList{11}
                                                << QStringList{u"partner kódja: 11."_s} << true << false;
-    // Editing the name after the pick cleared the ID: filtered, but no condition.
+    // Editing the name after the pick cleared the ID: no criterion, so not filtered either.
     QTest::newRow("partner mode without a partner") << Preset([](PostingCriteria& c) {
         c.ugyfelnevszurmod = postings::TorzsbolMod;
         c.ugyfelnev = u"Árvíz"_s;
     }) << u"k.id>0"_s << QVariantList{} << QStringList{}
-                                                    << true << false;
+                                                    << false << true;
     QTest::newRow("voucher equals") << Preset([](PostingCriteria& c) {
         c.bizonylatszamszurmod = common::Pontosan;
         c.bizonylatszam = u"x"_s;

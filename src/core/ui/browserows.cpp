@@ -103,6 +103,9 @@ QString BrowseRows::displayText(const QVariant& v, BrowseFormat format)
         if (format == BrowseFormat::Forint) {
             return common::ForintFormazas(common::Money::fromDecimalText(v.toString()));
         }
+        if (format == BrowseFormat::Quantity) {
+            return common::OsszegFormazas(6, v.toDouble());
+        }
         return v.toString();
     }
 }
@@ -115,6 +118,7 @@ core::ExportOszlop::Tipus BrowseRows::exportType(BrowseFormat format)
     case BrowseFormat::Date:
         return core::ExportOszlop::Tipus::Datum;
     case BrowseFormat::Integer:
+    case BrowseFormat::Quantity:
         return core::ExportOszlop::Tipus::Szam;
     case BrowseFormat::Auto:
     case BrowseFormat::Text:

@@ -13,8 +13,8 @@
 
 // How a column shows its values, and what the export writes of them (a money, a date, a
 // number or a text column). Auto shows them as they come (dates as "yyyy.MM.dd.") and is
-// written as text.
-enum class BrowseFormat { Auto, Text, Integer, Date, Forint };
+// written as text. Quantity: a number with six decimals, "#,###0.000000".
+enum class BrowseFormat { Auto, Text, Integer, Date, Forint, Quantity };
 
 // One field of a register's row set.
 struct BrowseColumn

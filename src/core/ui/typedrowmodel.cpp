@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -39,6 +40,9 @@ qint64 numberKey(const QVariant& v)
         return v.toDate().toJulianDay();
     case QMetaType::QDateTime:
         return v.toDateTime().toMSecsSinceEpoch();
+    case QMetaType::Double:
+        // Quantities sort by their shown six decimals.
+        return qint64(std::llround(v.toDouble() * 1e6));
     default:
         return v.toLongLong();
     }

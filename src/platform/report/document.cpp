@@ -432,7 +432,11 @@ private:
             if (t.stretch) {
                 const double need = fi.lineMm * item.lineCount;
                 if (need > item.rect.height()) {
-                    growth = std::max(growth, need - item.rect.height());
+                    // A text that follows the growth of the others (a second line of a row)
+                    // moves down first and then grows the band by itself.
+                    if (!t.shiftWithStretch) {
+                        growth = std::max(growth, need - item.rect.height());
+                    }
                     item.rect.setHeight(need);
                 }
                 item.stretched = true;

@@ -149,7 +149,7 @@ struct Text
     bool stretch = false;
     bool keepDesignFont = false; // the report's font override leaves this one alone
     // Moves down by as much as the band's stretching texts grew (a second line of amounts
-    // under texts that wrap).
+    // under texts that wrap); one that stretches too then grows the band by itself.
     bool shiftWithStretch = false;
     QColor color = Qt::black;
     BoolFn visible;

@@ -18,6 +18,8 @@ class TKonyvelesSzuresForm : public FilterDialog<postings::PostingCriteria>
 {
     Q_OBJECT
 public:
+    static inline const QString FormNev = QStringLiteral("KonyvelesSzuresForm");
+
     explicit TKonyvelesSzuresForm(postings::PostingCriteria& criteria, QWidget* parent = nullptr);
     ~TKonyvelesSzuresForm() override;
 

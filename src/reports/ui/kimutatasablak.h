@@ -161,17 +161,18 @@ namespace reports {
 // for any other caller): nothing opens while the list or its filter is open behind (the
 // warning names it); the criteria are reset, the list is made and started, and the filter
 // shows first unless "Kimutatások előtt mindig legyen szűrés" is "0", the list only after
-// its OK. Lista has Kriteriumok, FormNev and a constructor (Kriteriumok&, QWidget*); Szuro
-// has FormNev and a constructor (Kriteriumok&, QWidget*).
-template <class Lista, class Szuro>
-void KimutatasInditas(QWidget* parent, const QString& jog, void (Lista::*indulas)())
+// its OK. Lista has Kriteriumok, FormNev and a constructor (Kriteriumok&, QWidget*, args...)
+// (args: what the launcher gives the list, as the summary list its mode); Szuro has FormNev
+// and a constructor (Kriteriumok&, QWidget*).
+template <class Lista, class Szuro, class... Args>
+void KimutatasInditas(QWidget* parent, const QString& jog, void (Lista::*indulas)(), const Args&... args)
 {
     if (!core::Jogosultsag(jog) || !windowMayOpen(Lista::FormNev) || !windowMayOpen(Szuro::FormNev)) {
         return;
     }
     typename Lista::Kriteriumok criteria;
     criteria.SzuresTorlese();
-    Lista lista(criteria, parent);
+    Lista lista(criteria, parent, args...);
     (lista.*indulas)();
     if (SzuresElobb()) {
         Szuro szuro(criteria, parent);

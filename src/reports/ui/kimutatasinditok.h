@@ -1,5 +1,6 @@
 #pragma once
 
 // Registers the report entries of the main window (launchers.h): the cash-flow list, the
-// annual summary and the income statement.
+// annual summary, the account-assignment lines, the two summary lists, the income statement
+// and the two partner turnovers.
 void registerKimutatasok();
