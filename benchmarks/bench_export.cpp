@@ -58,7 +58,7 @@ int main(int argc, char** argv)
             return (r + c) % 3 == 0 ? QVariant() : QVariant::fromValue(Money::fromUnits(qint64(r) * 12345 + c));
         }
     };
-    core::sumMoneyColumns(t);
+    t.osszesenSor = true;
     t.hullamjelSzokozre = true;
 
     QTemporaryDir dir;

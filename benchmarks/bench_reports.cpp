@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -91,9 +92,29 @@ double bare(const QSqlDatabase& main, const QString& sql, const QVariantList& va
     return took;
 }
 
+// EXPLAIN takes no bound values: the benchmark's own fixed values are written into the text.
 QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = db::exec(db, u"explain (analyze, buffers, costs off, timing off) "_s + sql, values);
+    QString text;
+    int next = 0;
+    for (const QChar ch : sql) {
+        if (ch != u'?' || next >= values.size()) {
+            text += ch;
+            continue;
+        }
+        const QVariant& v = values.at(next++);
+        if (v.typeId() == QMetaType::QDate) {
+            text += u'\'' + v.toDate().toString(Qt::ISODate) + u"'::date"_s;
+        } else if (v.typeId() == QMetaType::QString) {
+            text += u'\'' + v.toString().replace(u'\'', u"''"_s) + u'\'';
+        } else {
+            text += v.toString();
+        }
+    }
+    QSqlQuery q(db);
+    if (!q.exec(u"explain (analyze, buffers, costs off, timing off) "_s + text)) {
+        throw std::runtime_error(q.lastError().text().toStdString());
+    }
     QStringList lines;
     while (q.next()) {
         lines << u"    "_s + q.value(0).toString();
@@ -320,9 +341,7 @@ int main(int argc, char* argv[])
             << plan(c, e.rowsSql + u" limit 300"_s, e.values).join(u'\n') << Qt::endl;
         out << "plan of its totals:\n"
             << plan(c,
-                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from konyveles k left outer join ugyfel u on "
-                    "k.ugyfelid=u.id where "_s
-                        + e.where,
+                    u"select count(*), sum(k.bevetel), sum(k.kiadas) from "_s + e.from + u" where "_s + e.where,
                     e.values)
                    .join(u'\n')
             << Qt::endl;

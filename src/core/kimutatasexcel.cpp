@@ -107,22 +107,6 @@ QString ExcelSzamformatum(const QString& megjelenitesiFormatum)
     return f;
 }
 
-bool ExportTabla::osszesenSor() const
-{
-    return std::any_of(oszlopok.cbegin(), oszlopok.cend(), [](const ExportOszlop& o) {
-        return o.osszesen != ExportOszlop::Osszesen::Nincs;
-    });
-}
-
-void sumMoneyColumns(ExportTabla& tabla)
-{
-    for (ExportOszlop& o : tabla.oszlopok) {
-        if (o.tipus == ExportOszlop::Tipus::Penz) {
-            o.osszesen = ExportOszlop::Osszesen::Keplet;
-        }
-    }
-}
-
 namespace {
 
 double szamErtek(ExportOszlop::Tipus tipus, const QVariant& v)
@@ -154,8 +138,8 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
     }
 
     // The sums of the formula columns, for the value readers show before they recalculate.
-    QList<double> osszeg(n, 0.0);
-    QList<common::Money> penzOsszeg(n);
+    QList<common::Money> osszeg(n);
+    QList<double> szamOsszeg(n, 0.0);
     for (int r = 0; r < tabla.sorok; ++r) {
         for (int c = 0; c < n; ++c) {
             const QVariant v = tabla.ertek(r, c);
@@ -164,9 +148,9 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
             }
             const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
             if (tipus == ExportOszlop::Tipus::Penz) {
-                penzOsszeg[c] += penz(v);
+                osszeg[c] += penz(v);
             } else if (tipus == ExportOszlop::Tipus::Szam) {
-                osszeg[c] += v.toDouble();
+                szamOsszeg[c] += v.toDouble();
             }
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
@@ -174,19 +158,29 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
             szelesseg[c] = std::max(szelesseg[c], double(hossz));
         }
     }
-    const bool osszesen = tabla.osszesenSor();
-    QList<QVariant> osszesenErtekek(n);
-    for (int c = 0; c < n && osszesen; ++c) {
-        const ExportOszlop& o = tabla.oszlopok[c];
-        if (o.osszesen == ExportOszlop::Osszesen::Keplet) {
-            if (o.tipus == ExportOszlop::Tipus::Penz) {
-                osszeg[c] = szam(penzOsszeg[c]);
-                szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(penzOsszeg[c])));
+    // What each cell of the totals row holds: a formula over the column, a value, or nothing.
+    enum class Osszesen { Ures, Keplet, Ertek };
+    QList<Osszesen> osszesen(n, Osszesen::Ures);
+    if (tabla.osszesenSor) {
+        for (int c = 0; c < n; ++c) {
+            const ExportOszlop& o = tabla.oszlopok[c];
+            switch (o.osszesen.mod) {
+            case ExportOsszeg::Mod::Alap:
+                osszesen[c] = o.tipus == ExportOszlop::Tipus::Penz ? Osszesen::Keplet : Osszesen::Ures;
+                break;
+            case ExportOsszeg::Mod::Szumma:
+                osszesen[c] = Osszesen::Keplet;
+                break;
+            case ExportOsszeg::Mod::Ures:
+                break;
+            case ExportOsszeg::Mod::Ertek:
+                osszesen[c] = ures(o.osszesen.ertek) ? Osszesen::Ures : Osszesen::Ertek;
+                break;
             }
-        } else if (o.osszesen == ExportOszlop::Osszesen::Ertek && tabla.osszesenErtek) {
-            osszesenErtekek[c] = tabla.osszesenErtek(c);
-            const QVariant& v = osszesenErtekek[c];
-            if (!ures(v)) {
+            if (o.tipus == ExportOszlop::Tipus::Penz && osszesen[c] == Osszesen::Keplet) {
+                szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(osszeg[c])));
+            } else if (osszesen[c] == Osszesen::Ertek) {
+                const QVariant& v = o.osszesen.ertek;
                 const int hossz =
                     o.tipus == ExportOszlop::Tipus::Penz ? forintSzelesseg(penz(v)) : int(latszo(o, v).size());
                 szelesseg[c] = std::max(szelesseg[c], double(hossz));
@@ -234,7 +228,7 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
             }
         }
     }
-    if (!osszesen) {
+    if (!tabla.osszesenSor) {
         return;
     }
     const int row = tabla.sorok + 1;
@@ -242,23 +236,29 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
         const ExportOszlop& o = tabla.oszlopok[c];
         CellStyle st = stilus[c];
         st.bold = true;
-        const bool szamos = o.tipus == ExportOszlop::Tipus::Penz || o.tipus == ExportOszlop::Tipus::Szam;
-        if (o.osszesen == ExportOszlop::Osszesen::Keplet && szamos && tabla.sorok > 0) {
+        switch (osszesen[c]) {
+        case Osszesen::Keplet: {
+            // The letters of the column where it stands in the sheet, after any move.
             const QString letter = XlsxWriter::columnLetters(c);
             const QString formula = QStringLiteral("=SUM(") + letter + QStringLiteral("2:") + letter
                                     + QString::number(tabla.sorok + 1) + QStringLiteral(")");
-            w.writeFormula(row, c, formula, osszeg[c], st);
-        } else if (o.osszesen == ExportOszlop::Osszesen::Ertek && !ures(osszesenErtekek[c])) {
-            const QVariant& v = osszesenErtekek[c];
-            if (szamos) {
+            w.writeFormula(row, c, formula, o.tipus == ExportOszlop::Tipus::Penz ? szam(osszeg[c]) : szamOsszeg[c], st);
+            break;
+        }
+        case Osszesen::Ertek: {
+            const QVariant& v = o.osszesen.ertek;
+            if (o.tipus == ExportOszlop::Tipus::Penz || o.tipus == ExportOszlop::Tipus::Szam) {
                 w.writeNumber(row, c, szamErtek(o.tipus, v), st);
             } else if (o.tipus == ExportOszlop::Tipus::Datum) {
                 w.writeDate(row, c, datum(v), st);
             } else {
                 w.writeText(row, c, v.toString(), st);
             }
-        } else {
+            break;
+        }
+        case Osszesen::Ures:
             w.writeText(row, c, QString(), st);
+            break;
         }
     }
 }

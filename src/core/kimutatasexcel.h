@@ -9,20 +9,28 @@
 
 namespace core {
 
+// A column's cell in the bold totals row.
+struct ExportOsszeg
+{
+    // Alap: "=SUM(X2:Xn)" with its value under a money column, empty under any other;
+    // Szumma: that formula under any column; Ures: an empty cell; Ertek: the value itself
+    // (the list's own total).
+    enum class Mod { Alap, Szumma, Ures, Ertek };
+    Mod mod = Mod::Alap;
+    QVariant ertek;
+};
+
 // One column of a list written to a spreadsheet: a field that takes part, in the order
 // the grid shows it.
 struct ExportOszlop
 {
     enum class Tipus { Szoveg, Szam, Penz, Datum };
-    // What the totals row holds under the column: nothing, "=SUM(X2:Xn)" with its value
-    // (readers show it before they recalculate), or a value the list gives (osszesenErtek).
-    enum class Osszesen { Nincs, Keplet, Ertek };
     QString felirat;
     Tipus tipus = Tipus::Szoveg;
     // The grid's display format of a money column; its first "Ft" becomes "[$Ft]".
     QString formatum = QStringLiteral("#,###0 Ft");
     Qt::Alignment igazitas = Qt::AlignLeft;
-    Osszesen osszesen = Osszesen::Nincs;
+    ExportOsszeg osszesen; // its cell in the totals row
     // A number format the workbook takes as it is ("#,##0 [$ ezer]"), in place of the one
     // made of formatum.
     QString excelFormatum = {};
@@ -45,17 +53,11 @@ struct ExportTabla
     std::function<QVariant(int sor, int oszlop)> ertek;
     // The look of each row (hidden titles and partners filled, a report's group rows bold).
     std::function<ExportSorStilus(int sor)> sorStilus;
-    // The totals row's values under the columns whose mode is Ertek.
-    std::function<QVariant(int oszlop)> osszesenErtek;
+    // The bold totals row after the rows, each cell by its column's osszesen.
+    bool osszesenSor = false;
     // The grid's two-line titles ("ÖSSZESEN~BEVÉTEL") written on one line.
     bool hullamjelSzokozre = false;
-
-    // A bold totals row follows the rows when a column asks for one.
-    bool osszesenSor() const;
 };
-
-// The registers' totals row: the SUM formula under every money column.
-void sumMoneyColumns(ExportTabla& tabla);
 
 enum class ExportEredmeny { Rendben, MentesSikertelen, KeszitesHiba };
 

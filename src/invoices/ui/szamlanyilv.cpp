@@ -445,7 +445,7 @@ void TSzamlanyilvForm::excel()
     }
     grid()->setEnabled(false);
     core::ExportTabla tabla = core::ExportTablaRacsbol(m_rows, grid()->horizontalHeader());
-    core::sumMoneyColumns(tabla);
+    tabla.osszesenSor = true;
     core::ExcelbeMentes(this,
                         tabla,
                         SzamlaTipus() == u"K"_s ? u"Kimenő számlák listája"_s : u"Bejövő számlák listája"_s,

@@ -662,7 +662,7 @@ core::ExportTabla TKonyvelesnyilvForm::exportTabla()
         }
         return value(sor, oszlop);
     };
-    core::sumMoneyColumns(t);
+    t.osszesenSor = true;
     t.hullamjelSzokozre = true;
     return t;
 }

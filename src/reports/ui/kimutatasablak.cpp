@@ -3,6 +3,7 @@
 #include "hibakezeles.h"
 #include "launchers.h"
 #include "session.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -244,12 +245,29 @@ void KimutatasAblak::nyomtatasClick()
 
 core::ExportTabla KimutatasAblak::exportTabla()
 {
-    core::ExportTabla t = core::ExportTablaRacsbol(rows(), grid()->horizontalHeader());
-    for (core::ExportOszlop& o : t.oszlopok) {
+    const QHeaderView* header = grid()->horizontalHeader();
+    core::ExportTabla t = core::ExportTablaRacsbol(rows(), header);
+    // The export's columns are the grid's visible ones in their shown order.
+    QStringList fields;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int l = header->logicalIndex(visual);
+        if (l >= 0 && !header->isSectionHidden(l)) {
+            fields << rows()->headerData(l, Qt::Horizontal, FieldNameRole).toString();
+        }
+    }
+    for (int c = 0; c < t.oszlopok.size(); ++c) {
+        core::ExportOszlop& o = t.oszlopok[c];
         o.felirat.replace(u'\n', u' ');
+        o.osszesen = exportOsszesen(fields.value(c));
     }
     t.hullamjelSzokozre = true;
+    t.osszesenSor = true;
     return t;
+}
+
+core::ExportOsszeg KimutatasAblak::exportOsszesen(const QString&)
+{
+    return {};
 }
 
 void KimutatasAblak::excelClick()

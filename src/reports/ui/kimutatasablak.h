@@ -110,8 +110,13 @@ protected:
     virtual void Megtekintes() {}
     virtual void PartnerAdatlap() {}
     virtual std::unique_ptr<QDialog> nyomtatasAblak() { return nullptr; }
-    // The grid's visible columns in their order, one-line titles, the rows in grid order.
+    // The grid's visible columns in their order, one-line titles, the rows in grid order,
+    // and the bold totals row, each cell by exportOsszesen of its field.
     virtual core::ExportTabla exportTabla();
+    // A column's cell in the export's totals row: by default "=SUM(" under a money column
+    // and nothing under the others; a report gives its own totals as values (Ertek), or an
+    // empty cell (Ures).
+    virtual core::ExportOsszeg exportOsszesen(const QString& field);
     virtual QString exportFajlnev() = 0;
     // After a failed build: the report's totals to zero, its count to 0.
     virtual void sikertelenEpites() {}

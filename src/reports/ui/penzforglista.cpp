@@ -355,6 +355,24 @@ core::ExportTabla TPenzforgListaForm::exportTabla()
     return t;
 }
 
+core::ExportOsszeg TPenzforgListaForm::exportOsszesen(const QString& field)
+{
+    // The list's own totals, as the footer shows them, and nothing under the other columns.
+    const auto value = [](common::Money m) {
+        return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, QVariant::fromValue(m)};
+    };
+    if (field == u"BEVETEL"_s) {
+        return value(m_osszesen.SumBevetel);
+    }
+    if (field == u"KIADAS"_s) {
+        return value(m_osszesen.SumKiadas);
+    }
+    if (field == u"CALCEGYENLEG"_s) {
+        return value(m_osszesen.egyenleg());
+    }
+    return {core::ExportOsszeg::Mod::Ures, {}};
+}
+
 QString TPenzforgListaForm::exportFajlnev()
 {
     return reports::PenzforgFajlnev(m_hely);
