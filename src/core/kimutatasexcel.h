@@ -30,7 +30,7 @@ struct ExportOszlop
     // The grid's display format of a money column; its first "Ft" becomes "[$Ft]".
     QString formatum = QStringLiteral("#,###0 Ft");
     Qt::Alignment igazitas = Qt::AlignLeft;
-    ExportOsszeg osszesen; // its cell in the totals row
+    ExportOsszeg osszesen = {}; // its cell in the totals row
     // A number format the workbook takes as it is ("#,##0 [$ ezer]"), in place of the one
     // made of formatum.
     QString excelFormatum = {};

@@ -6,9 +6,9 @@
 #include "tempsettings.h"
 #include "widgets/desktop.h"
 #include "xlsxcells.h"
-#include "zipentry.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMap>
@@ -16,8 +16,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace core;
@@ -26,6 +28,49 @@ using testsupport::ReadBook;
 using testsupport::readBook;
 
 namespace {
+
+// Root passes every permission check: the read-only cases run as "nobody" over a folder
+// (and what it holds) handed to it, and root comes back when the case ends.
+class Unprivileged
+{
+public:
+    explicit Unprivileged(const QString& folder)
+    {
+        if (::geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) {
+            return;
+        }
+        QStringList paths{folder};
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            paths.append(folder + u'/' + name);
+        }
+        for (const QString& path : paths) {
+            if (::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+                return;
+            }
+        }
+        // The real user too, as access() answers for it; root stays the saved one to come back to.
+        m_ok = ::setresuid(nobody->pw_uid, nobody->pw_uid, 0) == 0;
+        m_switched = m_ok;
+    }
+    ~Unprivileged()
+    {
+        if (m_switched) {
+            (void)::setresuid(0, 0, 0);
+        }
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_switched = false;
+};
 
 // Answers the file dialog with a prepared path and records what the desktop was asked
 // to open.
@@ -365,10 +410,44 @@ private slots:
         QCOMPARE(KimutatasExcelbeMentese(postingRegister(), m_dir->filePath(QStringLiteral("nincs/x.xlsx"))),
                  ExportEredmeny::MentesSikertelen);
         QCOMPARE(leftovers(), QStringList());
-        if (::geteuid() == 0) {
-            return; // permissions do not stop root
+
+        // A target another program holds locked, by a record lock or a whole-file lock.
+        {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            struct flock lock
+            {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            QCOMPARE(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+            QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::MentesSikertelen);
+            ::close(fd);
+            QVERIFY(earlierKept());
+            QCOMPARE(leftovers(), QStringList());
         }
-        // A read-only target, as if another program held it, and a folder without write permission.
+        {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_SH), 0);
+            TempSettings settings;
+            ScriptedMessages messages;
+            ScriptedDesktop desktop;
+            desktop.answer = file;
+            QVERIFY(!ExcelbeMentes(nullptr, postingRegister(), QStringLiteral("Lista"), QString()));
+            QCOMPARE(messages.texts(), QStringList{ExcelMentesSikertelen});
+            ::close(fd);
+            QVERIFY(earlierKept());
+            QCOMPARE(leftovers(), QStringList());
+        }
+        // Unlocked, it is replaced.
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::Rendben);
+        writeEarlier();
+
+        const Unprivileged user(m_dir->path());
+        if (!user.ok()) {
+            QSKIP("no unprivileged user to test the permissions with");
+        }
+        // A read-only target and a folder without write permission.
         QFile::setPermissions(file, QFile::ReadOwner);
         QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::MentesSikertelen);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);

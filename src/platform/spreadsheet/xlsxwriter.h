@@ -27,14 +27,15 @@ struct CellStyle
 // order) after the one before it, with the columns' widths and formats set before the first
 // row. The file appears under its name only when the whole workbook was written: it is
 // built under a temporary name in the same folder and renamed over the target, so a failure
-// leaves an earlier file as it was.
+// leaves an earlier file as it was. A target that another program holds under a lock is
+// not replaced.
 class XlsxWriter
 {
 public:
     enum class Result {
         Ok,
         // The file could not be written: a folder without write permission, a read-only
-        // target, a full disk.
+        // target, a target another program holds locked, a full disk.
         SaveFailed,
         // Anything else went wrong while building the workbook.
         BuildFailed,
