@@ -22,12 +22,42 @@ QStringList Gyakorisagok()
     return {Havi, Negyedeves, Eves};
 }
 
+const IdoszakFajta& AbevFajta()
+{
+    static const IdoszakFajta f{AbevEvek(), Gyakorisagok(), Eves, AbevBeallitasElotag};
+    return f;
+}
+
+const IdoszakFajta& A60Fajta()
+{
+    static const IdoszakFajta f = [] {
+        IdoszakFajta a;
+        for (int ev = 2021; ev <= 2026; ++ev) {
+            a.evek << QString::number(ev);
+        }
+        a.gyakorisagok = QStringList{Havi, Negyedeves, NegyedevesrolHavira, HavirolNegyedevesre};
+        a.alapGyakorisag = Negyedeves;
+        a.elotag = u"A60 bevallás "_s;
+        return a;
+    }();
+    return f;
+}
+
+namespace {
+
+bool negyedeves(const QString& gyakorisag)
+{
+    return gyakorisag == Negyedeves || gyakorisag == HavirolNegyedevesre;
+}
+
+} // namespace
+
 QStringList AfaidoszakFeltolt(const QString& gyakorisag)
 {
     QStringList l;
     if (gyakorisag == Eves) {
         l << TeljesEv;
-    } else if (gyakorisag == Negyedeves) {
+    } else if (negyedeves(gyakorisag)) {
         for (int n = 1; n <= 4; ++n) {
             l << QString::number(n) + u". negyedév"_s;
         }
@@ -58,7 +88,7 @@ bool IdoszakDatumai(int ev, const QString& gyakorisag, const QString& idoszak, i
             return true;
         }
     }
-    if (gyakorisag == Havi && index >= 0 && index < 12) {
+    if (gyakorisag != Eves && !negyedeves(gyakorisag) && index >= 0 && index < 12) {
         tol = QDate(ev, index + 1, 1);
         ig = QDate(ev, index + 1, tol.daysInMonth());
         return true;
@@ -167,12 +197,12 @@ bool IdoszakBeallitasIras(const QSqlDatabase& db, const AbevIdoszak& p, const QS
     return ok;
 }
 
-AbevIdoszak KezdoIdoszak(const IdoszakBeallitas& b, const QDate& today)
+AbevIdoszak KezdoIdoszak(const IdoszakBeallitas& b, const QDate& today, const IdoszakFajta& fajta)
 {
     AbevIdoszak p;
-    const QStringList gyakorisagok = Gyakorisagok();
+    const QStringList& gyakorisagok = fajta.gyakorisagok;
     p.gyakorisag = gyakorisagok.contains(b.gyakorisag) ? b.gyakorisag : gyakorisagok.first();
-    const QStringList evek = AbevEvek();
+    const QStringList& evek = fajta.evek;
     const QString ev = b.ev.isEmpty() ? QString::number(today.year()) : b.ev;
     p.ev = evek.contains(ev) ? ev : evek.first();
     const QStringList idoszakok = AfaidoszakFeltolt(p.gyakorisag);

@@ -19,17 +19,37 @@ inline const QString Negyedeves = QStringLiteral("Negyedéves");
 inline const QString Eves = QStringLiteral("Éves");
 inline const QString TeljesEv = QStringLiteral("Teljes év");
 inline const QString TortIdoszak = QStringLiteral("Tört időszak");
+// The A60 statement's two frequencies of a year that changes its filing frequency.
+inline const QString NegyedevesrolHavira = QStringLiteral("Negyedévesről havira vált");
+inline const QString HavirolNegyedevesre = QStringLiteral("Haviról negyedévesre vált");
 
 // "2013" .. "2026".
 QStringList AbevEvek();
 // "Havi", "Negyedéves", "Éves".
 QStringList Gyakorisagok();
-// The periods of a frequency: "Teljes év", the four quarters, or (for any other frequency)
-// the twelve months; every list ends with "Tört időszak".
+
+// What sets the A60 statement's period apart from the VAT return's: its years, its
+// frequencies with the one chosen when none is stored, and the prefix of its stored keys.
+struct IdoszakFajta
+{
+    QStringList evek;
+    QStringList gyakorisagok;
+    QString alapGyakorisag;
+    QString elotag;
+};
+// The VAT return: 2013 to 2026, "Havi", "Negyedéves", "Éves" (default), "ÁFA bevallás ".
+const IdoszakFajta& AbevFajta();
+// The A60 statement: 2021 to 2026, "Havi", "Negyedéves" (default) and the two changing
+// frequencies, "A60 bevallás ".
+const IdoszakFajta& A60Fajta();
+
+// The periods of a frequency: "Teljes év", the four quarters ("Negyedéves", "Haviról
+// negyedévesre vált"), or (for any other frequency) the twelve months; every list ends
+// with "Tört időszak".
 QStringList AfaidoszakFeltolt(const QString& gyakorisag);
 // The first and last day of a period of the year: "Teljes év", "1. negyedév" ..
-// "4. negyedév", or with frequency "Havi" the month at that place of the list (0 = January).
-// False for "Tört időszak" and for anything else.
+// "4. negyedév", or with a monthly frequency the month at that place of the list
+// (0 = January). False for "Tört időszak" and for anything else.
 bool IdoszakDatumai(int ev, const QString& gyakorisag, const QString& idoszak, int index, QDate& tol, QDate& ig);
 
 enum class IdoszakMezo { Nincs, Datumtol, Datumig, Elozoidoszakrol, CBEva };
@@ -98,9 +118,9 @@ IdoszakBeallitas IdoszakBeallitasOlvasas(const QSqlDatabase& db,
 // own, a failed one warned about by the settings writer. False when one failed.
 bool IdoszakBeallitasIras(const QSqlDatabase& db, const AbevIdoszak& p, const QString& prefix = AbevBeallitasElotag);
 
-// The period the dialog opens on: the stored choice where the lists have it, else the
-// current year, the first frequency and the first period; the dates computed, a broken
-// period's from its stored days (none for a day number of 0).
-AbevIdoszak KezdoIdoszak(const IdoszakBeallitas& b, const QDate& today);
+// The period the dialog opens on: the stored choice where the lists of the kind have it,
+// else the current year, the first frequency and the first period; the dates computed, a
+// broken period's from its stored days (none for a day number of 0).
+AbevIdoszak KezdoIdoszak(const IdoszakBeallitas& b, const QDate& today, const IdoszakFajta& fajta = AbevFajta());
 
 } // namespace taxreturns

@@ -24,11 +24,15 @@ public:
         for (const char* t : {"konyvelestetel", "konyveles", "szamlatetel", "szamla", "bevallasok"}) {
             db::execText(m_db, QStringLiteral("delete from ") + QLatin1String(t));
         }
+        db::execText(m_db, QStringLiteral("delete from ugyfel where id >= 5000"));
         db::execText(m_db, QStringLiteral("delete from jogcimekbevallas where jogcimkod >= 5000"));
         db::execText(m_db, QStringLiteral("delete from jogcimek where id >= 5000"));
         db::execText(m_db, QStringLiteral("delete from afakulcs where id >= 5000"));
         db::execText(m_db, QStringLiteral("drop table if exists tempabevgyujto"));
         db::execText(m_db, QStringLiteral("drop table if exists tempabev"));
+        for (const char* t : {"tempa60nyilv", "tempa60seged", "tempa60gyujto"}) {
+            db::execText(m_db, QStringLiteral("drop table if exists ") + QLatin1String(t));
+        }
         m_next = 5000;
     }
 
@@ -48,12 +52,12 @@ public:
     }
 
     // A title on the line (and optionally the second line) of the year, by line number.
-    int jogcim(const QString& verzio, const QString& sor, const QString& extra = QString())
+    int jogcim(const QString& verzio, const QString& sor, const QString& extra = QString(), const QString& nev = {})
     {
         const int id = m_next++;
         db::exec(m_db,
                  QStringLiteral("insert into jogcimek (id, megnevezes, bvagyk, oszlopid) values (?, ?, 'B', 1)"),
-                 {id, QStringLiteral("Jogcím ") + QString::number(id)});
+                 {id, nev.isEmpty() ? QStringLiteral("Jogcím ") + QString::number(id) : nev});
         db::exec(m_db,
                  QStringLiteral("insert into jogcimekbevallas (jogcimkod, verzio, abevsorid, abevsoridextra) "
                                 "values (?, ?, ?, ?)"),
@@ -71,23 +75,34 @@ public:
     }
     int sorId(const QString& verzio, const QString& sor) { return taxreturns::AbevSorIdSorszambol(m_db, verzio, sor); }
 
+    // A partner with its EU tax number.
+    int ugyfel(const QString& nev, const QString& euadoszam)
+    {
+        const int id = m_next++;
+        db::exec(
+            m_db, QStringLiteral("insert into ugyfel (id, szlanev, euadoszam) values (?, ?, ?)"), {id, nev, euadoszam});
+        return id;
+    }
+
     int konyveles(const QString& tipus,
                   const QDate& afaesed,
                   int szamlaid = 0,
                   const QDate& fordafaesed = QDate(),
-                  const QString& bizonylatszam = QString())
+                  const QString& bizonylatszam = QString(),
+                  int ugyfelid = 7)
     {
         const int id = m_next++;
         db::exec(m_db,
                  QStringLiteral("insert into konyveles (id, tipus, datum, afaesed, fordafaesed, bizonylatszam, "
                                 "megnevezes, ugyfelid, penzintezetid, pvagyb, bvagyk, szamlaid) "
-                                "values (?, ?, ?, ?, ?, ?, 'Teszt', 7, 1, 'P', ?, ?)"),
+                                "values (?, ?, ?, ?, ?, ?, 'Teszt', ?, 1, 'P', ?, ?)"),
                  {id,
                   tipus,
                   afaesed.isValid() ? afaesed : QDate(2013, 1, 1),
                   afaesed.isValid() ? QVariant(afaesed) : QVariant(),
                   fordafaesed.isValid() ? QVariant(fordafaesed) : QVariant(),
                   bizonylatszam.isEmpty() ? QStringLiteral("P-") + QString::number(id) : bizonylatszam,
+                  ugyfelid,
                   tipus == QStringLiteral("K") ? QStringLiteral("B") : QStringLiteral("K"),
                   szamlaid});
         return id;

@@ -326,7 +326,7 @@ void BrowseController::startSearch(const QString& firstText)
         return;
     }
     const BrowseColumn& col = m_model->columns()[column];
-    if (col.calculated) {
+    if (col.calculated || !col.searchable) {
         m_info->setText(QStringLiteral("(FIGYELEM! A(z) ") + col.plainTitle()
                         + QStringLiteral(" oszlopban a keresés funkció nem használható!)"));
         m_search->setReadOnly(true);

@@ -29,6 +29,7 @@ struct BrowseColumn
     // A calculated column that sorts by a stored field (a month's name by its number): its
     // title click and its sort-menu items sort by that field.
     QString sortAs = QString();
+    bool searchable = true; // false: it sorts, but the search box says it cannot search it
 
     // A field the window reads but the grid does not show (the key, the row version).
     static BrowseColumn hidden(const QString& field) { return {field, field, 6, false}; }

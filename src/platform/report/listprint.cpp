@@ -114,7 +114,11 @@ void ListPrint::rowStyle(const ListOptions& options)
         shade.rect = {0, 0, m_design.width, 0};
         shade.stretchToBand = true;
         const QColor color = options.shade;
-        shade.fill = [color](const Context& c) { return c.pageRowNumber() % 2 == 0 ? color : QColor(); };
+        const int group = options.shadingGroup;
+        shade.fill = [color, group](const Context& c) {
+            const int n = group >= 0 ? c.groupRowNumber(group) : c.pageRowNumber();
+            return n % 2 == 0 ? color : QColor();
+        };
         d.shades.push_back(shade);
     }
     if (options.gridLines) {

@@ -51,6 +51,9 @@ struct ListOptions
     bool gridLines = false; // "Sor segéd rácsozás": a rule over every row
     bool shading = true;    // "Sor segéd satírozás": the 2nd, 4th, ... row of every page
     QColor shade;           // the session's list shading colour
+    // A list printed in groups may count its shaded rows from every header of a group
+    // (its level) rather than from every page; -1 counts by page.
+    int shadingGroup = -1;
 };
 
 // Where the frame puts its parts (mm inside the margins). portrait() and landscape() are

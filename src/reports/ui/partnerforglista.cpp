@@ -210,11 +210,6 @@ std::unique_ptr<QDialog> TPartnerForgListaForm::nyomtatasAblak()
     return std::make_unique<TPartnerForgListanyomtForm>(std::move(a), this);
 }
 
-core::ExportTabla TPartnerForgListaForm::exportTabla()
-{
-    return KimutatasAblak::exportTabla();
-}
-
 QString TPartnerForgListaForm::exportFajlnev()
 {
     return reports::partnerForgFajlnev(m_epites.tipus);

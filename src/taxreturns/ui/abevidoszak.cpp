@@ -12,12 +12,36 @@ using namespace Qt::Literals::StringLiterals;
 using namespace taxreturns;
 
 TAbevIdoszakForm::TAbevIdoszakForm(QWidget* parent)
-    : EditorDialog(u"AbevIdoszakForm"_s, parent, u"&Tovább"_s)
+    : TAbevIdoszakForm({u"AbevIdoszakForm"_s,
+                        u"ÁFA bevallás időszak"_s,
+                        u"ÁFA bevallás időszak megadása"_s,
+                        u"abevidoszak.htm"_s,
+                        QString(),
+                        &AbevFajta(),
+                        true},
+                       parent)
+{}
+
+TAbevIdoszakForm::TAbevIdoszakForm(const Valtozat& valtozat, QWidget* parent)
+    : EditorDialog(valtozat.formName, parent, u"&Tovább"_s)
     , m_ui(std::make_unique<Ui::TAbevIdoszakForm>())
+    , m_valtozat(valtozat)
 {
     m_ui->setupUi(body());
-    setWindowTitle(u"ÁFA bevallás időszak"_s);
-    setHelpTopic(u"abevidoszak.htm"_s);
+    setWindowTitle(m_valtozat.caption);
+    setHelpTopic(m_valtozat.helpTopic);
+    m_ui->GBIdoszak->setTitle(m_valtozat.groupTitle);
+    m_ui->ComboEv->setToolTip(m_valtozat.evHint);
+    m_ui->ComboGyakorisag->clear();
+    m_ui->ComboGyakorisag->addItems(m_valtozat.fajta->gyakorisagok);
+    m_ui->GBSpecialis->setVisible(m_valtozat.specialis);
+    if (!m_valtozat.specialis) {
+        for (QWidget* w : {static_cast<QWidget*>(m_ui->elozoidoszakrol),
+                           static_cast<QWidget*>(m_ui->CBUtbevallas),
+                           static_cast<QWidget*>(m_ui->CBEva)}) {
+            w->setEnabled(false);
+        }
+    }
     connect(m_ui->ComboEv, &QComboBox::currentIndexChanged, this, &TAbevIdoszakForm::ComboEvChange);
     connect(m_ui->ComboGyakorisag, &QComboBox::currentIndexChanged, this, &TAbevIdoszakForm::ComboGyakorisagChange);
     connect(m_ui->ComboAfaidoszak, &QComboBox::currentIndexChanged, this, &TAbevIdoszakForm::ComboAfaidoszakChange);
@@ -55,14 +79,15 @@ void TAbevIdoszakForm::FormShow()
     m_ui->CBUtbevallas->setChecked(false);
     m_ui->CBEva->setChecked(false);
 
+    const IdoszakFajta& fajta = *m_valtozat.fajta;
     IdoszakBeallitas b;
-    dbWork([&] { b = IdoszakBeallitasOlvasas(database(Database::Company)); });
-    const AbevIdoszak kezdo = KezdoIdoszak(b, common::today());
-    m_ui->ComboGyakorisag->setCurrentIndex(int(Gyakorisagok().indexOf(kezdo.gyakorisag)));
+    dbWork([&] { b = IdoszakBeallitasOlvasas(database(Database::Company), fajta.elotag, fajta.alapGyakorisag); });
+    const AbevIdoszak kezdo = KezdoIdoszak(b, common::today(), fajta);
+    m_ui->ComboGyakorisag->setCurrentIndex(int(fajta.gyakorisagok.indexOf(kezdo.gyakorisag)));
     ComboGyakorisagChange();
     m_ui->ComboEv->clear();
-    m_ui->ComboEv->addItems(AbevEvek());
-    m_ui->ComboEv->setCurrentIndex(int(AbevEvek().indexOf(kezdo.ev)));
+    m_ui->ComboEv->addItems(fajta.evek);
+    m_ui->ComboEv->setCurrentIndex(int(fajta.evek.indexOf(kezdo.ev)));
     ComboEvChange();
     m_ui->ComboAfaidoszak->setCurrentIndex(m_ui->ComboAfaidoszak->findText(kezdo.idoszak));
     if (kezdo.tort()) {
@@ -126,7 +151,7 @@ void TAbevIdoszakForm::CalcTolIgIdoszak()
 
 void TAbevIdoszakForm::CalcElozoIdoszakOsszege()
 {
-    if (m_init) {
+    if (m_init || !m_valtozat.specialis) {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -176,6 +201,6 @@ bool TAbevIdoszakForm::Adatmentes()
         return false;
     }
     // A setting that cannot be written says so itself; the period still goes on.
-    dbWork([&] { IdoszakBeallitasIras(database(Database::Company), idoszak()); });
+    dbWork([&] { IdoszakBeallitasIras(database(Database::Company), idoszak(), m_valtozat.fajta->elotag); });
     return true;
 }

@@ -1,5 +1,7 @@
 #include "afakimutatasmeghiv.h"
 
+#include "a60elonezet.h"
+#include "a60idoszak.h"
 #include "abevidoszak.h"
 #include "abevidoszakrules.h"
 #include "afakimutatas.h"
@@ -35,15 +37,17 @@ const AbevElonezetMegnyito& abevElonezetMegnyito()
 
 void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
 {
-    if (mode != u"ÁFA"_s) {
+    const bool a60 = mode == u"A60"_s;
+    if (!a60 && mode != u"ÁFA"_s) {
         return;
     }
     // The dialog lives until the return window has closed.
-    TAbevIdoszakForm AbevIdoszakForm(parent);
-    if (AbevIdoszakForm.exec() != QDialog::Accepted) {
+    std::unique_ptr<TAbevIdoszakForm> IdoszakForm =
+        a60 ? std::make_unique<Ta60idoszakForm>(parent) : std::make_unique<TAbevIdoszakForm>(parent);
+    if (IdoszakForm->exec() != QDialog::Accepted) {
         return;
     }
-    const taxreturns::AbevIdoszak p = AbevIdoszakForm.idoszak();
+    const taxreturns::AbevIdoszak p = IdoszakForm->idoszak();
     platform::MessageService& m = platform::messages();
     try {
         const QSqlDatabase db = dataModule().MainConnection();
@@ -51,7 +55,7 @@ void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
         if (!jogcimek.isEmpty() && !m.yesNo(u"Figyelem"_s, taxreturns::BevallasSorNelkuliKerdes(p.ev, jogcimek))) {
             return;
         }
-        const int darab = taxreturns::ParositatlanKiegyenlitesek(db, p.datumtol, p.datumig);
+        const int darab = a60 ? 0 : taxreturns::ParositatlanKiegyenlitesek(db, p.datumtol, p.datumig);
         if (darab > 0 && m.yesNo(u"Figyelem"_s, taxreturns::ParositatlanKerdes(darab))) {
             KonyvelesnyilvMegnyitas(parent, [&](postings::PostingCriteria& c) {
                 postings::presetAfaElokeszites(c, p.datumtol, p.datumig);
@@ -62,7 +66,10 @@ void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
         core::ApplicationEvents1Exception(e.text(), &e, session());
         return;
     }
-    if (megnyito()) {
+    if (a60) {
+        Ta60elonezetForm A60ElonezetForm(p, parent);
+        A60ElonezetForm.exec();
+    } else if (megnyito()) {
         megnyito()(parent, p);
     }
 }
@@ -70,4 +77,5 @@ void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
 void registerAfaKimutatas()
 {
     launchers::add(launchers::AfaAnalitika, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"ÁFA"_s); });
+    launchers::add(launchers::A60Nyilatkozat, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"A60"_s); });
 }
