@@ -160,23 +160,21 @@ PenzforgEpites PenzforgLekerdezes(const PenzforgKriteriumok& c,
     e.nyitoTipus = hely.id > 0 ? QString() : hely.tipus;
     e.nyitoDatum = c.datumtol;
     // The partner's table only where a criterion reads it; otherwise its name is looked up
-    // for the rows read, so that the first rows come straight from the index in the
-    // balance's order (date, order in the day, ID).
+    // for the rows read. One level with the running sum beside the ORDER BY: below an outer
+    // ORDER BY the server would not plan the statement for its first rows, and in the
+    // balance's order (date, order in the day, ID) they come straight from the index.
     e.partnerTabla = c.ugyfelnevszurmod != TorzsbolMod && !c.ugyfelnev.isEmpty();
     e.from = e.partnerTabla ? u"konyveles k left outer join ugyfel u on k.ugyfelid=u.id"_s : u"konyveles k"_s;
-    e.rowsSql = u"select p.id, p.datum, p.bizonylatszam, "_s
-                + (e.partnerTabla ? u"p.ugyfelnev"_s
-                                  : u"coalesce((select u.szlanev from ugyfel u where u.id = p.ugyfelid), '')"_s)
-                + u" as ugyfelnev, p.megnevezes, "_s + units(u"p.bevetel"_s) + u" as bevetel, "_s + units(u"p.kiadas"_s)
-                + u" as kiadas, "_s + units(u"p.futo"_s)
-                + u" as futo, coalesce(p.megjegyzes, '') as megjegyzes, p.ugyfelid, p.pvagyb, p.bvagyk, "_s
-                + units(u"p.brutto"_s)
-                + u" as brutto, p.szamlaid, p.sorrend from (select k.id, k.datum, k.sorrend, k.bizonylatszam, "
-                  "k.megnevezes, k.bevetel, k.kiadas, sum(k.bevetel - k.kiadas) over (order by k.datum, k.sorrend, "
-                  "k.id rows between unbounded preceding and current row) as futo, k.megjegyzes, k.ugyfelid, "
-                  "k.pvagyb, k.bvagyk, k.brutto, k.szamlaid"_s
-                + (e.partnerTabla ? u", u.szlanev as ugyfelnev"_s : QString()) + u" from "_s + e.from + u" where "_s
-                + e.where + u") p order by "_s + PenzforgRendezes().orderBy(rendezesMezo, rendezesIrany);
+    e.rowsSql = u"select k.id, k.datum, k.bizonylatszam, "_s
+                + (e.partnerTabla ? u"coalesce(u.szlanev, '')"_s
+                                  : u"coalesce((select u.szlanev from ugyfel u where u.id = k.ugyfelid), '')"_s)
+                + u" as ugyfelnev, k.megnevezes, "_s + units(u"k.bevetel"_s) + u" as bevetel, "_s + units(u"k.kiadas"_s)
+                + u" as kiadas, "_s
+                + units(u"sum(k.bevetel - k.kiadas) over (order by k.datum, k.sorrend, k.id rows between unbounded "
+                        "preceding and current row)"_s)
+                + u" as futo, coalesce(k.megjegyzes, '') as megjegyzes, k.ugyfelid, k.pvagyb, k.bvagyk, "_s
+                + units(u"k.brutto"_s) + u" as brutto, k.szamlaid, k.sorrend from "_s + e.from + u" where "_s + e.where
+                + u" order by "_s + PenzforgRendezes().orderBy(rendezesMezo, rendezesIrany);
     return e;
 }
 

@@ -125,6 +125,13 @@ void TestEvesLista::monthsFooterAndYearlyRows()
     QCOMPARE(m->rowCount(), 12);
     QCOMPARE(platform::Settings::read(true, beallitasok, reports::NyitoZaroKulcs, u"?"_s), u"0"_s);
     QCOMPARE(footer->text(m->fieldColumn(u"BEVETEL"_s)), u"90 000 Ft"_s);
+    // With Enter navigation, Enter in the year moves on to the box and changes nothing.
+    session().EnterNavigacio = true;
+    years->setFocus();
+    QTest::keyClick(years, Qt::Key_Return);
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(years->currentText(), u"2024"_s);
+    session().EnterNavigacio = false;
     QVERIFY(msgs.shown().isEmpty());
 }
 

@@ -69,6 +69,7 @@ TEredmenykimutatasForm::TEredmenykimutatasForm(QWidget* parent)
             Frissites();
         }
     });
+    enterNavigacio(m_evCombo);
     footer();
 }
 

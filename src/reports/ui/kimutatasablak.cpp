@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,6 +145,25 @@ void KimutatasAblak::keret(const Jellemzok& j)
             m_stream->complete();
         }
     };
+}
+
+void KimutatasAblak::enterNavigacio(QWidget* control)
+{
+    m_enterVezerlok << control;
+    control->installEventFilter(this);
+}
+
+bool KimutatasAblak::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_enterVezerlok.contains(watched) && session().EnterNavigacio) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return RegisterDialog::eventFilter(watched, event);
 }
 
 void KimutatasAblak::setStream(StreamedRowsBase* stream)

@@ -133,6 +133,9 @@ protected:
 
     // The report's controls in the top strip, after the caption.
     QHBoxLayout* felsoSav() const { return m_felsoSav; }
+    // A control of the report (the year, a box): with Enter navigation on, Enter in it
+    // moves to the next control and is swallowed.
+    void enterNavigacio(QWidget* control);
     // F12's menu "Egyéb funkciók:" and the grid's right-click menu "Tételhez kapcsolódó
     // műveletek:", each with its heading, for the report to fill.
     QMenu* egyebMenu() const { return m_egyebMenu; }
@@ -141,6 +144,7 @@ protected:
 
     void done(int result) override;
     bool rowsComplete() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void epites();
@@ -158,6 +162,7 @@ private:
     QLabel* m_fejlec = nullptr;
     QMenu* m_egyebMenu = nullptr;
     QMenu* m_racsMenu = nullptr;
+    QList<QObject*> m_enterVezerlok;
 };
 
 namespace reports {
