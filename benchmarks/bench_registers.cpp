@@ -1,6 +1,6 @@
-// Times the invoice, partner and title registers (the windows, as the user opens them)
-// at a smaller and a larger size: the first rows shown (when the list's statement has
-// returned them, before its count or totals), the count and footer, and the whole list
+// Times the invoice, partner and title registers (the windows, as the user opens them and
+// as F5 reads them again) at a smaller and a larger size: the first rows shown (when the
+// window is shown, before its count or totals), the count and footer, and the whole list
 // read from the event loop, each beside the register's own statement run bare on a
 // connection of its own (forward-only, every value read once) in the same run. The
 // posting register has a benchmark of its own. Runs on a local instance of its own and
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,20 +94,14 @@ struct Figures
     double firstRows = 0;
     double totals = 0;
     double whole = 0;
-    double bare = 0;
     int rows = 0;
 };
 
-// One reading of a register: refresh starts it and returns with the first rows shown;
-// the count comes into the window's header ("(n ...)"), the rest from the event loop.
-Figures registerRun(QWidget& w, const std::function<void()>& refresh, QTableView* grid, QLabel* header)
+// Waits from the event loop until the count is in the window's header ("(n ...)") and the
+// grid holds that many rows; the times are taken on t.
+void waitForTheRest(QElapsedTimer& t, QTableView* grid, QLabel* header, Figures& f)
 {
-    Figures f;
     QEventLoop loop;
-    QElapsedTimer t;
-    t.start();
-    refresh();
-    f.firstRows = t.nsecsElapsed() / 1e6;
     const auto count = [&]() -> int {
         const QString text = header->text();
         const qsizetype open = text.lastIndexOf(u'(');
@@ -118,9 +113,7 @@ Figures registerRun(QWidget& w, const std::function<void()>& refresh, QTableView
         return ok ? n : -1;
     };
     int shown = count();
-    if (shown >= 0) {
-        f.totals = f.firstRows;
-    }
+    f.totals = shown >= 0 ? f.firstRows : 0;
     while (shown < 0 || grid->model()->rowCount() < shown) {
         loop.processEvents(QEventLoop::WaitForMoreEvents);
         if (shown < 0) {
@@ -135,43 +128,68 @@ Figures registerRun(QWidget& w, const std::function<void()>& refresh, QTableView
     if (f.rows != shown) {
         throw std::runtime_error("the count and the rows differ");
     }
-    Q_UNUSED(w);
-    return f;
 }
 
-void measure(QTextStream& out,
-             const QSqlDatabase& c,
-             const QString& label,
-             QWidget& w,
-             const std::function<void()>& refresh,
-             const std::function<Statement()>& statement)
+struct Register
 {
-    auto* grid = w.findChild<QTableView*>();
-    auto* header = w.findChild<QLabel*>(u"AblakFejFelirat"_s);
-    if (!grid || !header) {
-        throw std::runtime_error("the register has no grid or header");
-    }
-    registerRun(w, refresh, grid, header); // warming up
-    QList<double> first, totals, whole, bare;
-    int rows = 0;
-    for (int run = 0; run < 5; ++run) {
-        const Figures f = registerRun(w, refresh, grid, header);
-        int bareRows = 0;
-        bare << bareSelect(c, statement(), &bareRows);
-        if (bareRows != f.rows) {
-            throw std::runtime_error("the bare statement read other rows");
-        }
+    // Makes the window, not yet shown; showing it reads the list.
+    std::function<std::unique_ptr<QWidget>()> make;
+    // F5: the list read again (the rows shown before are dropped first).
+    std::function<void(QWidget*)> refresh;
+    std::function<Statement(QWidget*)> statement;
+};
+
+void report(QTextStream& out, const QString& label, const QList<Figures>& runs, const QList<double>& bare)
+{
+    QList<double> first, totals, whole;
+    for (const Figures& f : runs) {
         first << f.firstRows;
         totals << f.totals;
         whole << f.whole;
-        rows = f.rows;
     }
     const double ratio = median(whole) / std::max(0.001, median(bare));
-    out << "  " << label << ": " << rows << " rows; first rows median " << QString::number(median(first), 'f', 1)
-        << " ms (target < 150, the same whatever the size); count and footer median "
-        << QString::number(median(totals), 'f', 1) << " ms; whole list median "
+    out << "  " << label << ": " << runs.value(0).rows << " rows; first rows median "
+        << QString::number(median(first), 'f', 1) << " ms (target < 150, the same whatever the size); count and "
+        << "footer median " << QString::number(median(totals), 'f', 1) << " ms; whole list median "
         << QString::number(median(whole), 'f', 1) << " ms, bare SELECT median " << QString::number(median(bare), 'f', 1)
         << " ms, ratio " << QString::number(ratio, 'f', 2) << " (target <= 1.3)" << Qt::endl;
+}
+
+void measure(QTextStream& out, const QSqlDatabase& c, const QString& label, const Register& reg)
+{
+    QList<Figures> opened, refreshed;
+    QList<double> bare;
+    for (int run = 0; run < 6; ++run) {
+        std::unique_ptr<QWidget> w = reg.make();
+        auto* grid = w->findChild<QTableView*>();
+        auto* header = w->findChild<QLabel*>(u"AblakFejFelirat"_s);
+        if (!grid || !header) {
+            throw std::runtime_error("the register has no grid or header");
+        }
+        Figures open;
+        QElapsedTimer t;
+        t.start();
+        w->show();
+        open.firstRows = t.nsecsElapsed() / 1e6;
+        waitForTheRest(t, grid, header, open);
+        Figures again;
+        t.restart();
+        reg.refresh(w.get());
+        again.firstRows = t.nsecsElapsed() / 1e6;
+        waitForTheRest(t, grid, header, again);
+        int bareRows = 0;
+        const double bareMs = bareSelect(c, reg.statement(w.get()), &bareRows);
+        if (bareRows != open.rows || bareRows != again.rows) {
+            throw std::runtime_error("the bare statement read other rows");
+        }
+        if (run > 0) { // the first run warms up
+            opened << open;
+            refreshed << again;
+            bare << bareMs;
+        }
+    }
+    report(out, label + u", opened"_s, opened, bare);
+    report(out, label + u", F5 (the shown list dropped first)"_s, refreshed, bare);
 }
 
 void invoiceRegister(QTextStream& out, const QSqlDatabase& c, const QString& size)
@@ -180,38 +198,35 @@ void invoiceRegister(QTextStream& out, const QSqlDatabase& c, const QString& siz
     szures.SzamlaTipus = u"K"_s;
     szures.Init();
     szures.SzuresTorlese();
-    TSzamlanyilvForm w(&szures);
-    w.show();
     measure(
         out,
         c,
         u"outgoing invoices, "_s + size,
-        w,
-        [&] { w.GenerateQuery(); },
-        [&] {
-            const invoices::SzamlaLekerdezes q = invoices::GenerateQuery(szures.kriteriumok(), QDate::currentDate());
-            return Statement{q.sql + u"\n"_s + invoices::rendezes(w.browse()->RendezesMezo, w.browse()->RendezesIrany),
-                             q.values};
-        });
+        {[&] { return std::make_unique<TSzamlanyilvForm>(&szures); },
+         [](QWidget* w) { static_cast<TSzamlanyilvForm*>(w)->GenerateQuery(); },
+         [&](QWidget* w) {
+             const auto* f = static_cast<TSzamlanyilvForm*>(w);
+             const invoices::SzamlaLekerdezes q = invoices::GenerateQuery(szures.kriteriumok(), QDate::currentDate());
+             return Statement{
+                 q.sql + u"\n"_s + invoices::rendezes(f->browse()->RendezesMezo, f->browse()->RendezesIrany), q.values};
+         }});
 }
 
 void partnerRegister(QTextStream& out, const QSqlDatabase& c, const QString& size)
 {
     invoices::PartnerSzures szures;
     szures.statusz = invoices::PartnerSzures::CsakAktiv;
-    TPartnernyilvForm w(szures);
-    w.show();
-    measure(
-        out,
-        c,
-        u"partners, "_s + size,
-        w,
-        [&] { w.GenerateQuery(0); },
-        [&] {
-            const invoices::PartnerLekerdezes l =
-                invoices::partnerLekerdezes(szures, false, w.browse()->RendezesMezo, w.browse()->RendezesIrany);
-            return Statement{l.sql, l.values};
-        });
+    measure(out,
+            c,
+            u"partners, "_s + size,
+            {[&] { return std::make_unique<TPartnernyilvForm>(szures); },
+             [](QWidget* w) { static_cast<TPartnernyilvForm*>(w)->GenerateQuery(0); },
+             [&](QWidget* w) {
+                 const auto* f = static_cast<TPartnernyilvForm*>(w);
+                 const invoices::PartnerLekerdezes l =
+                     invoices::partnerLekerdezes(szures, false, f->browse()->RendezesMezo, f->browse()->RendezesIrany);
+                 return Statement{l.sql, l.values};
+             }});
 }
 
 void titleRegister(QTextStream& out, const QSqlDatabase& c, const QString& size)
@@ -221,20 +236,19 @@ void titleRegister(QTextStream& out, const QSqlDatabase& c, const QString& size)
     crit.AfakulcsCsop = postings::JogcimAfakulcsCsoport(c);
     crit.SzuresTorlese();
     crit.statusz = 0;
-    TJogcimekForm w(crit);
-    w.show();
-    measure(
-        out,
-        c,
-        u"titles, "_s + size,
-        w,
-        [&] { w.GenerateQuery(); },
-        [&] {
-            const common::FilterConditions f = postings::JogcimSzures(crit);
-            return Statement{postings::JogcimListaAlap() + f.sqlText()
-                                 + postings::JogcimListaRendezes(w.browse()->RendezesMezo, w.browse()->RendezesIrany),
-                             f.values};
-        });
+    measure(out,
+            c,
+            u"titles, "_s + size,
+            {[&] { return std::make_unique<TJogcimekForm>(crit); },
+             [](QWidget* w) { static_cast<TJogcimekForm*>(w)->GenerateQuery(); },
+             [&](QWidget* w) {
+                 const auto* f = static_cast<TJogcimekForm*>(w);
+                 const common::FilterConditions fc = postings::JogcimSzures(crit);
+                 return Statement{
+                     postings::JogcimListaAlap() + fc.sqlText()
+                         + postings::JogcimListaRendezes(f->browse()->RendezesMezo, f->browse()->RendezesIrany),
+                     fc.values};
+             }});
 }
 
 void addPartners(const QSqlDatabase& c, int from, int to)
