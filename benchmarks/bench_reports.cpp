@@ -35,13 +35,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHeaderView>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <malloc.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -52,6 +55,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+struct Done
+{};
 
 class QuietMessages final : public platform::MessageService
 {
@@ -109,7 +115,7 @@ double bare(const QSqlDatabase& main, const QString& sql, const QVariantList& va
 }
 
 // EXPLAIN takes no bound values: the benchmark's own fixed values are written into the text.
-QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+QString withLiterals(const QString& sql, const QVariantList& values)
 {
     QString text;
     int next = 0;
@@ -127,6 +133,12 @@ QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList&
             text += v.toString();
         }
     }
+    return text;
+}
+
+QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    const QString text = withLiterals(sql, values);
     QSqlQuery q(db);
     if (!q.exec(u"explain (analyze, buffers, costs off, timing off) "_s + text)) {
         throw std::runtime_error(q.lastError().text().toStdString());
@@ -136,6 +148,51 @@ QStringList plan(const QSqlDatabase& db, const QString& sql, const QVariantList&
         lines << u"    "_s + q.value(0).toString();
     }
     return lines;
+}
+
+// The heap this process has in use, in kB (freed memory that the heap keeps does not count).
+long heapInUseKb()
+{
+    return long(mallinfo2().uordblks / 1024);
+}
+
+// The peak resident memory of psql holding the statement's whole result, in kB, as
+// /usr/bin/time tells it of that one process.
+long psqlPeakKb(const QSqlDatabase& c, const QString& sql)
+{
+    QString psql = QStandardPaths::findExecutable(u"psql"_s);
+    if (psql.isEmpty()) {
+        psql = u"/usr/lib/postgresql/15/bin/psql"_s;
+    }
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PGPASSWORD"_s, c.password());
+    p.setProcessEnvironment(env);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QStringList args{u"-f"_s,
+                     u"%M"_s,
+                     psql,
+                     u"-X"_s,
+                     u"-q"_s,
+                     u"-A"_s,
+                     u"-t"_s,
+                     u"-h"_s,
+                     c.hostName(),
+                     u"-U"_s,
+                     c.userName(),
+                     u"-d"_s,
+                     c.databaseName(),
+                     u"-c"_s,
+                     sql};
+    if (c.port() > 0) {
+        args << u"-p"_s << QString::number(c.port());
+    }
+    p.start(u"/usr/bin/time"_s, args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        throw std::runtime_error("psql failed: " + p.readAllStandardError().toStdString());
+    }
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split(u'\n');
+    return lines.isEmpty() ? 0 : lines.last().trimmed().toLong();
 }
 
 struct Figures
@@ -384,12 +441,23 @@ void prints(QTextStream& out, const QSqlDatabase& c, const QString& folder)
 
 // The year's lines: re-sorted by the partner's name beside a plain stable sort of the same
 // collation keys, and exported beside libxlsxwriter writing the same cells alone.
-void linesInMemory(QTextStream& out, const QString& folder)
+void linesInMemory(QTextStream& out, const QSqlDatabase& c, const QString& folder)
 {
     postings::PostingCriteria k = yearOfLines();
+    const long heapBefore = heapInUseKb();
     TKontirsoroslistaForm w(k);
     Figures f;
     shown(w, f);
+    const long listKb = heapInUseKb() - heapBefore;
+    // psql's own size first, so that only the rows it holds are counted.
+    const long psqlEmpty = psqlPeakKb(c, u"select 1"_s);
+    const long psqlRows =
+        psqlPeakKb(c, withLiterals(reports::kontirsorSql(w.epites(), u"DATUM"_s, u"ASC"_s), w.epites().values));
+    const double mratio = double(listKb) / std::max(1.0, double(psqlRows - psqlEmpty));
+    out << "\n[lines] " << f.rows << " lines held by the list: " << listKb / 1024 << " MB more heap in use; psql "
+        << "holding the same rows " << (psqlRows - psqlEmpty) / 1024 << " MB over its own " << psqlEmpty / 1024
+        << " MB, ratio " << QString::number(mratio, 'f', 2) << " (target <= 1.5: " << verdict(mratio <= 1.5) << ")"
+        << Qt::endl;
     KontirSorok* m = w.sorok();
     const int name = m->fieldColumn(u"UGYFELNEV"_s);
     QList<double> model, plain;
@@ -417,7 +485,7 @@ void linesInMemory(QTextStream& out, const QString& folder)
         plain << t.nsecsElapsed() / 1e6;
     }
     const double ratio = median(model) / std::max(0.001, median(plain));
-    out << "\n[lines] " << f.rows << " lines re-sorted by partner name in " << ms(median(model))
+    out << "[lines] " << f.rows << " lines re-sorted by partner name in " << ms(median(model))
         << ", a plain stable sort of the same keys " << ms(median(plain)) << ", ratio "
         << QString::number(ratio, 'f', 2) << " (target <= 2: " << verdict(ratio <= 2) << ")" << Qt::endl;
 
@@ -554,7 +622,7 @@ void spreadSettlements(const QSqlDatabase& c)
          {u"update szamla set kiegyenlites = null, kiegyenlitve = 0 where id % 12 in (1, 2)"_s,
           u"update szamla set kiegyenlites = null, kiegyenlitve = round(brutto / 2), esedekesseg = date "
           "'2099-12-31' where id % 12 in (3, 4)"_s,
-          u"update szamla set kiegyenlites = esedekesseg + 5 where id % 12 in (5, 6)"_s,
+          u"update szamla set kiegyenlites = esedekesseg + interval '5 days' where id % 12 in (5, 6)"_s,
           u"update szamla set kiegyenlites = null, kiegyenlitve = brutto + 100 where id % 12 in (7, 8)"_s,
           u"vacuum analyze szamla"_s}) {
         db::execText(c, sql);
@@ -642,6 +710,13 @@ int main(int argc, char* argv[])
             out << "plan of the lines' first rows:\n"
                 << plan(c, reports::kontirsorSql(kl, u"DATUM"_s, u"ASC"_s) + u" limit 300"_s, kl.values).join(u'\n')
                 << Qt::endl;
+            reports::OsszesitoKriteriumok ok;
+            ok.SzuresTorlese();
+            ok.datumtol = QDate(2024, 1, 1);
+            ok.datumig = QDate(2024, 12, 31);
+            const reports::OsszesitoLekerdezes ol = reports::osszesitoLekerdezes(ok, reports::OsszesitoMod::Jogcim);
+            out << "plan of the summary by title:\n"
+                << plan(c, reports::osszesitoSql(ol, u"MEGNEVEZES"_s, u"ASC"_s), ol.values).join(u'\n') << Qt::endl;
             reports::PartnerForgKriteriumok pk;
             pk.SzamlaTipus = u"K"_s;
             pk.SzuresTorlese();
@@ -652,14 +727,19 @@ int main(int argc, char* argv[])
         }
 
         measure(out, c, u"100 000"_s);
+        // "lists": the lists of the 100 000 alone, e.g. under a profiler.
+        if (app.arguments().contains(u"lists"_s)) {
+            throw Done();
+        }
         prints(out, c, dir.path());
         linesPrint(out, c, dir.path());
-        linesInMemory(out, dir.path());
+        linesInMemory(out, c, dir.path());
         growYear(c, 2);
         measure(out, c, u"300 000"_s);
         db::execText(c, u"delete from konyveles where id % 30 <> 0"_s);
         db::execText(c, u"vacuum analyze konyveles"_s);
         measure(out, c, u"10 000"_s);
+    } catch (const Done&) {
     } catch (const std::exception& ex) {
         out << "failed: " << ex.what() << Qt::endl;
         rc = 1;

@@ -73,8 +73,8 @@ int forintSzelesseg(common::Money m)
     return width + digits + (digits - 1) / 3;
 }
 
-// The text a reader sees, for the width of its column.
-QString latszo(const ExportOszlop& o, const QVariant& v)
+// The width of the text a reader sees, for the width of its column.
+qsizetype latszo(const ExportOszlop& o, const QVariant& v)
 {
     switch (o.tipus) {
     case ExportOszlop::Tipus::Penz:
@@ -85,12 +85,16 @@ QString latszo(const ExportOszlop& o, const QVariant& v)
         break;
     }
     // A multi-line cell is as wide as its longest line.
-    const QStringList lines = v.toString().split(u'\n');
-    QString longest;
-    for (const QString& l : lines) {
-        if (l.size() > longest.size()) {
-            longest = l;
+    const QString text = v.toString();
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) {
+            end = text.size();
         }
+        longest = std::max(longest, end - from);
+        from = end + 1;
     }
     return longest;
 }
@@ -154,7 +158,7 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
             }
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
-                                                                    : int(latszo(tabla.oszlopok[c], v).size());
+                                                                    : int(latszo(tabla.oszlopok[c], v));
             szelesseg[c] = std::max(szelesseg[c], double(hossz));
         }
     }
@@ -181,8 +185,7 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
                 szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(osszeg[c])));
             } else if (osszesen[c] == Osszesen::Ertek) {
                 const QVariant& v = o.osszesen.ertek;
-                const int hossz =
-                    o.tipus == ExportOszlop::Tipus::Penz ? forintSzelesseg(penz(v)) : int(latszo(o, v).size());
+                const int hossz = o.tipus == ExportOszlop::Tipus::Penz ? forintSzelesseg(penz(v)) : int(latszo(o, v));
                 szelesseg[c] = std::max(szelesseg[c], double(hossz));
             }
         }
@@ -207,9 +210,15 @@ void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
                 st.fillRgb = quint32(sor.kitoltes.rgb() & 0xFFFFFF);
             }
             const QVariant v = tabla.ertek(r, c);
+            if (tabla.cellaFormatum && tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+                const QString f = tabla.cellaFormatum(r, c);
+                if (!f.isEmpty()) {
+                    st.numberFormat = f;
+                }
+            }
             if (ures(v)) {
-                // An empty cell of a filled row carries the fill, so the row reads as one.
-                if (kitoltve) {
+                // An empty cell of a filled or bold row carries its look, so the row reads as one.
+                if (kitoltve || sor.felkover) {
                     w.writeText(r + 1, c, QString(), st);
                 }
                 continue;

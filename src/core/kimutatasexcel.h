@@ -53,6 +53,9 @@ struct ExportTabla
     std::function<QVariant(int sor, int oszlop)> ertek;
     // The look of each row (hidden titles and partners filled, a report's group rows bold).
     std::function<ExportSorStilus(int sor)> sorStilus;
+    // A money cell whose display format differs from its column's (a list of thousands
+    // and forints in one column), as the workbook writes it; empty keeps the column's.
+    std::function<QString(int sor, int oszlop)> cellaFormatum;
     // The bold totals row after the rows, each cell by its column's osszesen.
     bool osszesenSor = false;
     // The grid's two-line titles ("ÖSSZESEN~BEVÉTEL") written on one line.

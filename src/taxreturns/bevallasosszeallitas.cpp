@@ -25,6 +25,29 @@ BevallasHiba::BevallasHiba(const QString& text)
     , m_text(text)
 {}
 
+bool AfakulcsLista(const QString& afakulcsok, QList<double>& kulcsok)
+{
+    QString l = afakulcsok.trimmed();
+    l.remove(u'!');
+    const qsizetype nh = l.indexOf(u"NH,"_s, 0, Qt::CaseInsensitive);
+    if (nh >= 0) {
+        l.remove(nh, 3);
+    }
+    kulcsok.clear();
+    if (l.trimmed().isEmpty()) {
+        return true;
+    }
+    for (const QString& k : l.split(u',')) {
+        bool ok = false;
+        const double d = k.trimmed().toDouble(&ok);
+        if (!ok) {
+            return false;
+        }
+        kulcsok << d;
+    }
+    return true;
+}
+
 namespace {
 
 // One return line of the year as the engine works on it.
@@ -115,30 +138,6 @@ QStringList kodok(const QString& lista)
     return out;
 }
 
-// The rates of a line's ALSOROK sum: the marks "!" and a leading "NH," mean nothing here.
-bool kulcsLista(const QString& afakulcsok, QList<double>& kulcsok)
-{
-    QString l = afakulcsok.trimmed();
-    l.remove(u'!');
-    const qsizetype nh = l.indexOf(u"NH,"_s, 0, Qt::CaseInsensitive);
-    if (nh >= 0) {
-        l.remove(nh, 3);
-    }
-    kulcsok.clear();
-    if (l.trimmed().isEmpty()) {
-        return true;
-    }
-    for (const QString& k : l.split(u',')) {
-        bool ok = false;
-        const double d = k.trimmed().toDouble(&ok);
-        if (!ok) {
-            return false;
-        }
-        kulcsok << d;
-    }
-    return true;
-}
-
 // What the run cannot compute is refused before anything is built.
 void sorokEllenorzese(const QList<Sor>& sorok, const QString& verzio, bool afa)
 {
@@ -158,7 +157,7 @@ void sorokEllenorzese(const QList<Sor>& sorok, const QString& verzio, bool afa)
                                + u"”) nem értelmezhető, ezért a bevallás nem állítható össze!"_s);
         }
         QList<double> kulcsok;
-        if (!s.alsorok.trimmed().isEmpty() && !kulcsLista(s.afakulcsok, kulcsok)) {
+        if (!s.alsorok.trimmed().isEmpty() && !AfakulcsLista(s.afakulcsok, kulcsok)) {
             throw BevallasHiba(sorMegjeloles(verzio, s) + u" ÁFA kulcs listája („"_s + s.afakulcsok.trimmed()
                                + u"”) nem értelmezhető, ezért a bevallás nem állítható össze!"_s);
         }
@@ -668,7 +667,7 @@ int BevallasOsszeallitas(const QSqlDatabase& db,
                 continue;
             }
             QList<double> kulcsok;
-            kulcsLista(s.afakulcsok, kulcsok);
+            AfakulcsLista(s.afakulcsok, kulcsok);
             const QSet<int> ids = sorIdk(sorok, kodok(s.alsorok));
             Money netto;
             Money afaOsszeg;

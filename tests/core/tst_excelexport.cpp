@@ -370,7 +370,7 @@ private slots:
         ScriptedMessages messages;
         ScriptedDesktop desktop;
         desktop.answer = m_dir->filePath(QStringLiteral("csendes.xlsx"));
-        QVERIFY(ExcelbeMentes(nullptr, {t, second}, QStringLiteral("Kimutatás"), QString(), false));
+        QVERIFY(ExcelbeMentes(nullptr, {t, second}, QStringLiteral("Kimutatás"), QString(), ExcelMegnyitas::Nem));
         QVERIFY(messages.shown().isEmpty());
         QCOMPARE(readBook(desktop.answer).sheets.size(), 2);
         // A folder nobody may write in, root included (a read-only file system): the save
@@ -503,6 +503,34 @@ private slots:
         desktop.askedCaption.clear();
         QVERIFY(!ExcelbeMentes(nullptr, empty, QStringLiteral("Lista"), QString()));
         QVERIFY(desktop.askedCaption.isEmpty());
+    }
+
+    // A list of thousands with its headings in bold, and an output asked for as a
+    // spreadsheet, which opens without a question.
+    void boldRowsCellFormatsAndOpeningAtOnce()
+    {
+        TempSettings settings;
+        ScriptedMessages messages;
+        ScriptedDesktop desktop;
+        ExportTabla t = postingRegister();
+        t.osszesenSor = false;
+        t.sorStilus = [](int r) { return ExportSorStilus{r == 1, {}}; };
+        t.cellaFormatum = [](int r, int) { return r == 1 ? QStringLiteral("#,###0 [$ ezer Ft]") : QString(); };
+        desktop.answer = m_dir->filePath(QStringLiteral("ezer.xlsx"));
+        QVERIFY(ExcelbeMentes(nullptr, t, QStringLiteral("Lista"), QString(), ExcelMegnyitas::Azonnal));
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(desktop.answer)});
+        const ReadBook b = readBook(desktop.answer);
+        // Every cell of the bold row is written bold, the empty ones too.
+        for (const char* c : {"A3", "B3", "C3", "D3", "E3"}) {
+            QVERIFY2(b.cells.contains(c) && b.cells[c].bold, c);
+        }
+        QVERIFY(!b.cells["D4"].bold);
+        QCOMPARE(b.cells["D3"].numberFormat, QStringLiteral("#,###0 [$ ezer Ft]"));
+        QCOMPARE(b.cells["D4"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        // The date column keeps its own format in the bold row.
+        QCOMPARE(b.cells["B3"].numberFormat, QStringLiteral("yyyy.mm.dd."));
+        QVERIFY(!b.cells.contains("A6"));
     }
 
     void refusedOpenReachesTheErrorHandler()

@@ -420,6 +420,8 @@ void TestKontirOsszesitoLista::summaryRowsAndTotals()
     QCOMPARE(hidden(w, u"CALCBVAGYK"_s), !byTitle);
     QCOMPARE(w.sorok()->headerData(w.sorok()->fieldColumn(u"MEGNEVEZES"_s), Qt::Horizontal, Qt::DisplayRole).toString(),
              byTitle ? u"Jogcím neve"_s : u"Csoport neve"_s);
+    // Without a stored layout the group's name takes the room of the code and the direction.
+    QCOMPARE(w.sorok()->columns()[w.sorok()->fieldColumn(u"MEGNEVEZES"_s)].widthChars, byTitle ? 60 : 83);
     QCOMPARE(child<QLabel>(&w, u"FejlecLabel"_s)->text(),
              (byTitle ? u"Jogcím"_s : u"Csoport"_s) + u" szerinti összesítő lista (%1 db)"_s.arg(names.size()));
     if (byTitle) {

@@ -285,6 +285,15 @@ void TestPartnerForgLista::amountRangesAndTheirInput()
         QTest::keyClick(to, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(msgs.texts(), QStringList{reports::OsszegHiba});
         msgs.clear();
+        // "Szűrés KI": every criterion back, the dialog stays open.
+        toggle(child<QCheckBox>(&f, u"CBTulfizetes"_s));
+        QTest::keyClick(&f, Qt::Key_F4, Qt::ShiftModifier);
+        QVERIFY(f.isVisible());
+        QVERIFY(from->text().isEmpty());
+        QVERIFY(child<QCheckBox>(&f, u"CBTulfizetes"_s)->isChecked());
+        QCOMPARE(child<QComboBox>(&f, u"PenzforgalmiCombo"_s)->currentText(), u"minden számla megjelenítése"_s);
+        from->setFocus();
+        QTest::keyClicks(from, u"100000"_s);
         QTest::keyClick(&f, Qt::Key_F10);
         QVERIFY(!f.isVisible());
     }

@@ -83,16 +83,16 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
 }
 
 bool ExcelbeMentes(
-    QWidget* parent, const ExportTabla& tabla, const QString& alapFajlnev, const QString& jog, bool megnyitasKerdes)
+    QWidget* parent, const ExportTabla& tabla, const QString& alapFajlnev, const QString& jog, ExcelMegnyitas megnyitas)
 {
-    return ExcelbeMentes(parent, QList<ExportTabla>{tabla}, alapFajlnev, jog, megnyitasKerdes);
+    return ExcelbeMentes(parent, QList<ExportTabla>{tabla}, alapFajlnev, jog, megnyitas);
 }
 
 bool ExcelbeMentes(QWidget* parent,
                    const QList<ExportTabla>& lapok,
                    const QString& alapFajlnev,
                    const QString& jog,
-                   bool megnyitasKerdes)
+                   ExcelMegnyitas megnyitas)
 {
     if (lapok.isEmpty() || lapok.first().sorok <= 0) {
         return false;
@@ -130,9 +130,10 @@ bool ExcelbeMentes(QWidget* parent,
     case ExportEredmeny::Rendben:
         break;
     }
-    if (megnyitasKerdes
-        && platform::messages().yesNo(QStringLiteral("Kérdés"),
-                                      QStringLiteral("Szeretné most megnyitni az XLS táblázatot?"))) {
+    if (megnyitas == ExcelMegnyitas::Azonnal
+        || (megnyitas == ExcelMegnyitas::Kerdes
+            && platform::messages().yesNo(QStringLiteral("Kérdés"),
+                                          QStringLiteral("Szeretné most megnyitni az XLS táblázatot?")))) {
         if (!platform::desktop().openUrl(QUrl::fromLocalFile(fajl))) {
             // The file stays written; the application's error handler reports the refusal.
             throw std::runtime_error(QStringLiteral("A fájl megnyitása nem sikerült: %1").arg(fajl).toStdString());

@@ -89,6 +89,8 @@ void KimutatasAblak::keret(const Jellemzok& j)
     szuresKi->setEnabled(j.szures);
     connect(szures, &QAction::triggered, this, &KimutatasAblak::szuresClick);
     connect(szuresKi, &QAction::triggered, this, [this] { SzuresKikapcsolasa(); });
+    frissites->setVisible(j.frissites);
+    frissites->setEnabled(j.frissites);
     connect(frissites, &QAction::triggered, this, &KimutatasAblak::frissitesClick);
     connect(nyomtatas, &QAction::triggered, this, &KimutatasAblak::nyomtatasClick);
     connect(excel, &QAction::triggered, this, &KimutatasAblak::excelClick);
@@ -97,7 +99,11 @@ void KimutatasAblak::keret(const Jellemzok& j)
     if (megtekint) {
         panel << megtekint;
     }
-    panel << szures << frissites << nyomtatas << excel;
+    panel << szures;
+    if (j.frissites) {
+        panel << frissites;
+    }
+    panel << nyomtatas << excel;
     if (j.partner) {
         QAction* partner =
             act(u"PartnerAct"_s, u"Partner adatlapjának megtekintése"_s, QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -125,7 +131,13 @@ void KimutatasAblak::keret(const Jellemzok& j)
     }
     setActions(panel, megtekint, bezaras);
 
-    browse()->setSortCaption(caption);
+    if (j.rendezes) {
+        browse()->setSortCaption(caption);
+    } else {
+        browse()->setSortable(false);
+        sorrend->hide();
+        caption->hide();
+    }
     if (j.szures) {
         browse()->setFilterMark(mark, off, szuresKi);
     } else {
@@ -259,6 +271,11 @@ void KimutatasAblak::SzuresKikapcsolasa()
 }
 
 void KimutatasAblak::nyomtatasClick()
+{
+    ListaNyomtatas();
+}
+
+void KimutatasAblak::ListaNyomtatas()
 {
     printList(m_j.jog, m_j.nyomtatoAblak, [this](const QList<int>&) { return nyomtatasAblak(); });
 }

@@ -92,7 +92,9 @@ protected:
         bool megtekintes = false;
         bool partner = false;
         bool egyeb = false;
-        bool pozicio = true; // F5 returns to the current row; else to the first
+        bool pozicio = true;   // F5 returns to the current row; else to the first
+        bool frissites = true; // F5
+        bool rendezes = true;  // title clicks, "Sorrend:" and its caption with the sort menu
     };
 
     KimutatasAblak(
@@ -110,6 +112,9 @@ protected:
     virtual void Megtekintes() {}
     virtual void PartnerAdatlap() {}
     virtual std::unique_ptr<QDialog> nyomtatasAblak() { return nullptr; }
+    // F9: the report's print dialog through printList; a list with more prints than one
+    // offers them here.
+    virtual void ListaNyomtatas();
     // The grid's visible columns in their order, one-line titles, the rows in grid order,
     // and the bold totals row, each cell by exportOsszesen of its field.
     virtual core::ExportTabla exportTabla();
@@ -127,6 +132,16 @@ protected:
     // The rows that come in from a stream: the sorts, the searches, the print and the export
     // read the rest first; a failed reading runs sikertelenEpites.
     void setStream(StreamedRowsBase* stream);
+    // The reading of a list that the server sums up (a row per title, group or partner): its
+    // first row costs the whole statement, so the rows come at once from one run of it on
+    // the main connection, not from a second run after the first rows.
+    static StreamedRowsBase::Options osszesitettOlvasas()
+    {
+        StreamedRowsBase::Options o;
+        o.firstRows = 1000000;
+        o.connection = db::RowStream::Connection::Shared;
+        return o;
+    }
     // A read of the rows on the window's thread: a database error goes through the core's
     // recovery (one message) and sikertelenEpites; false then.
     bool olvasas(const std::function<void()>& work);

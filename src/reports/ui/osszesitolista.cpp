@@ -123,7 +123,8 @@ void TOsszesitolistaForm::GenerateQuery()
     m_stream->start(dataModule().mainName(),
                     u"_Osszesitolista"_s,
                     reports::osszesitoSql(m_epites, browse()->RendezesMezo, browse()->RendezesIrany),
-                    m_epites.values);
+                    m_epites.values,
+                    osszesitettOlvasas());
 }
 
 // The rows are few: the totals are summed from them once all are in.
