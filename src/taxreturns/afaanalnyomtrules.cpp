@@ -206,10 +206,14 @@ core::ExportTabla ReszletesExportTabla(const QList<ReszletesSor>& sorok)
     }
     // Row r of the sheet: line sor, item tetel (-1 for the line itself).
     QList<std::pair<int, int>> hely;
+    // The kind captions once: the writer reads every cell twice (widths, then values).
+    QStringList fajtak;
     for (int s = 0; s < sorok.size(); ++s) {
         hely.append({s, -1});
+        fajtak.append(QString());
         for (int i = 0; i < sorok[s].tetelek.size(); ++i) {
             hely.append({s, i});
+            fajtak.append(sorok[s].tetelek[i].fajta());
         }
     }
     t.sorok = int(hely.size());
@@ -217,7 +221,7 @@ core::ExportTabla ReszletesExportTabla(const QList<ReszletesSor>& sorok)
         return core::ExportSorStilus{hely[r].second < 0 && sorok[hely[r].first].sor.felkover(), {}};
     };
     t.cellaFormatum = [hely](int r, int) { return hely[r].second < 0 ? u"#,###0 [$ ezer Ft]"_s : QString(); };
-    t.ertek = [sorok, hely](int r, int c) -> QVariant {
+    t.ertek = [sorok, hely, fajtak](int r, int c) -> QVariant {
         const ReszletesSor& rs = sorok[hely[r].first];
         const AbevSor& sor = rs.sor;
         if (c == 0) {
@@ -245,7 +249,7 @@ core::ExportTabla ReszletesExportTabla(const QList<ReszletesSor>& sorok)
         case 5:
             return te.jogcimnev;
         case 6:
-            return te.fajta();
+            return fajtak[r];
         case 7:
             return te.rovidnev;
         case 8:
