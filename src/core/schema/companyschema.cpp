@@ -288,9 +288,9 @@ const IndexDef secondaryIndexes[] = {
     {"ix_szamla_afaesed", "szamla", "afaesed"},
     {"ix_szamla_fordafaesed", "szamla", "fordafaesed"},
     {"ix_szamla_teljesites", "szamla", "teljesites"},
-    // The invoice register's order of one type (completion, issue date, number): its first
-    // rows come straight from the index, from either end.
-    {"ix_szamla_tipus_teljesites", "szamla", "tipus, teljesites, kelt, bizonylatszam"},
+    // The invoice register's order of one type (completion day, issue day, number; the list
+    // sorts by the days it shows): its first rows come straight from the index, from either end.
+    {"ix_szamla_lista", "szamla", "tipus, (teljesites::date), (kelt::date), bizonylatszam"},
     {"ix_szamla_ugyfelid", "szamla", "ugyfelid"},
     {"ix_szamlatetel_fejid", "szamlatetel", "fejid"},
     {"ix_szamlatetel_jogcimkod", "szamlatetel", "jogcimkod"},
