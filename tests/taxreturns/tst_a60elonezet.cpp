@@ -308,6 +308,12 @@ void TestA60Elonezet::tabsRowsAndTotals()
     QVERIFY(child<QToolButton>(&w, u"TabSheetPage1"_s)->isChecked());
     QCOMPARE(w.aktivTipus(), u"1"_s);
     QVERIFY(!w.NincsTetel);
+    // No caption is cut, and the window still fits the screen.
+    for (int t = 1; t <= 4; ++t) {
+        auto* b = child<QToolButton>(&w, u"TabSheetPage"_s + QString::number(t));
+        QVERIFY(b->width() >= b->sizeHint().width());
+    }
+    QVERIFY(w.frameGeometry().width() <= 1024);
     QCOMPARE(cells(w),
              (QStringList{u"CZ|12345678|Praha s.r.o.|35 000 Ft||"_s,
                           u"DE|123456789|Berliner AG|1 499 Ft||"_s,

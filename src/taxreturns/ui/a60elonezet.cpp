@@ -15,6 +15,7 @@
 #include "ui_a60elonezet.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +66,10 @@ Ta60elonezetForm::Ta60elonezetForm(const taxreturns::AbevIdoszak& idoszak, QWidg
     m_ui->setupUi(this);
     setHelpTopic(u"a60bevallas.htm"_s);
     static_cast<QVBoxLayout*>(body()->layout())->insertWidget(0, m_ui->PageControl1);
+    // The tabs take the whole row; the sort caption stands at the right of the search box.
+    searchRow()->addStretch();
+    searchRow()->addWidget(m_ui->SorrendLabel);
+    searchRow()->addWidget(m_ui->SorrendFelirat);
     QFont bold = m_ui->SorrendLabel->font();
     bold.setBold(true);
     m_ui->SorrendLabel->setFont(bold);
@@ -77,7 +82,7 @@ Ta60elonezetForm::Ta60elonezetForm(const taxreturns::AbevIdoszak& idoszak, QWidg
             PageControl1Change();
         });
     }
-    setMinimumWidth(qRound(840.0 * logicalDpiX() / 96.0));
+    szelessegIgazitas();
 
     browse()->setSortCaption(m_ui->SorrendFelirat);
     browse()->setSearchKeys(BrowseController::SearchKeys::Register);
@@ -112,6 +117,17 @@ QToolButton* Ta60elonezetForm::tab(int tipus) const
         return m_ui->TabSheetPage4;
     default:
         return m_ui->TabSheetPage1;
+    }
+}
+
+void Ta60elonezetForm::szelessegIgazitas()
+{
+    // At least 840 pixels at 96 dpi, and wide enough for the four tab captions with their
+    // counts, so that none of them is cut.
+    const int tabok = layout() ? layout()->totalMinimumSize().width() : 0;
+    setMinimumWidth(qMax(qRound(840.0 * logicalDpiX() / 96.0), tabok));
+    if (width() < minimumWidth()) {
+        resize(minimumWidth(), height());
     }
 }
 
@@ -170,6 +186,7 @@ void Ta60elonezetForm::GenerateQuery()
     for (int t = 1; t <= 4; ++t) {
         tab(t)->setText(taxreturns::A60TabFelirat(QString::number(t), TipusDarab[size_t(t)]));
     }
+    szelessegIgazitas();
     const int elso = qMax(1, o.elsoTipus());
     m_tipus = QString::number(elso);
     tab(elso)->setChecked(true);
