@@ -9,7 +9,7 @@ bash "$here/setup.sh"
 
 build="${STELVARODNIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane; then
+if ! cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane kvserverbackup; then
     echo "The build failed; its errors are above." >&2
     exit 1
 fi

@@ -45,8 +45,8 @@ QString mentesHibaUzenet(const MentesFeladat& f, bool interactive)
                            : QStringLiteral("A ") + f.ceg.cegnev
                                  + QStringLiteral(" adatainak mentése során hiba lépett fel, a mentés nem sikerült!");
     if (interactive) {
-        t += QStringLiteral("\r\rLehetséges okok:\r- korlátozott jogosultságú rendszermappákba (pl. Program Files, "
-                            "Programfájlok mappák) nem lehet mentést készíteni");
+        t += QStringLiteral("\r\rLehetséges okok:\r- korlátozott jogosultságú rendszermappákba (pl. /usr, /opt) és más "
+                            "felhasználók mappáiba nem lehet mentést készíteni");
     }
     return t;
 }

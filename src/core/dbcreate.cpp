@@ -261,14 +261,14 @@ bool EkezetVizsgalat(const QSqlDatabase& conn)
     } catch (const db::DbError&) {
         return true;
     }
-    const QString word = QStringLiteral("\"non-Unicode\"");
+    // Only a server whose encoding passes the bytes through unchecked gets here.
     const QString text =
-        QStringLiteral("A Windows ") + word
-        + QStringLiteral(" területi beállítása nem magyar nyelvre van állítva, emiatt bizonyos ékezetek (pl. ő betű) "
-                         "nem lesznek megfelelők!")
+        QStringLiteral("Az adatbázis-kiszolgáló karakterkódolása nem UTF-8, emiatt bizonyos ékezetek (pl. ő betű) "
+                       "nem lesznek megfelelők!")
         + QStringLiteral("\r")
-        + QStringLiteral("Javasoljuk, hogy a program futtatása előtt feltétlen állítsa át a Windows ") + word
-        + QStringLiteral(" területi beállítását (is) magyar nyelvre!") + QStringLiteral("\r\r")
+        + QStringLiteral("Javasoljuk, hogy a program futtatása előtt az adatbázis-kiszolgálót UTF-8 kódolással "
+                         "hozza létre!")
+        + QStringLiteral("\r\r")
         + QStringLiteral("Biztosan futtatni kivánja a programot a nem megfelelő ékezet beállításokkal?");
     if (platform::messages().yesNo(QStringLiteral("Figyelem"), text, false)) {
         common::RegBeallitasIr(

@@ -180,12 +180,12 @@ QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s, cons
     } else if (!common::RegBeallitasOlvas(false, QString(), QStringLiteral("OLDSQLPASS"), QString())
                     .trimmed()
                     .isEmpty()) {
-        t += QStringLiteral("- az Ön gépe éppen Windows frissítést telepít és újraindítást igényel") + nl + nl
-             + QStringLiteral("Lehetséges megoldások:") + nl
-             + QStringLiteral("- Kattintson a program ikonjára jobb egér gombbal, majd válassza a Futtatás "
-                              "rendszergazdaként üzemmódot és nyomja meg az Igen gombot!")
-             + nl
-             + QStringLiteral("- Indítsa többször újra a számítógépet, illetve telepítse az összes Windows frissítést!")
+        // This machine's own instance ran before, so it is stopped or damaged rather than missing.
+        t += QStringLiteral("- a program helyi adatbázis-példánya nem indult el (pl. a számítógép frissítése vagy egy "
+                            "megszakadt leállás után)")
+             + nl + nl + QStringLiteral("Lehetséges megoldások:") + nl
+             + QStringLiteral("- Lépjen ki a programból, majd indítsa el újra!") + nl
+             + QStringLiteral("- Indítsa újra a számítógépet, illetve fejezze be a rendszerfrissítések telepítését!")
              + nl + nl
              + QStringLiteral("Amennyiben ezek után sem tudja elindítani a programot, akkor az adatok tárolásához "
                               "szükséges PostgreSQL adatbázis-szerver alkalmazás megsérült, hívja ügyfélszolgálatunkat "
@@ -193,7 +193,8 @@ QString KapcsolodasiHibaSzoveg(const QString& dataSource, const Session& s, cons
     } else {
         t += QStringLiteral("- az adatok tárolásához szükséges PostgreSQL adatbázis-szerver nincs elindítva vagy nincs "
                             "feltelepítve")
-             + nl + QStringLiteral("- a Windows (vagy egyéb) tűzfal blokkolja a program indítását") + nl + nl + zaro;
+             + nl + QStringLiteral("- a tűzfal vagy egy védelmi program blokkolja a program indítását") + nl + nl
+             + zaro;
     }
     return t + KiszolgaloValasza(db::errorText(error));
 }

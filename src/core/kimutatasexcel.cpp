@@ -73,8 +73,8 @@ int forintSzelesseg(common::Money m)
     return width + digits + (digits - 1) / 3;
 }
 
-// The text a reader sees, for the width of its column.
-QString latszo(const ExportOszlop& o, const QVariant& v)
+// The width of the text a reader sees, for the width of its column.
+qsizetype latszo(const ExportOszlop& o, const QVariant& v)
 {
     switch (o.tipus) {
     case ExportOszlop::Tipus::Penz:
@@ -85,12 +85,16 @@ QString latszo(const ExportOszlop& o, const QVariant& v)
         break;
     }
     // A multi-line cell is as wide as its longest line.
-    const QStringList lines = v.toString().split(u'\n');
-    QString longest;
-    for (const QString& l : lines) {
-        if (l.size() > longest.size()) {
-            longest = l;
+    const QString text = v.toString();
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', from);
+        if (end < 0) {
+            end = text.size();
         }
+        longest = std::max(longest, end - from);
+        from = end + 1;
     }
     return longest;
 }
@@ -128,6 +132,7 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
 
     // Widths first: the rows are streamed to the file once they are written.
     QList<common::Money> osszeg(n);
+    QList<double> szamOsszeg(n, 0.0);
     for (int r = 0; r < tabla.sorok; ++r) {
         for (int c = 0; c < n; ++c) {
             const QVariant v = tabla.ertek(r, c);
@@ -136,18 +141,42 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
             }
             if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
                 osszeg[c] += penz(v);
+            } else if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Szam) {
+                szamOsszeg[c] += v.toDouble();
             }
             const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
-                                                                    : int(latszo(tabla.oszlopok[c], v).size());
+                                                                    : int(latszo(tabla.oszlopok[c], v));
             szelesseg[c] = std::max(szelesseg[c], double(hossz));
         }
     }
+    // What each cell of the totals row holds: a formula over the column, a value, or nothing.
+    enum class Osszesen { Ures, Keplet, Ertek };
+    QList<Osszesen> osszesen(n, Osszesen::Ures);
     if (tabla.osszesenSor) {
         for (int c = 0; c < n; ++c) {
-            if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+            const ExportOszlop& o = tabla.oszlopok[c];
+            switch (o.osszesen.mod) {
+            case ExportOsszeg::Mod::Alap:
+                osszesen[c] = o.tipus == ExportOszlop::Tipus::Penz ? Osszesen::Keplet : Osszesen::Ures;
+                break;
+            case ExportOsszeg::Mod::Szumma:
+                osszesen[c] = Osszesen::Keplet;
+                break;
+            case ExportOsszeg::Mod::Ures:
+                break;
+            case ExportOsszeg::Mod::Ertek:
+                osszesen[c] = ures(o.osszesen.ertek) ? Osszesen::Ures : Osszesen::Ertek;
+                break;
+            }
+            if (o.tipus != ExportOszlop::Tipus::Penz) {
+                continue;
+            }
+            if (osszesen[c] == Osszesen::Keplet) {
                 szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(osszeg[c])));
+            } else if (osszesen[c] == Osszesen::Ertek) {
+                szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(penz(o.osszesen.ertek))));
             }
         }
     }
@@ -168,15 +197,23 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
     const quint32 rejtett = quint32(tabla.rejtettSzin.rgb() & 0xFFFFFF);
     for (int r = 0; r < tabla.sorok; ++r) {
         const bool kitoltve = tabla.rejtettSor && tabla.rejtettSor(r);
+        const bool felkover = tabla.felkoverSor && tabla.felkoverSor(r);
         for (int c = 0; c < n; ++c) {
             CellStyle s = stilus[c];
             if (kitoltve) {
                 s.filled = true;
                 s.fillRgb = rejtett;
             }
+            s.bold = felkover;
             const QVariant v = tabla.ertek(r, c);
+            if (tabla.cellaFormatum && tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+                const QString f = tabla.cellaFormatum(r, c);
+                if (!f.isEmpty()) {
+                    s.numberFormat = f;
+                }
+            }
             if (ures(v)) {
-                if (kitoltve) {
+                if (kitoltve || felkover) {
                     w.writeText(r + 1, c, QString(), s);
                 }
                 continue;
@@ -200,15 +237,31 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
     if (tabla.osszesenSor) {
         const int row = tabla.sorok + 1;
         for (int c = 0; c < n; ++c) {
+            const ExportOszlop& o = tabla.oszlopok[c];
             CellStyle s = stilus[c];
             s.bold = true;
-            if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+            switch (osszesen[c]) {
+            case Osszesen::Keplet: {
+                // The letters of the column where it stands in the sheet, after any move.
                 const QString letter = XlsxWriter::columnLetters(c);
                 const QString formula = QStringLiteral("=SUM(") + letter + QStringLiteral("2:") + letter
                                         + QString::number(tabla.sorok + 1) + QStringLiteral(")");
-                w.writeFormula(row, c, formula, szam(osszeg[c]), s);
-            } else {
+                w.writeFormula(
+                    row, c, formula, o.tipus == ExportOszlop::Tipus::Penz ? szam(osszeg[c]) : szamOsszeg[c], s);
+                break;
+            }
+            case Osszesen::Ertek:
+                if (o.tipus == ExportOszlop::Tipus::Penz) {
+                    w.writeNumber(row, c, szam(penz(o.osszesen.ertek)), s);
+                } else if (o.tipus == ExportOszlop::Tipus::Szam) {
+                    w.writeNumber(row, c, o.osszesen.ertek.toDouble(), s);
+                } else {
+                    w.writeText(row, c, o.osszesen.ertek.toString(), s);
+                }
+                break;
+            case Osszesen::Ures:
                 w.writeText(row, c, QString(), s);
+                break;
             }
         }
     }

@@ -9,6 +9,16 @@
 
 namespace core {
 
+// A column's cell in the bold totals row.
+struct ExportOsszeg
+{
+    // Alap: "=SUM(X2:Xn)" under a money column, empty under any other; Szumma: that formula
+    // under any column; Ures: an empty cell; Ertek: the value itself (the list's own total).
+    enum class Mod { Alap, Szumma, Ures, Ertek };
+    Mod mod = Mod::Alap;
+    QVariant ertek;
+};
+
 // One column of a list written to a spreadsheet: a field that takes part, in the order
 // the grid shows it.
 struct ExportOszlop
@@ -19,6 +29,7 @@ struct ExportOszlop
     // The grid's display format of a money column; its first "Ft" becomes "[$Ft]".
     QString formatum = QStringLiteral("#,###0 Ft");
     Qt::Alignment igazitas = Qt::AlignLeft;
+    ExportOsszeg osszesen; // its cell in the totals row
 };
 
 // A list as the export reads it. Values: common::Money for money, QDate (or QDateTime) for
@@ -31,7 +42,12 @@ struct ExportTabla
     // Rows whose every cell is filled with rejtettSzin (hidden titles and partners).
     std::function<bool(int sor)> rejtettSor;
     QColor rejtettSzin;
-    // A bold row of "=SUM(X2:Xn)" under every money column.
+    // Rows written bold over every column (headings, sum lines).
+    std::function<bool(int sor)> felkoverSor;
+    // A money cell whose display format differs from its column's (a list of thousands
+    // and forints in one column), as the workbook writes it; empty keeps the column's.
+    std::function<QString(int sor, int oszlop)> cellaFormatum;
+    // The bold totals row after the rows, each cell by its column's osszesen.
     bool osszesenSor = false;
     // The grid's two-line titles ("ÖSSZESEN~BEVÉTEL") written on one line.
     bool hullamjelSzokozre = false;

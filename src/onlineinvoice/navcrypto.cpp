@@ -145,4 +145,36 @@ bool gunzip(const QByteArray& packed, QByteArray* out, qsizetype maxSize)
     return whole;
 }
 
+bool gzip(const QByteArray& plain, QByteArray* out, const QByteArray& fileName, quint32 modified)
+{
+    out->clear();
+    z_stream zs{};
+    // 16 + MAX_WBITS: a gzip header and trailer instead of the zlib ones.
+    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        return false;
+    }
+    QByteArray name = fileName; // zlib keeps the pointer until the header is written
+    gz_header header{};
+    header.time = modified;
+    header.os = 3; // Unix
+    header.name = name.isEmpty() ? Z_NULL : reinterpret_cast<Bytef*>(name.data());
+    bool ok = deflateSetHeader(&zs, &header) == Z_OK;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    zs.avail_in = uInt(plain.size());
+    char buffer[64 * 1024];
+    int rc = Z_OK;
+    while (ok && rc != Z_STREAM_END) {
+        zs.next_out = reinterpret_cast<Bytef*>(buffer);
+        zs.avail_out = sizeof buffer;
+        rc = deflate(&zs, Z_FINISH);
+        ok = rc == Z_OK || rc == Z_STREAM_END;
+        out->append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+    }
+    deflateEnd(&zs);
+    if (!ok) {
+        out->clear();
+    }
+    return ok;
+}
+
 } // namespace onlineinvoice

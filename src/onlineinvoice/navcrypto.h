@@ -29,4 +29,9 @@ bool base64DecodeStrict(const QByteArray& text, QByteArray* out);
 // after the last, or would unpack beyond maxSize bytes in all.
 bool gunzip(const QByteArray& packed, QByteArray* out, qsizetype maxSize = 64 * 1024 * 1024);
 
+// Packs the bytes as one gzip member whose header names the file it holds (name in Latin-1
+// or plain ASCII, as the format wants; empty for none) and its time (seconds since 1970, 0
+// for none). False only when zlib fails.
+bool gzip(const QByteArray& plain, QByteArray* out, const QByteArray& fileName = {}, quint32 modified = 0);
+
 } // namespace onlineinvoice

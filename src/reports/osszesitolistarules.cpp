@@ -118,20 +118,24 @@ OsszesitoLekerdezes osszesitoLekerdezes(const OsszesitoKriteriumok& k, Osszesito
                           " join konyveles k on k.id = kt.fejid"
                           " join jogcimek j on j.id = kt.jogcimkod"
                           " left join ugyfel u on u.id = k.ugyfelid"_s;
+    // The lines are summed by the code alone, the names read after: grouping 250 000 lines
+    // by the case-insensitive names costs twice as much.
+    const QString where = u"\nwhere kt.id > 0\n"_s + f.sqlText();
     if (mod == OsszesitoMod::Jogcim) {
-        l.sql = u"select kt.jogcimkod as id, j.gyorskod as gyorskod, j.megnevezes as megnevezes, j.bvagyk as bvagyk, "_s
+        l.sql = u"select s.id as id, j.gyorskod as gyorskod, j.megnevezes as megnevezes, j.bvagyk as bvagyk, "
+                "s.netto as netto, s.afa as afa, s.brutto as brutto, "
+                "(case when j.bvagyk='B' then 'Bevétel' else 'Kiadás' end) as calcbvagyk from (select kt.jogcimkod "
+                "as id, "_s
                 + units(u"sum(kt.netto)"_s) + u" as netto, "_s + units(u"sum(kt.afa)"_s) + u" as afa, "_s
-                + units(u"sum(kt.brutto)"_s)
-                + u" as brutto, (case when j.bvagyk='B' then 'Bevétel' else 'Kiadás' end) as calcbvagyk"_s + joins
-                + u"\nwhere kt.id > 0\n"_s + f.sqlText()
-                + u"\ngroup by kt.jogcimkod, j.gyorskod, j.megnevezes, j.bvagyk"_s;
+                + units(u"sum(kt.brutto)"_s) + u" as brutto"_s + joins + where
+                + u"\ngroup by kt.jogcimkod) s join jogcimek j on j.id = s.id"_s;
     } else {
-        l.sql = u"select kt.csoport1 as id, cast(kt.csoport1 as varchar(7)) as gyorskod, cs.megnevezes as megnevezes, "
-                "'B' as bvagyk, "_s
+        l.sql = u"select s.id as id, cast(s.id as varchar(7)) as gyorskod, cs.megnevezes as megnevezes, 'B' as bvagyk, "
+                "s.netto as netto, s.afa as afa, s.brutto as brutto, 'Bevétel' as calcbvagyk from (select "
+                "kt.csoport1 as id, "_s
                 + units(signedLine(u"netto"_s)) + u" as netto, "_s + units(signedLine(u"afa"_s)) + u" as afa, "_s
-                + units(signedLine(u"brutto"_s)) + u" as brutto, 'Bevétel' as calcbvagyk"_s + joins
-                + u" join csoportok cs on cs.id = kt.csoport1"_s + u"\nwhere kt.id > 0\n"_s + f.sqlText()
-                + u"\ngroup by kt.csoport1, cs.megnevezes"_s;
+                + units(signedLine(u"brutto"_s)) + u" as brutto"_s + joins + where
+                + u"\ngroup by kt.csoport1) s join csoportok cs on cs.id = s.id"_s;
     }
     l.values = f.values;
     l.leiras = f.leiras;

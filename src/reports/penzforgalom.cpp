@@ -159,16 +159,22 @@ PenzforgEpites PenzforgLekerdezes(const PenzforgKriteriumok& c,
     e.nyitoHely = hely.id;
     e.nyitoTipus = hely.id > 0 ? QString() : hely.tipus;
     e.nyitoDatum = c.datumtol;
-    e.rowsSql = u"select * from (select k.id, k.datum::date as datum, k.bizonylatszam, "
-                "coalesce(u.szlanev, '') as ugyfelnev, k.megnevezes, "_s
-                + units(u"k.bevetel"_s) + u" as bevetel, "_s + units(u"k.kiadas"_s) + u" as kiadas, "_s
+    // The partner's table only where a criterion reads it; otherwise its name is looked up
+    // for the rows read. One level with the running sum beside the ORDER BY: below an outer
+    // ORDER BY the server would not plan the statement for its first rows, and in the
+    // balance's order (date, order in the day, ID) they come straight from the index.
+    e.partnerTabla = c.ugyfelnevszurmod != TorzsbolMod && !c.ugyfelnev.isEmpty();
+    e.from = e.partnerTabla ? u"konyveles k left outer join ugyfel u on k.ugyfelid=u.id"_s : u"konyveles k"_s;
+    e.rowsSql = u"select k.id, k.datum, k.bizonylatszam, "_s
+                + (e.partnerTabla ? u"coalesce(u.szlanev, '')"_s
+                                  : u"coalesce((select u.szlanev from ugyfel u where u.id = k.ugyfelid), '')"_s)
+                + u" as ugyfelnev, k.megnevezes, "_s + units(u"k.bevetel"_s) + u" as bevetel, "_s + units(u"k.kiadas"_s)
+                + u" as kiadas, "_s
                 + units(u"sum(k.bevetel - k.kiadas) over (order by k.datum, k.sorrend, k.id rows between unbounded "
                         "preceding and current row)"_s)
                 + u" as futo, coalesce(k.megjegyzes, '') as megjegyzes, k.ugyfelid, k.pvagyb, k.bvagyk, "_s
-                + units(u"k.brutto"_s)
-                + u" as brutto, k.szamlaid, k.sorrend "
-                  "from konyveles k left outer join ugyfel u on k.ugyfelid=u.id where "_s
-                + e.where + u") p order by "_s + PenzforgRendezes().orderBy(rendezesMezo, rendezesIrany);
+                + units(u"k.brutto"_s) + u" as brutto, k.szamlaid, k.sorrend from "_s + e.from + u" where "_s + e.where
+                + u" order by "_s + PenzforgRendezes().orderBy(rendezesMezo, rendezesIrany);
     return e;
 }
 
@@ -197,11 +203,10 @@ PenzforgOsszesen PenzforgOsszesites(const QSqlDatabase& d, const PenzforgEpites&
 {
     PenzforgOsszesen o;
     o.CsakDatumSzures = e.CsakDatumSzures;
-    QSqlQuery q = db::exec(
-        d,
-        u"select count(*), coalesce("_s + units(u"sum(k.bevetel)"_s) + u", 0), coalesce("_s + units(u"sum(k.kiadas)"_s)
-            + u", 0) from konyveles k left outer join ugyfel u on k.ugyfelid=u.id where "_s + e.where,
-        e.values);
+    QSqlQuery q = db::exec(d,
+                           u"select count(*), coalesce("_s + units(u"sum(k.bevetel)"_s) + u", 0), coalesce("_s
+                               + units(u"sum(k.kiadas)"_s) + u", 0) from "_s + e.from + u" where "_s + e.where,
+                           e.values);
     q.next();
     o.darab = q.value(0).toInt();
     o.SumBevetel = Money::fromUnits(q.value(1).toLongLong());

@@ -90,7 +90,9 @@ struct PenzforgEpites
     int nyitoHely = 0;
     QString nyitoTipus;
     QDate nyitoDatum;
-    QString rowsSql; // the rows in the list's order
+    bool partnerTabla = false; // a criterion reads the partner's name
+    QString from;              // KONYVELES k, with UGYFEL u when a criterion reads it
+    QString rowsSql;           // the rows in the list's order
 };
 
 // The fields a sort may name, in grid order; the rebuild's tie-breaks.

@@ -25,6 +25,29 @@ BevallasHiba::BevallasHiba(const QString& text)
     , m_text(text)
 {}
 
+bool AfakulcsLista(const QString& afakulcsok, QList<double>& kulcsok)
+{
+    QString l = afakulcsok.trimmed();
+    l.remove(u'!');
+    const qsizetype nh = l.indexOf(u"NH,"_s, 0, Qt::CaseInsensitive);
+    if (nh >= 0) {
+        l.remove(nh, 3);
+    }
+    kulcsok.clear();
+    if (l.trimmed().isEmpty()) {
+        return true;
+    }
+    for (const QString& k : l.split(u',')) {
+        bool ok = false;
+        const double d = k.trimmed().toDouble(&ok);
+        if (!ok) {
+            return false;
+        }
+        kulcsok << d;
+    }
+    return true;
+}
+
 namespace {
 
 // One return line of the year as the engine works on it.
@@ -115,30 +138,6 @@ QStringList kodok(const QString& lista)
     return out;
 }
 
-// The rates of a line's ALSOROK sum: the marks "!" and a leading "NH," mean nothing here.
-bool kulcsLista(const QString& afakulcsok, QList<double>& kulcsok)
-{
-    QString l = afakulcsok.trimmed();
-    l.remove(u'!');
-    const qsizetype nh = l.indexOf(u"NH,"_s, 0, Qt::CaseInsensitive);
-    if (nh >= 0) {
-        l.remove(nh, 3);
-    }
-    kulcsok.clear();
-    if (l.trimmed().isEmpty()) {
-        return true;
-    }
-    for (const QString& k : l.split(u',')) {
-        bool ok = false;
-        const double d = k.trimmed().toDouble(&ok);
-        if (!ok) {
-            return false;
-        }
-        kulcsok << d;
-    }
-    return true;
-}
-
 // What the run cannot compute is refused before anything is built.
 void sorokEllenorzese(const QList<Sor>& sorok, const QString& verzio, bool afa)
 {
@@ -158,7 +157,7 @@ void sorokEllenorzese(const QList<Sor>& sorok, const QString& verzio, bool afa)
                                + u"”) nem értelmezhető, ezért a bevallás nem állítható össze!"_s);
         }
         QList<double> kulcsok;
-        if (!s.alsorok.trimmed().isEmpty() && !kulcsLista(s.afakulcsok, kulcsok)) {
+        if (!s.alsorok.trimmed().isEmpty() && !AfakulcsLista(s.afakulcsok, kulcsok)) {
             throw BevallasHiba(sorMegjeloles(verzio, s) + u" ÁFA kulcs listája („"_s + s.afakulcsok.trimmed()
                                + u"”) nem értelmezhető, ezért a bevallás nem állítható össze!"_s);
         }
@@ -243,7 +242,7 @@ public:
 
     // "FULLSZLA" and "RESZSZLA" (steps 7 and 8 in one statement, each kind's items in its
     // own run of ids): invoices of the period by the earliest date of the postings that
-    // settle them. A settlement without a date is never earlier: in the reverse-charge pass
+    // settle them (only theirs are read). A settlement without a date is never earlier: in the reverse-charge pass
     // it counts on the invoice's own date, and in the VAT-date pass likewise, so that an
     // invoice settled only by undated postings is taken in full instead of falling out of
     // every period.
@@ -257,10 +256,11 @@ public:
                   "join jogcimekbevallas jb on jb.jogcimkod = t.jogcimkod and jb.verzio = ? "_s.arg(
                       d, fajta(u"FULLSZLA"_s, fad), fajta(u"RESZSZLA"_s, fad))
                 + forditottKapcsolat(fad)
-                + u"left join (select k.szamlaid, min(k.%1) as elso from konyveles k where k.szamlaid > 0 "
-                  "group by k.szamlaid) e on e.szamlaid = s.id where s.%1 >= ? and s.%1 < ? "_s.arg(d)
+                + u"left join (select k.szamlaid, min(k.%1) as elso from konyveles k where k.szamlaid in "
+                  "(select p.id from szamla p where p.%1 >= ? and p.%1 < ?) group by k.szamlaid) e "
+                  "on e.szamlaid = s.id where s.%1 >= ? and s.%1 < ? "_s.arg(d)
                 + (fad ? u"and s.tipus = 'B' "_s : QString()) + u"order by fajta, s.id, t.id"_s,
-            {m_verzio, m_tol, m_igUtan});
+            {m_verzio, m_tol, m_igUtan, m_tol, m_igUtan});
     }
 
     void korr(bool fad)
@@ -342,68 +342,33 @@ void bruttositasEllenorzese(const QSqlDatabase& db)
 }
 
 // Step 14: a settlement counted in the period and its correction counted in the same
-// period cancel out and both go.
+// period cancel out and both go, in one statement on the server. A pair has the same
+// invoice, the same item key (GyujtoTetelKulcs: the item's fields as text, a missing one
+// as empty text, and the day of its date) and sums that round to 0 fillér, halves to
+// the even neighbour, so a sum of half a fillér still cancels. An item may pair more than
+// once; it goes once.
 void parokTorlese(const QSqlDatabase& db)
 {
-    struct Olvasott
-    {
-        int id = 0;
-        int szamlaid = 0;
-        QString kulcs;
-        Money netto;
-        Money afa;
-    };
-    // The item key (GyujtoTetelKulcs): the item's fields joined by "|", its date as ISO
-    // text or "0". Both kinds come in one read.
-    QList<Olvasott> kiegy;
-    QList<Olvasott> korr;
-    QSqlQuery q = db::exec(db,
-                           u"select korrekciokell = 'KIEGY', id, szamlaid, concat_ws('|', abevsorid, abevsoridextra, "
-                           "afakod, szamlaid, konyvelesfejid, bizonylatszam, ugyfelid, jogcimkod, tipus, "
-                           "coalesce(to_char(afaesed, 'YYYY-MM-DD'), '0')), netto, afa from tempabevgyujto "
-                           "where korrekciokell in ('KIEGY', 'KORR') and szamlaid > 0 "
-                           "order by szamlaid, konyvelesfejid, jogcimkod, id"_s);
-    while (q.next()) {
-        (q.value(0).toBool() ? kiegy : korr)
-            .append({q.value(1).toInt(),
-                     q.value(2).toInt(),
-                     q.value(3).toString(),
-                     Money::fromDecimalText(q.value(4).toString()),
-                     Money::fromDecimalText(q.value(5).toString())});
-    }
-    if (kiegy.isEmpty() || korr.isEmpty()) {
-        return;
-    }
-    QHash<int, QList<const Olvasott*>> korrSzamlankent;
-    for (const Olvasott& k : korr) {
-        korrSzamlankent[k.szamlaid].append(&k);
-    }
-    QList<int> torlendo;
-    QSet<int> mar;
-    auto felvesz = [&](int id) {
-        if (!mar.contains(id)) {
-            mar.insert(id);
-            torlendo.append(id);
-        }
-    };
-    for (const Olvasott& k : kiegy) {
-        for (const Olvasott* p : korrSzamlankent.value(k.szamlaid)) {
-            if (p->kulcs == k.kulcs && (k.netto + p->netto).roundedHalfEven(2).isZero()
-                && (k.afa + p->afa).roundedHalfEven(2).isZero()) {
-                felvesz(k.id);
-                felvesz(p->id);
-            }
-        }
-    }
-    if (torlendo.isEmpty()) {
-        return;
-    }
-    // One statement however many pairs: the ids go as one bound array.
-    QStringList ids;
-    for (int id : torlendo) {
-        ids << QString::number(id);
-    }
-    db::exec(db, u"delete from tempabevgyujto where id = any(?::integer[])"_s, {u"{"_s + ids.join(u',') + u"}"_s});
+    const QString par = u"b.szamlaid = a.szamlaid and b.abevsorid is not distinct from a.abevsorid "
+                        "and b.abevsoridextra is not distinct from a.abevsoridextra "
+                        "and b.afakod is not distinct from a.afakod "
+                        "and b.konyvelesfejid is not distinct from a.konyvelesfejid "
+                        "and b.bizonylatszam = a.bizonylatszam and b.ugyfelid is not distinct from a.ugyfelid "
+                        "and b.jogcimkod is not distinct from a.jogcimkod and b.tipus = a.tipus "
+                        "and b.nap is not distinct from a.nap and abs(a.netto + b.netto) <= 0.005 "
+                        "and abs(a.afa + b.afa) <= 0.005"_s;
+    db::execText(db,
+                 u"with t as materialized (select ctid as sor, korrekciokell = 'KIEGY' as kiegy, szamlaid, abevsorid, "
+                 "abevsoridextra, afakod, konyvelesfejid, coalesce(bizonylatszam::text, '') as bizonylatszam, "
+                 "ugyfelid, jogcimkod, coalesce(tipus::text, '') as tipus, afaesed::date as nap, "
+                 "coalesce(netto, 0) as netto, coalesce(afa, 0) as afa from tempabevgyujto "
+                 "where korrekciokell in ('KIEGY', 'KORR') and szamlaid > 0) "
+                 "delete from tempabevgyujto where ctid = any(array("
+                 "select a.sor from t a where a.kiegy and exists (select 1 from t b where not b.kiegy and "_s
+                     + par
+                     + u") union all select b.sor from t b where not b.kiegy and exists (select 1 from t a "
+                       "where a.kiegy and "_s
+                     + par + u")))"_s);
 }
 
 QList<Csoport> csoportok(const QSqlDatabase& db)
@@ -702,7 +667,7 @@ int BevallasOsszeallitas(const QSqlDatabase& db,
                 continue;
             }
             QList<double> kulcsok;
-            kulcsLista(s.afakulcsok, kulcsok);
+            AfakulcsLista(s.afakulcsok, kulcsok);
             const QSet<int> ids = sorIdk(sorok, kodok(s.alsorok));
             Money netto;
             Money afaOsszeg;

@@ -97,6 +97,10 @@ QList<Utasitas> GyujtoTablaUtasitasok();
 QList<QList<Utasitas>>
 GyujtoUtasitasok(const QSqlDatabase& db, const QString& Verzio, const QDate& DatumTol, const QDate& DatumIg);
 
+// The rates of a line's ALSOROK sum ("!NH,27" -> 27): the marks "!" and a first "NH,"
+// mean nothing here; an empty list takes every rate. False when it is not a list of numbers.
+bool AfakulcsLista(const QString& afakulcsok, QList<double>& kulcsok);
+
 // One term of a closing formula ("+36;" -> '+', "36").
 struct KepletTag
 {

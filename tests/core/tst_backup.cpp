@@ -575,8 +575,8 @@ void TestBackup::failedBackupKeepsTheEarlierFiles()
     QVERIFY(!ok);
     QCOMPARE(msgs.texts(),
              QStringList(u"A %1 adatainak mentése során hiba lépett fel, a mentés nem sikerült!\r\rLehetséges "
-                         "okok:\r- korlátozott jogosultságú rendszermappákba (pl. Program Files, Programfájlok "
-                         "mappák) nem lehet mentést készíteni"_s.arg(unique(u"Árvíztűrő"_s))));
+                         "okok:\r- korlátozott jogosultságú rendszermappákba (pl. /usr, /opt) és más felhasználók "
+                         "mappáiba nem lehet mentést készíteni"_s.arg(unique(u"Árvíztűrő"_s))));
     QCOMPARE(readAll(file), "earlier backup"_ba);
     QVERIFY(readAll(gri).contains("kulcs=1"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), filesBefore);

@@ -116,6 +116,7 @@ void TestDbOpen::unreachableServerTriesNothingMore()
     QCOMPARE(msgs.shown().size(), 1);
     QVERIFY(msgs.shown().first().text.startsWith(QStringLiteral("Nem sikerült a kapcsolódás a kiszolgálóhoz (")));
     QVERIFY(msgs.shown().first().text.contains(QStringLiteral("nincs elindítva vagy nincs feltelepítve")));
+    QVERIFY(!msgs.shown().first().text.contains(QStringLiteral("Windows")));
     QVERIFY(!platform::Settings::contains(false, QString(), QStringLiteral("OLDSQLPASS")));
 }
 
@@ -132,6 +133,8 @@ void TestDbOpen::wrongPasswordAfterFirstConnectionExplains()
     QCOMPARE(msgs.shown().size(), 1);
     // Connected before: the local variant with its advice.
     QVERIFY(msgs.shown().first().text.contains(QStringLiteral("Lehetséges megoldások:")));
+    QVERIFY(msgs.shown().first().text.contains(QStringLiteral("helyi adatbázis-példánya nem indult el")));
+    QVERIFY(!msgs.shown().first().text.contains(QStringLiteral("Windows")));
     QVERIFY(!msgs.shown().first().text.contains(QStringLiteral("rossz")));
 }
 

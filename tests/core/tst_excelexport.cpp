@@ -5,6 +5,7 @@
 #include "scriptedmessages.h"
 #include "tempsettings.h"
 #include "widgets/desktop.h"
+#include "xlsxcells.h"
 #include "zipentry.h"
 
 #include <QDate>
@@ -21,115 +22,10 @@
 
 using namespace core;
 using common::Money;
+using testsupport::ReadBook;
+using testsupport::readBook;
 
 namespace {
-
-// The written workbook as a reader sees it: cells of the first sheet with their resolved
-// styles.
-struct ReadCell
-{
-    QString type;  // the cell's t attribute: "inlineStr", "s", "str", or empty for numbers
-    QString value; // text or the number as written
-    QString formula;
-    QString numberFormat;
-    QString align;
-    bool bold = false;
-    QString fill; // ARGB of a solid fill
-};
-
-struct ReadBook
-{
-    QStringList sheets;
-    QMap<QString, ReadCell> cells;
-    QMap<int, double> widths; // zero-based column -> width
-};
-
-ReadBook readBook(const QString& path)
-{
-    ReadBook book;
-    bool ok = false;
-    const QByteArray workbook = zipEntry(path, QStringLiteral("xl/workbook.xml"), &ok);
-    if (!ok) {
-        return book;
-    }
-    for (QXmlStreamReader x(workbook); !x.atEnd();) {
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"sheet") {
-            book.sheets.append(x.attributes().value(QStringLiteral("name")).toString());
-        }
-    }
-    // styles: number formats, fonts, fills, cell formats
-    QMap<int, QString> numFmts{{0, QStringLiteral("General")}, {14, QStringLiteral("m/d/yyyy")}};
-    QList<bool> fontBold;
-    QList<QString> fills;
-    struct Xf
-    {
-        int numFmt = 0, font = 0, fill = 0;
-        QString align;
-    };
-    QList<Xf> xfs;
-    bool inCellXfs = false;
-    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/styles.xml"))); !x.atEnd();) {
-        const auto t = x.readNext();
-        if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs") {
-            inCellXfs = false;
-        }
-        if (t != QXmlStreamReader::StartElement) {
-            continue;
-        }
-        const auto a = x.attributes();
-        if (x.name() == u"numFmt") {
-            numFmts[a.value(QStringLiteral("numFmtId")).toInt()] = a.value(QStringLiteral("formatCode")).toString();
-        } else if (x.name() == u"font") {
-            fontBold.append(false);
-        } else if (x.name() == u"b" && !fontBold.isEmpty()) {
-            fontBold.last() = true;
-        } else if (x.name() == u"fill") {
-            fills.append(QString());
-        } else if (x.name() == u"fgColor" && !fills.isEmpty()) {
-            fills.last() = a.value(QStringLiteral("rgb")).toString();
-        } else if (x.name() == u"cellXfs") {
-            inCellXfs = true;
-        } else if (x.name() == u"xf" && inCellXfs) {
-            xfs.append({a.value(QStringLiteral("numFmtId")).toInt(),
-                        a.value(QStringLiteral("fontId")).toInt(),
-                        a.value(QStringLiteral("fillId")).toInt(),
-                        {}});
-        } else if (x.name() == u"alignment" && inCellXfs && !xfs.isEmpty()) {
-            xfs.last().align = a.value(QStringLiteral("horizontal")).toString();
-        }
-    }
-    QString ref;
-    ReadCell cell;
-    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"))); !x.atEnd();) {
-        const auto t = x.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            const auto a = x.attributes();
-            if (x.name() == u"col") {
-                for (int c = a.value(QStringLiteral("min")).toInt(); c <= a.value(QStringLiteral("max")).toInt(); ++c) {
-                    book.widths[c - 1] = a.value(QStringLiteral("width")).toDouble();
-                }
-            } else if (x.name() == u"c") {
-                ref = a.value(QStringLiteral("r")).toString();
-                cell = ReadCell{};
-                cell.type = a.value(QStringLiteral("t")).toString();
-                const int s = a.value(QStringLiteral("s")).toInt();
-                if (s < xfs.size()) {
-                    cell.numberFormat = numFmts.value(xfs[s].numFmt);
-                    cell.bold = fontBold.value(xfs[s].font);
-                    cell.fill = fills.value(xfs[s].fill);
-                    cell.align = xfs[s].align;
-                }
-            } else if (x.name() == u"v" || x.name() == u"t") {
-                cell.value = x.readElementText();
-            } else if (x.name() == u"f") {
-                cell.formula = x.readElementText();
-            }
-        } else if (t == QXmlStreamReader::EndElement && x.name() == u"c") {
-            book.cells[ref] = cell;
-        }
-    }
-    return book;
-}
 
 // Answers the file dialog with a prepared path and records what the desktop was asked
 // to open.
@@ -259,6 +155,30 @@ private slots:
         // Widths follow the longest content: the partner column is wider than the ID's.
         QVERIFY(b.widths[2] > b.widths[0]);
         QVERIFY(b.widths[2] >= double(QStringLiteral("Kovács és Társa Kft.").size()));
+    }
+
+    void totalsRowTakesEachColumnsMode()
+    {
+        // A list's own totals as values, a formula under a number column, an empty money cell.
+        ExportTabla t = postingRegister();
+        t.oszlopok[0].osszesen.mod = ExportOsszeg::Mod::Szumma;
+        t.oszlopok[2].osszesen = {ExportOsszeg::Mod::Ertek, QStringLiteral("Összesen:")};
+        t.oszlopok[3].osszesen = {ExportOsszeg::Mod::Ertek, QVariant::fromValue(Money::forint(123456789))};
+        t.oszlopok[4].osszesen.mod = ExportOsszeg::Mod::Ures;
+        const QString file = m_dir->filePath(QStringLiteral("osszesen.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.cells["A6"].formula, QStringLiteral("SUM(A2:A5)"));
+        QCOMPARE(b.cells["A6"].value, QStringLiteral("21"));
+        QCOMPARE(b.cells["C6"].value, QStringLiteral("Összesen:"));
+        QVERIFY(b.cells["D6"].formula.isEmpty());
+        QCOMPARE(b.cells["D6"].value, QStringLiteral("123456789"));
+        QCOMPARE(b.cells["D6"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        QVERIFY(b.cells["D6"].bold);
+        QVERIFY(b.cells["E6"].formula.isEmpty());
+        QVERIFY(b.cells["E6"].value.isEmpty());
+        // The column is as wide as the value it holds.
+        QVERIFY(b.widths[3] >= double(QStringLiteral("123 456 789 Ft").size()));
     }
 
     void hiddenRowsAreFilledAndTildesKeptWhenNotAsked()
@@ -411,6 +331,34 @@ private slots:
         desktop.askedCaption.clear();
         QVERIFY(!ExcelbeMentes(nullptr, empty, QStringLiteral("Lista"), QString()));
         QVERIFY(desktop.askedCaption.isEmpty());
+    }
+
+    // A list of thousands with its headings in bold, and an output asked for as a
+    // spreadsheet, which opens without a question.
+    void boldRowsCellFormatsAndOpeningAtOnce()
+    {
+        TempSettings settings;
+        ScriptedMessages messages;
+        ScriptedDesktop desktop;
+        ExportTabla t = postingRegister();
+        t.osszesenSor = false;
+        t.felkoverSor = [](int r) { return r == 1; };
+        t.cellaFormatum = [](int r, int) { return r == 1 ? QStringLiteral("#,###0 [$ ezer Ft]") : QString(); };
+        desktop.answer = m_dir->filePath(QStringLiteral("ezer.xlsx"));
+        QVERIFY(ExcelbeMentes(nullptr, t, QStringLiteral("Lista"), QString(), ExcelMegnyitas::Azonnal));
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(desktop.answer)});
+        const ReadBook b = readBook(desktop.answer);
+        // Every cell of the bold row is written bold, the empty ones too.
+        for (const char* c : {"A3", "B3", "C3", "D3", "E3"}) {
+            QVERIFY2(b.cells.contains(c) && b.cells[c].bold, c);
+        }
+        QVERIFY(!b.cells["D4"].bold);
+        QCOMPARE(b.cells["D3"].numberFormat, QStringLiteral("#,###0 [$ ezer Ft]"));
+        QCOMPARE(b.cells["D4"].numberFormat, QStringLiteral("#,###0 [$Ft]"));
+        // The date column keeps its own format in the bold row.
+        QCOMPARE(b.cells["B3"].numberFormat, QStringLiteral("yyyy.mm.dd."));
+        QVERIFY(!b.cells.contains("A6"));
     }
 
     void refusedOpenReachesTheErrorHandler()

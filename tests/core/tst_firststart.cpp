@@ -48,6 +48,23 @@ bool shown(TMainForm& main, const QString& name)
     return child<QWidget>(&main, name)->isVisible();
 }
 
+// Every link the header shows has room for its whole text.
+void linksWhole(TMainForm& main)
+{
+    for (const QString& name : {u"LabelJelszoMod"_s, u"LabelUserKarb"_s, u"LabelCegKarb"_s, u"LabelCegValasztas"_s}) {
+        auto* link = child<QLabel>(&main, name);
+        if (link->isVisible()) {
+            // A link shown a moment ago waits for the header's next layout pass.
+            QTRY_VERIFY2(link->width() >= link->sizeHint().width(),
+                         qPrintable(u"%1: %2 < %3 in a window %4 wide, header %5"_s.arg(link->text())
+                                        .arg(link->width())
+                                        .arg(link->sizeHint().width())
+                                        .arg(main.width())
+                                        .arg(link->parentWidget()->width())));
+        }
+    }
+}
+
 void restart(WindowFixture& f)
 {
     f.dm().closeAll();
@@ -135,6 +152,7 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
         QVERIFY2(msgs.shown().isEmpty(), qPrintable(msgs.texts().join(u'|')));
         QCOMPARE(db::scalar(f.rendszer(), u"select count(*) from cegek"_s).toInt(), 2);
         QVERIFY2(shown(main, u"LabelCegValasztas"_s), qPrintable(msgs.texts().join(u'|')));
+        linksWhole(main);
 
         // Switch to it.
         whenModal<TBejelentkezesForm>([](TBejelentkezesForm* d) {
@@ -199,6 +217,7 @@ void TestFirstStart::newcomerToSecondCompanyAndSecondUser()
         QVERIFY(!shown(main, u"LabelUserKarb"_s));
         QVERIFY(shown(main, u"LabelJelszoMod"_s));
         QVERIFY(shown(main, u"LabelCegValasztas"_s));
+        linksWhole(main);
         QCOMPARE(common::RegBeallitasOlvas(true, u"Beállítások"_s, u"Legutolsó felhasználó"_s, QString()), u"KOVACS"_s);
         main.close();
     }

@@ -2,6 +2,7 @@
 #include "navservicestandin.h"
 #include "navunit.h"
 
+#include <QtEndian>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,7 @@ private slots:
     void gunzipUnpacksAndRefusesDamage();
     void gunzipReadsEveryMember_data();
     void gunzipReadsEveryMember();
+    void gzipNamesItsFileAndUnpacks();
 };
 
 void TestNavCrypto::digests_data()
@@ -172,6 +174,28 @@ void TestNavCrypto::gunzipReadsEveryMember()
     QByteArray out = "left over";
     QCOMPARE(gunzip(packed, &out, maxSize), ok);
     QCOMPARE(out, unpacked);
+}
+
+void TestNavCrypto::gzipNamesItsFileAndUnpacks()
+{
+    const QByteArray xml =
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a>\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91</a>\r\n")
+            .repeated(200);
+    QByteArray packed;
+    QVERIFY(gzip(xml, &packed, "MintaKft_AFA_20260101_20260131.xml", 1767225600));
+    QVERIFY(packed.size() < xml.size());
+    // The member's header: magic, deflate, the name flag, the time, and the name itself.
+    QCOMPARE(packed.left(4), QByteArray("\x1f\x8b\x08\x08", 4));
+    QCOMPARE(qFromLittleEndian<quint32>(packed.constData() + 4), quint32(1767225600));
+    QCOMPARE(packed.mid(10, 35), QByteArray("MintaKft_AFA_20260101_20260131.xml\0", 35));
+    QByteArray out;
+    QVERIFY(gunzip(packed, &out));
+    QCOMPARE(out, xml);
+
+    QByteArray empty;
+    QVERIFY(gzip(QByteArray(), &empty));
+    QVERIFY(gunzip(empty, &out));
+    QCOMPARE(out, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestNavCrypto)

@@ -29,6 +29,7 @@ private slots:
     void eventLoopTurnsWhileWaiting();
     void crashIsReported();
     void runnerCanBeReplaced();
+    void detachedStartInItsFolder();
     void transferProgramPath();
     void coreDumpsSwitchedOff();
     // Last: quitting leaves the application's loops marked as ending.
@@ -121,6 +122,38 @@ void TestProcess::crashIsReported()
 {
     const auto r = sh(QStringLiteral("kill -KILL $$"));
     QCOMPARE(r.outcome, Outcome::Crashed);
+}
+
+void TestProcess::detachedStartInItsFolder()
+{
+    // The program gets its folder and its one argument, and this side does not wait for it.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("a b"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString script = folder + QStringLiteral("/indito.sh");
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nprintf '%s|%s|%s' \"$PWD\" \"$1\" \"$#\" > \"$PWD/hivas.txt.tmp\"\n"
+            "mv \"$PWD/hivas.txt.tmp\" \"$PWD/hivas.txt\"\n");
+    f.close();
+    QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    const QString argument = QStringLiteral("cmd:file.import /tmp/x y/\"z\".xml");
+    const auto r = platform::processRunner().startDetached(script, {argument}, folder);
+    QCOMPARE(r.outcome, Outcome::Finished);
+    QFile out(folder + QStringLiteral("/hivas.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(out.exists(), 20000);
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(out.readAll()), folder + u'|' + argument + QStringLiteral("|1"));
+
+    // Not executable, missing, or a folder that is not there: told, not hidden.
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(platform::processRunner().startDetached(script, {}, folder).outcome, Outcome::FailedToStart);
+    QCOMPARE(platform::processRunner().startDetached(folder + QStringLiteral("/nincs.sh"), {}, folder).outcome,
+             Outcome::FailedToStart);
+    const auto noFolder =
+        platform::processRunner().startDetached(QStringLiteral("/bin/true"), {}, folder + QStringLiteral("/x"));
+    QCOMPARE(noFolder.outcome, Outcome::FailedToStart);
+    QVERIFY(!noFolder.errorText.isEmpty());
 }
 
 void TestProcess::runnerCanBeReplaced()

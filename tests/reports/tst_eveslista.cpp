@@ -10,12 +10,15 @@
 #include "scripteddesktop.h"
 #include "settings/settings.h"
 #include "typing.h"
+#include "xlsxcells.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,9 +40,11 @@ private Q_SLOTS:
     void yearlyRowsRefusedWhenFiltered();
     void yearChangeAndMonthSort();
     void filterFirstThroughTheLauncher();
+    void failedBuildShowsOneMessage();
     void incomeStatementRowsAndFooter();
     void incomeStatementSortAndYears();
     void incomeStatementRights();
+    void exportsWithTheirTotalsRows();
 
 private:
     template <typename W>
@@ -120,6 +125,13 @@ void TestEvesLista::monthsFooterAndYearlyRows()
     QCOMPARE(m->rowCount(), 12);
     QCOMPARE(platform::Settings::read(true, beallitasok, reports::NyitoZaroKulcs, u"?"_s), u"0"_s);
     QCOMPARE(footer->text(m->fieldColumn(u"BEVETEL"_s)), u"90 000 Ft"_s);
+    // With Enter navigation, Enter in the year moves on to the box and changes nothing.
+    session().EnterNavigacio = true;
+    years->setFocus();
+    QTest::keyClick(years, Qt::Key_Return);
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(years->currentText(), u"2024"_s);
+    session().EnterNavigacio = false;
     QVERIFY(msgs.shown().isEmpty());
 }
 
@@ -238,6 +250,39 @@ void TestEvesLista::filterFirstThroughTheLauncher()
     QVERIFY(msgs.shown().isEmpty());
 }
 
+void TestEvesLista::failedBuildShowsOneMessage()
+{
+    ScriptedMessages msgs;
+    reports::EvesListaKriteriumok c;
+    c.SzuresTorlese();
+    TEvesListaForm w(c);
+    open(w);
+    TEredmenykimutatasForm e;
+    open(e);
+    // The statements cannot run: one message each, an empty list, zero totals.
+    db::execText(m_f->other(), u"alter table konyveles rename column kiaafa to kiaafa_regi"_s);
+    for (KimutatasAblak* list : {static_cast<KimutatasAblak*>(&w), static_cast<KimutatasAblak*>(&e)}) {
+        list->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(list));
+        QTest::keyClick(list, Qt::Key_F5);
+    }
+    QCOMPARE(msgs.shown().size(), 2);
+    QCOMPARE(msgs.shown()[0].kind, platform::MessageService::Kind::Error);
+    QCOMPARE(w.sorok()->rowCount(), 0);
+    QCOMPARE(e.sorok()->rowCount(), 0);
+    auto* footer = w.findChild<BrowseFooter*>(u"Footer"_s);
+    QCOMPARE(footer->text(w.sorok()->fieldColumn(u"BEVETEL"_s)), u"0 Ft"_s);
+    QCOMPARE(e.findChild<BrowseFooter*>(u"Footer"_s)->text(e.sorok()->fieldColumn(u"EVESEREDMENY"_s)), u"0 Ft"_s);
+    // F5 tries again.
+    db::execText(m_f->other(), u"alter table konyveles rename column kiaafa_regi to kiaafa"_s);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F5);
+    QCOMPARE(w.sorok()->rowCount(), 12);
+    QCOMPARE(footer->text(w.sorok()->fieldColumn(u"KIADAS"_s)), u"210 000 Ft"_s);
+    QCOMPARE(msgs.shown().size(), 2);
+}
+
 void TestEvesLista::incomeStatementRowsAndFooter()
 {
     ScriptedMessages msgs;
@@ -320,6 +365,66 @@ void TestEvesLista::incomeStatementRights()
     QTest::keyClick(&w, Qt::Key_F9);
     QCOMPARE(msgs.texts(), QStringList{u"Nincs jogosultsága ehhez a funkcióhoz!"_s});
     QCOMPARE(desktop.dialogs().size(), 1);
+}
+
+void TestEvesLista::exportsWithTheirTotalsRows()
+{
+    ScriptedMessages msgs;
+    ScriptedDesktop desktop;
+    QTemporaryDir dir;
+    platform::Settings::write(true, beallitasok, reports::NyitoZaroKulcs, u"1"_s);
+    {
+        // The annual summary: the yearly rows among the exported ones, "=SUM(" under every
+        // money column, so that the formulas give the footer's totals.
+        reports::EvesListaKriteriumok c;
+        c.SzuresTorlese();
+        TEvesListaForm w(c);
+        open(w);
+        const QString file = dir.filePath(u"eves.xlsx"_s);
+        desktop.answerNext(file);
+        msgs.answerNo();
+        QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+        QVERIFY(desktop.dialogs().last().startPath.endsWith(u"Éves összesítő lista 2024.xlsx"_s));
+        const testsupport::ReadBook b = testsupport::readBook(file);
+        QCOMPARE(b.cells["F1"].value, u"ÖSSZESEN BEVÉTEL"_s);
+        QCOMPARE(b.cells["A2"].value, u"ÉVES NYITÁS"_s);
+        QCOMPARE(b.cells["A3"].value, u"2024. január"_s);
+        QCOMPARE(b.cells["A15"].value, u"ÉVES ZÁRÁS"_s);
+        QCOMPARE(b.cells["F16"].formula, u"SUM(F2:F15)"_s);
+        QCOMPARE(b.cells["F16"].value, u"710000"_s);
+        QCOMPARE(b.cells["O16"].formula, u"SUM(O2:O15)"_s);
+        QCOMPARE(b.cells["O16"].value, u"710000"_s);
+        QCOMPARE(b.cells["D16"].formula, u"SUM(D2:D15)"_s);
+        QVERIFY(b.cells["O16"].bold);
+        QVERIFY(b.cells["A16"].value.isEmpty());
+        QVERIFY(b.cells["A16"].formula.isEmpty());
+        QVERIFY(!b.cells.contains("A17"));
+    }
+    // The income statement with its expense column moved to the front: the formulas name
+    // the columns where they stand; the monthly result's cell is empty, the year's result a value.
+    TEredmenykimutatasForm w;
+    open(w);
+    QHeaderView* header = child<QTableView>(&w, u"EredmenyGrid"_s)->horizontalHeader();
+    header->moveSection(header->visualIndex(w.sorok()->fieldColumn(u"KIADAS"_s)), 0);
+    const QString file = dir.filePath(u"eredmeny.xlsx"_s);
+    desktop.answerNext(file);
+    msgs.answerNo();
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    const testsupport::ReadBook b = testsupport::readBook(file);
+    QCOMPARE(b.cells["A1"].value, u"Kiadás"_s);
+    QCOMPARE(b.cells["B1"].value, u"Hónap"_s);
+    QCOMPARE(b.cells["B13"].value, u"2024. december"_s);
+    QCOMPARE(b.cells["A14"].formula, u"SUM(A2:A13)"_s);
+    QCOMPARE(b.cells["A14"].value, u"207874"_s);
+    QCOMPARE(b.cells["C14"].formula, u"SUM(C2:C13)"_s);
+    QCOMPARE(b.cells["C14"].value, u"39370"_s);
+    QVERIFY(b.cells["D14"].formula.isEmpty());
+    QVERIFY(b.cells["D14"].value.isEmpty());
+    QVERIFY(b.cells["E14"].formula.isEmpty());
+    QCOMPARE(b.cells["E14"].value, u"-168504"_s);
+    QVERIFY(b.cells["E14"].bold);
+    QVERIFY(b.cells["B14"].value.isEmpty());
+    QCOMPARE(msgs.texts(), QStringList(2, u"Szeretné most megnyitni az XLS táblázatot?"_s));
 }
 
 QTEST_MAIN(TestEvesLista)

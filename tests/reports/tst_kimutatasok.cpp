@@ -315,6 +315,15 @@ void TestKimutatasok::rebuildTieBreaksFollowTheDirection()
     // An unknown sort field falls back to the date; by ID there is nothing to break.
     QCOMPARE(futas(januar(), 0, u"k.id; drop table konyveles"_s).ids(), (QList<int>{2, 3, 4, 7, 6}));
     QCOMPARE(futas(januar(), 0, u"ID"_s, u"DESC"_s).ids(), (QList<int>{7, 6, 4, 3, 2}));
+    // Every field a sort may name orders the statement, the partner's name read either way.
+    PenzforgKriteriumok partner = januar();
+    partner.ugyfelnev = u"Béta"_s;
+    for (const QString& field : reports::PenzforgRendezes().fields) {
+        QCOMPARE(futas(januar(), 0, field, u"DESC"_s).ids().size(), 5);
+        QCOMPARE(futas(partner, 0, field, u"ASC"_s).ids(), QList<int>{4});
+    }
+    QCOMPARE(futas(januar(), 0, u"UGYFELNEV"_s, u"DESC"_s).ids().mid(0, 2), (QList<int>{4, 2}));
+    QCOMPARE(futas(januar(), 0, u"CALCEGYENLEG"_s, u"ASC"_s).ids(), (QList<int>{6, 7, 4, 3, 2}));
 }
 
 void TestKimutatasok::exactMoneyIsRoundedOnce()

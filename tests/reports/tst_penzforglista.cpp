@@ -13,13 +13,15 @@
 #include "settings/settings.h"
 #include "typing.h"
 #include "widgets/dateedit.h"
-#include "zipentry.h"
+#include "xlsxcells.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void launcherRefusals();
     void filterClosingRuleAndTicks();
     void filterPresetsMemoAndNumbers();
+    void filterPickersFillTheCriteria();
     void sortTitleClicksAndTieBreaks();
     void searchStartsWithALetter();
     void movesWithinTheDay();
@@ -403,6 +406,61 @@ void TestPenzforgLista::filterPresetsMemoAndNumbers()
     QCOMPARE(c.datumtol, QDate(2024, 4, 1));
 }
 
+void TestPenzforgLista::filterPickersFillTheCriteria()
+{
+    ScriptedMessages msgs;
+    QStringList asked;
+    launchers::setPartnerValaszto([&](const launchers::PartnerValasztoMezok& m, QWidget*) {
+        asked << u"partner %1 %2"_s.arg(m.KivalasztandoID).arg(m.KeresettNev);
+        return std::optional<launchers::PartnerValasztas>(
+            launchers::PartnerValasztas{reportfixture::Alfa, u"Alfa Kft"_s});
+    });
+    const launchers::JogcimTallozo previous = launchers::jogcimTallozo();
+    launchers::setJogcimTallozo([&](QWidget*, const launchers::JogcimTallozasKeres& k) {
+        asked << u"jogcim "_s + k.keresoMezo;
+        return 301; // "ÁE" "Áru eladás"
+    });
+    PenzforgKriteriumok c = januar();
+    TPenzforgListaForm w(c);
+    open(w);
+    bool seen = false;
+    whenModal<TPenzforgSzuresForm>([&](TPenzforgSzuresForm* f) {
+        seen = true;
+        // F3 on the first page: the picked partner, "törzsből:".
+        auto* partner = child<QLineEdit>(f, u"ugyfelnev"_s);
+        partner->setFocus();
+        QTest::keyClicks(partner, u"alf"_s);
+        QTest::keyClick(partner, Qt::Key_F3);
+        QCOMPARE(partner->text(), u"Alfa Kft"_s);
+        QCOMPARE(child<QComboBox>(f, u"ugyfelnevszurmod"_s)->currentText(), u"törzsből:"_s);
+        // F3 on the second page, from the quick code: both title boxes, exactly.
+        QTest::keyClick(f, Qt::Key_K, Qt::AltModifier);
+        auto* code = child<QLineEdit>(f, u"gyorskod"_s);
+        QTRY_VERIFY(code->hasFocus());
+        QTest::keyClick(code, Qt::Key_F3);
+        QCOMPARE(code->text(), u"ÁE"_s);
+        QCOMPARE(child<QLineEdit>(f, u"jogcimneve"_s)->text(), u"Áru eladás"_s);
+        QCOMPARE(child<QComboBox>(f, u"gyorskodszurmod"_s)->currentIndex(), int(common::Pontosan));
+        QCOMPARE(child<QComboBox>(f, u"jogcimneveszurmod"_s)->currentIndex(), int(common::Pontosan));
+        QTest::keyClick(f, Qt::Key_F10);
+    });
+    QTest::keyClick(&w, Qt::Key_F4);
+    QVERIFY(seen);
+    QTRY_VERIFY(w.teljesLista());
+    QCOMPARE(asked, (QStringList{u"partner 0 alf"_s, u"jogcim GYORSKOD"_s}));
+    QCOMPARE(c.KivalasztottPartnerID, int(reportfixture::Alfa));
+    // Posting 2 alone, filtered by the partner's code and the title; no opening balance.
+    QCOMPARE(ids(w), QList<int>{2});
+    QVERIFY(w.szurt());
+    QVERIFY(!w.CsakDatumSzures());
+    QVERIFY(w.SzuresLeiras().contains(u"partner kódja: 1,"_s));
+    QVERIFY(!child<QLabel>(&w, u"NyitoLabel"_s)->isVisible());
+    QCOMPARE(column(w, u"CALCEGYENLEG"_s), QStringList{u"50 000 Ft"_s});
+    QVERIFY(msgs.shown().isEmpty());
+    launchers::setPartnerValaszto({});
+    launchers::setJogcimTallozo(previous);
+}
+
 void TestPenzforgLista::sortTitleClicksAndTieBreaks()
 {
     ScriptedMessages msgs;
@@ -556,6 +614,13 @@ void TestPenzforgLista::moveOfAVanishedPosting()
     QCOMPARE(msgs.texts(), QStringList{postings::TetelTorolveUzenet});
     QCOMPARE(ids(w), (QList<int>{2, 4}));
     QCOMPARE(w.browse()->currentRow(), 0);
+    // F5 on a row that is gone: the first row.
+    goTo(w, 4);
+    db::execText(m_f->other(), u"delete from konyveles where id = 4"_s);
+    QTest::keyClick(&w, Qt::Key_F5);
+    QTRY_VERIFY(w.teljesLista());
+    QCOMPARE(ids(w), QList<int>{2});
+    QCOMPARE(w.browse()->currentRow(), 0);
 }
 
 void TestPenzforgLista::postingAndPartnerSheet()
@@ -703,16 +768,38 @@ void TestPenzforgLista::exportWritesTheRows()
     QCOMPARE(desktop.dialogs().size(), 1);
     QVERIFY(desktop.dialogs()[0].startPath.endsWith(u"Pénzforgalmi lista (Minden pénztár).xlsx"_s));
     QCOMPARE(msgs.texts(), QStringList{u"Szeretné most megnyitni az XLS táblázatot?"_s});
-    bool ok = false;
-    const QString sheet = QString::fromUtf8(zipEntry(file, u"xl/worksheets/sheet1.xml"_s, &ok));
-    QVERIFY(ok);
-    const QString texts = sheet + QString::fromUtf8(zipEntry(file, u"xl/sharedStrings.xml"_s));
-    QVERIFY(texts.contains(u"Egyenleg"_s));
-    QVERIFY(texts.contains(u"Anyagvásárlás"_s));
-    // The caption row and the two postings; the negative balance's row is filled.
-    QVERIFY(sheet.contains(u"<row r=\"3\""_s));
-    const QString styles = QString::fromUtf8(zipEntry(file, u"xl/styles.xml"_s));
-    QVERIFY(styles.contains(u"FF8080"_s));
+    const testsupport::ReadBook b = testsupport::readBook(file);
+    QCOMPARE(b.cells["H1"].value, u"Egyenleg"_s);
+    QCOMPARE(b.cells["E3"].value, u"Anyagvásárlás"_s);
+    // The cash desk's negative balance fills its whole row, and only that row.
+    QCOMPARE(b.cells["H3"].value, u"-30000"_s);
+    for (const char* cell : {"A3", "E3", "H3", "I3"}) {
+        QCOMPARE(b.cells[cell].fill.right(6), u"FF8080"_s);
+    }
+    QVERIFY(b.cells["A2"].fill.isEmpty());
+    // The totals row holds the list's own totals as values, nothing under the other columns.
+    QCOMPARE(b.cells["F4"].value, u"50000"_s);
+    QCOMPARE(b.cells["G4"].value, u"200000"_s);
+    QCOMPARE(b.cells["H4"].value, u"-150000"_s);
+    for (const char* cell : {"F4", "G4", "H4"}) {
+        QVERIFY(b.cells[cell].formula.isEmpty());
+        QVERIFY(b.cells[cell].bold);
+        QCOMPARE(b.cells[cell].numberFormat, u"#,###0 [$Ft]"_s);
+    }
+    QVERIFY(b.cells["A4"].value.isEmpty());
+    QVERIFY(!b.cells.contains("A5"));
+
+    // A target that cannot be written (a folder of that name, as a file another program
+    // holds): the save warning, no question, the earlier file stays.
+    msgs.clear();
+    const QString blocked = dir.filePath(u"foglalt.xlsx"_s);
+    QVERIFY(QDir().mkdir(blocked));
+    desktop.answerNext(blocked);
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(msgs.texts(), QStringList{core::ExcelMentesSikertelen});
+    QCOMPARE(msgs.shown()[0].kind, platform::MessageService::Kind::Warning);
+    QVERIFY(QFileInfo(blocked).isDir());
+    QCOMPARE(testsupport::readBook(file).cells["F4"].value, u"50000"_s);
 }
 
 void TestPenzforgLista::printTakesTheLastBuild()

@@ -268,6 +268,8 @@ const IndexDef secondaryIndexes[] = {
     {"ix_jogcimek_gyorskod", "jogcimek", "gyorskod"},
     {"ix_jogcimek_oszlopid", "jogcimek", "oszlopid"},
     {"ix_konyveles_datum", "konyveles", "datum"},
+    // The postings and invoices of a VAT period, read by every VAT return.
+    {"ix_konyveles_afaesed", "konyveles", "afaesed"},
     // Whether the books have any reverse-charge date up to a day, asked by every VAT return.
     {"ix_konyveles_fordafaesed", "konyveles", "fordafaesed"},
     // The posting register's order (date, order in the day, ID): its first rows come
@@ -283,6 +285,7 @@ const IndexDef secondaryIndexes[] = {
     {"ix_konyvelestetel_jogcimkod", "konyvelestetel", "jogcimkod"},
     // The duplicate voucher-number check of an outgoing invoice's save (any partner).
     {"ix_szamla_tipus_bizonylatszam", "szamla", "tipus, bizonylatszam"},
+    {"ix_szamla_afaesed", "szamla", "afaesed"},
     {"ix_szamla_fordafaesed", "szamla", "fordafaesed"},
     {"ix_szamla_teljesites", "szamla", "teljesites"},
     {"ix_szamla_ugyfelid", "szamla", "ugyfelid"},

@@ -812,6 +812,8 @@ void TBeallitasFoForm::chooseBackupFolder()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The hint above names the button.
+    dialog.setLabelText(QFileDialog::Accept, u"Megnyitás"_s);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         QString folder = dialog.selectedFiles().first();
         while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) {

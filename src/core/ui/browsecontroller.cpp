@@ -45,6 +45,9 @@ BrowseController::BrowseController(
     m_search->installEventFilter(this);
 
     connect(h, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (!m_sortable) {
+            return;
+        }
         const QString before = RendezesMezo;
         const QString beforeDir = RendezesIrany;
         if (!sortBy(column)) {
@@ -120,6 +123,19 @@ void BrowseController::applySort(const QString& field, const QString& direction)
         open(key);
     }
     emit sortChanged();
+}
+
+void BrowseController::setSortable(bool sortable)
+{
+    m_sortable = sortable;
+    m_grid->horizontalHeader()->setSortIndicatorShown(sortable);
+}
+
+void BrowseController::setFixedSearch(const QString& field, const QString& info)
+{
+    m_fixedSearchField = field;
+    m_fixedInfo = info;
+    m_info->setText(info);
 }
 
 void BrowseController::updateSortIndicator()
@@ -327,13 +343,21 @@ void BrowseController::startSearch(const QString& firstText)
     }
     const BrowseColumn& col = m_model->columns()[column];
     if (col.calculated || !col.searchable) {
-        m_info->setText(QStringLiteral("(FIGYELEM! A(z) ") + col.plainTitle()
-                        + QStringLiteral(" oszlopban a keresés funkció nem használható!)"));
+        if (m_fixedSearchField.isEmpty()) {
+            m_info->setText(QStringLiteral("(FIGYELEM! A(z) ") + col.plainTitle()
+                            + QStringLiteral(" oszlopban a keresés funkció nem használható!)"));
+        }
         m_search->setReadOnly(true);
         m_search->clear();
         return;
     }
     m_search->setReadOnly(false);
+    if (!m_fixedSearchField.isEmpty()) {
+        m_searchColumn = m_model->fieldColumn(m_fixedSearchField);
+        m_search->setText(firstText);
+        search(firstText);
+        return;
+    }
     m_info->setText(QStringLiteral("(Keresés ") + col.plainTitle() + QStringLiteral(" szerint.)"));
     if (col.field.compare(RendezesMezo, Qt::CaseInsensitive) != 0 || RendezesIrany != QLatin1String("ASC")) {
         applySort(col.field, QStringLiteral("ASC"));
@@ -359,7 +383,7 @@ void BrowseController::leaveSearch()
 {
     m_search->clear();
     m_search->setReadOnly(false);
-    m_info->setText(searchHint);
+    m_info->setText(m_fixedSearchField.isEmpty() ? searchHint : m_fixedInfo);
     m_searchColumn = -1;
 }
 

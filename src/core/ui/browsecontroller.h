@@ -57,6 +57,13 @@ public:
     void setSearchKeys(SearchKeys keys) { m_searchKeys = keys; }
     bool startsSearch(const QString& typed) const;
 
+    // A list in a fixed order: title clicks do nothing and no sort is shown.
+    void setSortable(bool sortable);
+    // The search always goes down the one column (without re-sorting the list) and the
+    // hint under the grid always reads info; a key typed in a calculated column leaves
+    // the box read-only and empty.
+    void setFixedSearch(const QString& field, const QString& info);
+
     // Where the cursor goes when the position asked for is not in the list.
     enum class StartRow { First, Last };
     void setStartRow(StartRow start) { m_startRow = start; }
@@ -133,6 +140,9 @@ private:
     QPointer<QItemSelectionModel> m_watchedSelection;
     bool m_restoring = false;
     SearchKeys m_searchKeys = SearchKeys::WithBlank;
+    bool m_sortable = true;
+    QString m_fixedSearchField;
+    QString m_fixedInfo;
     StartRow m_startRow = StartRow::First;
     QLabel* m_sortCaption = nullptr;
     QMenu* m_sortMenu = nullptr;

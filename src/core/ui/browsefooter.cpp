@@ -3,6 +3,7 @@
 #include "browserows.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -59,14 +60,34 @@ void BrowseFooter::paintEvent(QPaintEvent*)
     f.setBold(true);
     p.setFont(f);
     const auto* rows = qobject_cast<const BrowseRows*>(m_grid->model());
+    const QHeaderView* h = m_grid->horizontalHeader();
+    const QFontMetrics metrics(f);
     for (auto it = m_texts.cbegin(); it != m_texts.cend(); ++it) {
-        const QRect cell = cellRect(it.key());
+        QRect cell = cellRect(it.key());
         if (cell.isEmpty()) {
             continue;
         }
         const int c = it.key();
-        const Qt::Alignment align =
+        Qt::Alignment align =
             rows && c < rows->columns().size() ? rows->columns()[c].alignment : Qt::Alignment(Qt::AlignLeft);
+        // A caption wider than its column ("Időszak bevétel, kiadás, összesen:") reaches
+        // left over the empty cells before it and ends at its column's right edge.
+        if (metrics.horizontalAdvance(it.value()) > cell.width()) {
+            for (int visual = h->visualIndex(c) - 1; visual >= 0; --visual) {
+                const int left = h->logicalIndex(visual);
+                if (h->isSectionHidden(left)) {
+                    continue;
+                }
+                if (!m_texts.value(left).isEmpty()) {
+                    break;
+                }
+                cell.setLeft(cellRect(left).left());
+                if (metrics.horizontalAdvance(it.value()) <= cell.width()) {
+                    break;
+                }
+            }
+            align = Qt::AlignRight;
+        }
         p.drawText(cell, int((align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), it.value());
     }
 }

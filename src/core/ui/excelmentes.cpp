@@ -110,7 +110,8 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
     return t;
 }
 
-bool ExcelbeMentes(QWidget* parent, const ExportTabla& tabla, const QString& alapFajlnev, const QString& jog)
+bool ExcelbeMentes(
+    QWidget* parent, const ExportTabla& tabla, const QString& alapFajlnev, const QString& jog, ExcelMegnyitas megnyitas)
 {
     if (tabla.sorok <= 0) {
         return false;
@@ -148,8 +149,9 @@ bool ExcelbeMentes(QWidget* parent, const ExportTabla& tabla, const QString& ala
     case ExportEredmeny::Rendben:
         break;
     }
-    if (platform::messages().yesNo(QStringLiteral("Kérdés"),
-                                   QStringLiteral("Szeretné most megnyitni az XLS táblázatot?"))) {
+    if (megnyitas == ExcelMegnyitas::Azonnal
+        || platform::messages().yesNo(QStringLiteral("Kérdés"),
+                                      QStringLiteral("Szeretné most megnyitni az XLS táblázatot?"))) {
         if (!platform::desktop().openUrl(QUrl::fromLocalFile(fajl))) {
             // The file stays written; the application's error handler reports the refusal.
             throw std::runtime_error(QStringLiteral("A fájl megnyitása nem sikerült: %1").arg(fajl).toStdString());

@@ -22,8 +22,14 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
 // "Excelbe ment" of a register or list: with rows and after the right, the save dialog
 // "Fájlnév megadása" in the "XLS path" folder with the default name, the folder written
 // back, the workbook written under the hourglass, the two warnings, then the
-// question whether to open it. right may be empty (no right to check). True when written.
-bool ExcelbeMentes(QWidget* parent, const ExportTabla& tabla, const QString& alapFajlnev, const QString& jog);
+// question whether to open it (or, for an output the user asked for as a spreadsheet, the
+// file opened at once). right may be empty (no right to check). True when written.
+enum class ExcelMegnyitas { Kerdes, Azonnal };
+bool ExcelbeMentes(QWidget* parent,
+                   const ExportTabla& tabla,
+                   const QString& alapFajlnev,
+                   const QString& jog,
+                   ExcelMegnyitas megnyitas = ExcelMegnyitas::Kerdes);
 
 // The folder the next export starts in: "XLS path", else the documents folder.
 QString XlsUtvonal();

@@ -296,7 +296,7 @@ void TMainForm::setLinks(bool adminLinks, bool companyChoiceLink)
 
 void TMainForm::CegesLinkekIgazitasa()
 {
-    // The links sit in a right-aligned row; the layout places them.
+    // The links sit in a right-aligned row of their own under the header; the layout places them.
     m_ui->Shape1->layout()->invalidate();
     FeliratCegnevKiirasFrissites();
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -132,6 +133,30 @@ QProcessRunner g_real;
 ProcessRunner* g_current = nullptr;
 
 } // namespace
+
+ProcessResult
+ProcessRunner::startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    ProcessResult result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setWorkingDirectory(workingFolder);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!QFileInfo(workingFolder).isDir()) {
+        // QProcess would start it in this program's folder instead.
+        result.errorText = QStringLiteral("a munkamappa nem létezik: ") + workingFolder;
+        return result;
+    }
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        result.errorText = process.errorString();
+        return result;
+    }
+    result.outcome = ProcessResult::Outcome::Finished;
+    result.exitCode = 0;
+    return result;
+}
 
 ProcessRunner& processRunner()
 {

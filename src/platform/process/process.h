@@ -68,6 +68,12 @@ public:
         Q_UNUSED(descriptors);
         return runWithEnvironment(program, arguments, bound, environment);
     }
+    // Starts a program that the user works in (the form-filling program) and does not wait
+    // for it: it gets workingFolder as its current folder and lives on after this program
+    // ends. The arguments go over as they are, no shell in between. FailedToStart (with
+    // the reason) when it could not be started, else Finished with exit code 0.
+    virtual ProcessResult
+    startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder);
 };
 
 // A bound of zero (or less) waits as long as the helper runs: a database dump takes as long

@@ -69,6 +69,7 @@ TEredmenykimutatasForm::TEredmenykimutatasForm(QWidget* parent)
             Frissites();
         }
     });
+    enterNavigacio(m_evCombo);
     footer();
 }
 
@@ -141,9 +142,16 @@ std::unique_ptr<QDialog> TEredmenykimutatasForm::nyomtatasAblak()
     return std::make_unique<TEredmenykimutatasNyomtForm>(std::move(a), this);
 }
 
-core::ExportTabla TEredmenykimutatasForm::exportTabla()
+core::ExportOsszeg TEredmenykimutatasForm::exportOsszesen(const QString& field)
 {
-    return KimutatasAblak::exportTabla();
+    // The income and the expense summed by formulas, the year's result as a value.
+    if (field == u"HAVIEREDMENY"_s) {
+        return {core::ExportOsszeg::Mod::Ures, {}};
+    }
+    if (field == u"EVESEREDMENY"_s) {
+        return {core::ExportOsszeg::Mod::Ertek, QVariant::fromValue(m_osszesen.eves())};
+    }
+    return {};
 }
 
 QString TEredmenykimutatasForm::exportFajlnev()

@@ -35,7 +35,7 @@ protected:
     void FormShow() override;
     void GenerateQuery() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;
-    core::ExportTabla exportTabla() override;
+    core::ExportOsszeg exportOsszesen(const QString& field) override;
     QString exportFajlnev() override;
     void sikertelenEpites() override;
 

@@ -102,6 +102,8 @@ TEvesListaForm::TEvesListaForm(Kriteriumok& criteria, QWidget* parent)
         }
     });
     connect(m_nyitoZaro, &QCheckBox::clicked, this, &TEvesListaForm::NyitoZaroClick);
+    enterNavigacio(m_evCombo);
+    enterNavigacio(m_nyitoZaro);
     footer();
 
     m_rows->headerStyle = [this](int column, BrowseCellStyle& s) {

@@ -3,12 +3,14 @@
 #include "hibakezeles.h"
 #include "launchers.h"
 #include "session.h"
+#include "windowgeometry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -87,6 +89,8 @@ void KimutatasAblak::keret(const Jellemzok& j)
     szuresKi->setEnabled(j.szures);
     connect(szures, &QAction::triggered, this, &KimutatasAblak::szuresClick);
     connect(szuresKi, &QAction::triggered, this, [this] { SzuresKikapcsolasa(); });
+    frissites->setVisible(j.frissites);
+    frissites->setEnabled(j.frissites);
     connect(frissites, &QAction::triggered, this, &KimutatasAblak::frissitesClick);
     connect(nyomtatas, &QAction::triggered, this, &KimutatasAblak::nyomtatasClick);
     connect(excel, &QAction::triggered, this, &KimutatasAblak::excelClick);
@@ -95,7 +99,11 @@ void KimutatasAblak::keret(const Jellemzok& j)
     if (megtekint) {
         panel << megtekint;
     }
-    panel << szures << frissites << nyomtatas << excel;
+    panel << szures;
+    if (j.frissites) {
+        panel << frissites;
+    }
+    panel << nyomtatas << excel;
     if (j.partner) {
         QAction* partner =
             act(u"PartnerAct"_s, u"Partner adatlapjának megtekintése"_s, QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -123,7 +131,13 @@ void KimutatasAblak::keret(const Jellemzok& j)
     }
     setActions(panel, megtekint, bezaras);
 
-    browse()->setSortCaption(caption);
+    if (j.rendezes) {
+        browse()->setSortCaption(caption);
+    } else {
+        browse()->setSortable(false);
+        sorrend->hide();
+        caption->hide();
+    }
     if (j.szures) {
         browse()->setFilterMark(mark, off, szuresKi);
     } else {
@@ -143,6 +157,25 @@ void KimutatasAblak::keret(const Jellemzok& j)
             m_stream->complete();
         }
     };
+}
+
+void KimutatasAblak::enterNavigacio(QWidget* control)
+{
+    m_enterVezerlok << control;
+    control->installEventFilter(this);
+}
+
+bool KimutatasAblak::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && m_enterVezerlok.contains(watched) && session().EnterNavigacio) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return RegisterDialog::eventFilter(watched, event);
 }
 
 void KimutatasAblak::setStream(StreamedRowsBase* stream)
@@ -239,17 +272,39 @@ void KimutatasAblak::SzuresKikapcsolasa()
 
 void KimutatasAblak::nyomtatasClick()
 {
+    ListaNyomtatas();
+}
+
+void KimutatasAblak::ListaNyomtatas()
+{
     printList(m_j.jog, m_j.nyomtatoAblak, [this](const QList<int>&) { return nyomtatasAblak(); });
 }
 
 core::ExportTabla KimutatasAblak::exportTabla()
 {
-    core::ExportTabla t = core::ExportTablaRacsbol(rows(), grid()->horizontalHeader());
-    for (core::ExportOszlop& o : t.oszlopok) {
+    const QHeaderView* header = grid()->horizontalHeader();
+    core::ExportTabla t = core::ExportTablaRacsbol(rows(), header);
+    // The export's columns are the grid's visible ones in their shown order.
+    QStringList fields;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int l = header->logicalIndex(visual);
+        if (l >= 0 && !header->isSectionHidden(l)) {
+            fields << rows()->headerData(l, Qt::Horizontal, FieldNameRole).toString();
+        }
+    }
+    for (int c = 0; c < t.oszlopok.size(); ++c) {
+        core::ExportOszlop& o = t.oszlopok[c];
         o.felirat.replace(u'\n', u' ');
+        o.osszesen = exportOsszesen(fields.value(c));
     }
     t.hullamjelSzokozre = true;
+    t.osszesenSor = true;
     return t;
+}
+
+core::ExportOsszeg KimutatasAblak::exportOsszesen(const QString&)
+{
+    return {};
 }
 
 void KimutatasAblak::excelClick()

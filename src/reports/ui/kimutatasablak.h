@@ -92,7 +92,9 @@ protected:
         bool megtekintes = false;
         bool partner = false;
         bool egyeb = false;
-        bool pozicio = true; // F5 returns to the current row; else to the first
+        bool pozicio = true;   // F5 returns to the current row; else to the first
+        bool frissites = true; // F5
+        bool rendezes = true;  // title clicks, "Sorrend:" and its caption with the sort menu
     };
 
     KimutatasAblak(
@@ -110,8 +112,16 @@ protected:
     virtual void Megtekintes() {}
     virtual void PartnerAdatlap() {}
     virtual std::unique_ptr<QDialog> nyomtatasAblak() { return nullptr; }
-    // The grid's visible columns in their order, one-line titles, the rows in grid order.
+    // F9: the report's print dialog through printList; a list with more prints than one
+    // offers them here.
+    virtual void ListaNyomtatas();
+    // The grid's visible columns in their order, one-line titles, the rows in grid order,
+    // and the bold totals row, each cell by exportOsszesen of its field.
     virtual core::ExportTabla exportTabla();
+    // A column's cell in the export's totals row: by default "=SUM(" under a money column
+    // and nothing under the others; a report gives its own totals as values (Ertek), or an
+    // empty cell (Ures).
+    virtual core::ExportOsszeg exportOsszesen(const QString& field);
     virtual QString exportFajlnev() = 0;
     // After a failed build: the report's totals to zero, its count to 0.
     virtual void sikertelenEpites() {}
@@ -122,12 +132,25 @@ protected:
     // The rows that come in from a stream: the sorts, the searches, the print and the export
     // read the rest first; a failed reading runs sikertelenEpites.
     void setStream(StreamedRowsBase* stream);
+    // The reading of a list that the server sums up (a row per title, group or partner): its
+    // first row costs the whole statement, so the rows come at once from one run of it on
+    // the main connection, not from a second run after the first rows.
+    static StreamedRowsBase::Options osszesitettOlvasas()
+    {
+        StreamedRowsBase::Options o;
+        o.firstRows = 1000000;
+        o.connection = db::RowStream::Connection::Shared;
+        return o;
+    }
     // A read of the rows on the window's thread: a database error goes through the core's
     // recovery (one message) and sikertelenEpites; false then.
     bool olvasas(const std::function<void()>& work);
 
     // The report's controls in the top strip, after the caption.
     QHBoxLayout* felsoSav() const { return m_felsoSav; }
+    // A control of the report (the year, a box): with Enter navigation on, Enter in it
+    // moves to the next control and is swallowed.
+    void enterNavigacio(QWidget* control);
     // F12's menu "Egyéb funkciók:" and the grid's right-click menu "Tételhez kapcsolódó
     // műveletek:", each with its heading, for the report to fill.
     QMenu* egyebMenu() const { return m_egyebMenu; }
@@ -136,6 +159,7 @@ protected:
 
     void done(int result) override;
     bool rowsComplete() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void epites();
@@ -153,6 +177,7 @@ private:
     QLabel* m_fejlec = nullptr;
     QMenu* m_egyebMenu = nullptr;
     QMenu* m_racsMenu = nullptr;
+    QList<QObject*> m_enterVezerlok;
 };
 
 namespace reports {

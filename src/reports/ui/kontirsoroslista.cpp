@@ -234,9 +234,23 @@ std::unique_ptr<QDialog> TKontirsoroslistaForm::nyomtatasAblak()
     return std::make_unique<TKontirsoroslistanyomtForm>(std::move(a), this);
 }
 
-core::ExportTabla TKontirsoroslistaForm::exportTabla()
+core::ExportOsszeg TKontirsoroslistaForm::exportOsszesen(const QString& field)
 {
-    return KimutatasAblak::exportTabla();
+    // The footer's signed totals as values, not the rows' plain sums; nothing elsewhere.
+    const auto value = [](const QVariant& v) { return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, v}; };
+    if (field == u"NETTO"_s) {
+        return value(QVariant::fromValue(m_osszesen.netto));
+    }
+    if (field == u"AFA"_s) {
+        return value(QVariant::fromValue(m_osszesen.afa));
+    }
+    if (field == u"BRUTTO"_s) {
+        return value(QVariant::fromValue(m_osszesen.brutto));
+    }
+    if (field == u"MENNYISEG"_s) {
+        return value(m_osszesen.mennyiseg);
+    }
+    return {core::ExportOsszeg::Mod::Ures, {}};
 }
 
 QString TKontirsoroslistaForm::exportFajlnev()

@@ -44,7 +44,7 @@ protected:
     void Megtekintes() override;
     void PartnerAdatlap() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;
-    core::ExportTabla exportTabla() override;
+    core::ExportOsszeg exportOsszesen(const QString& field) override;
     QString exportFajlnev() override;
     void sikertelenEpites() override;
 

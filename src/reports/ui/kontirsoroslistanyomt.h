@@ -19,6 +19,9 @@ public:
     TKontirsoroslistanyomtForm(reports::KontirNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TKontirsoroslistanyomtForm() override;
 
+    // What the print is built from: the list's last build.
+    const reports::KontirNyomtatasAdatok& adatok() const { return m_adatok; }
+
 protected:
     report::Report buildReport() override;
 

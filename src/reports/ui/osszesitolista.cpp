@@ -123,7 +123,8 @@ void TOsszesitolistaForm::GenerateQuery()
     m_stream->start(dataModule().mainName(),
                     u"_Osszesitolista"_s,
                     reports::osszesitoSql(m_epites, browse()->RendezesMezo, browse()->RendezesIrany),
-                    m_epites.values);
+                    m_epites.values,
+                    osszesitettOlvasas());
 }
 
 // The rows are few: the totals are summed from them once all are in.
@@ -214,9 +215,20 @@ std::unique_ptr<QDialog> TOsszesitolistaForm::nyomtatasAblak()
     return std::make_unique<TOsszesitolistaNyomtForm>(std::move(a), this);
 }
 
-core::ExportTabla TOsszesitolistaForm::exportTabla()
+core::ExportOsszeg TOsszesitolistaForm::exportOsszesen(const QString& field)
 {
-    return KimutatasAblak::exportTabla();
+    // The footer's signed totals as values, not the rows' plain sums; nothing elsewhere.
+    const auto value = [](const QVariant& v) { return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, v}; };
+    if (field == u"NETTO"_s) {
+        return value(QVariant::fromValue(m_osszesen.netto));
+    }
+    if (field == u"AFA"_s) {
+        return value(QVariant::fromValue(m_osszesen.afa));
+    }
+    if (field == u"BRUTTO"_s) {
+        return value(QVariant::fromValue(m_osszesen.brutto));
+    }
+    return {core::ExportOsszeg::Mod::Ures, {}};
 }
 
 QString TOsszesitolistaForm::exportFajlnev()

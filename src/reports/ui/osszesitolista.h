@@ -41,7 +41,7 @@ protected:
     void SzuresTorlese() override;
     void Megtekintes() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;
-    core::ExportTabla exportTabla() override;
+    core::ExportOsszeg exportOsszesen(const QString& field) override;
     QString exportFajlnev() override;
     void sikertelenEpites() override;
 

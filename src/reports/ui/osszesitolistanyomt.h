@@ -19,6 +19,9 @@ public:
     TOsszesitolistaNyomtForm(reports::OsszesitoNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TOsszesitolistaNyomtForm() override;
 
+    // What the print is built from: the list's last build.
+    const reports::OsszesitoNyomtatasAdatok& adatok() const { return m_adatok; }
+
 protected:
     report::Report buildReport() override;
 

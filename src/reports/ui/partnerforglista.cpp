@@ -124,7 +124,8 @@ void TPartnerForgListaForm::GenerateQuery()
     m_stream->start(dataModule().mainName(),
                     u"_PartnerForgLista"_s,
                     reports::partnerForgSql(m_epites, browse()->RendezesMezo, browse()->RendezesIrany),
-                    m_epites.values);
+                    m_epites.values,
+                    osszesitettOlvasas());
 }
 
 // The rows are one per partner: the totals are summed from them once all are in.
@@ -208,11 +209,6 @@ std::unique_ptr<QDialog> TPartnerForgListaForm::nyomtatasAblak()
     a.szurt = szurt();
     a.leiras = SzuresLeiras();
     return std::make_unique<TPartnerForgListanyomtForm>(std::move(a), this);
-}
-
-core::ExportTabla TPartnerForgListaForm::exportTabla()
-{
-    return KimutatasAblak::exportTabla();
 }
 
 QString TPartnerForgListaForm::exportFajlnev()

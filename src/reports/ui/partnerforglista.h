@@ -43,7 +43,6 @@ protected:
     void Megtekintes() override;
     void PartnerAdatlap() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;
-    core::ExportTabla exportTabla() override;
     QString exportFajlnev() override;
     void sikertelenEpites() override;
 

@@ -18,6 +18,9 @@ public:
     TPartnerForgListanyomtForm(reports::PartnerForgNyomtatasAdatok adatok, QWidget* parent = nullptr);
     ~TPartnerForgListanyomtForm() override;
 
+    // What the print is built from: the list's last build.
+    const reports::PartnerForgNyomtatasAdatok& adatok() const { return m_adatok; }
+
 protected:
     report::Report buildReport() override;
 

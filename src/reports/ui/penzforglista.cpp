@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTableView>
+#include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 using common::Money;
@@ -106,11 +107,15 @@ TPenzforgListaForm::TPenzforgListaForm(Kriteriumok& criteria, QWidget* parent)
     m_zaroCimke = new QLabel(u"Időszak záró:"_s, body());
     m_zaro = new QLabel(body());
     m_zaro->setObjectName(u"ZaroLabel"_s);
+    // On a row of their own under the totals, so that the search line keeps its room.
+    auto* balances = new QHBoxLayout;
     for (QLabel* l : {m_nyitoCimke, m_nyito, m_zaroCimke, m_zaro}) {
-        searchRow()->addWidget(l);
+        balances->addWidget(l);
     }
-    searchRow()->insertSpacing(searchRow()->indexOf(m_zaroCimke), 12);
-    footer();
+    balances->insertSpacing(balances->indexOf(m_zaroCimke), 24);
+    balances->addStretch(1);
+    auto* column = static_cast<QVBoxLayout*>(body()->layout());
+    column->insertLayout(column->indexOf(footer()) + 1, balances);
 
     QAction* megtekint = action(u"MegtekintAct"_s);
     megtekint->setEnabled(bool(launchers::konyvelesRogzit()));
@@ -351,6 +356,24 @@ core::ExportTabla TPenzforgListaForm::exportTabla()
     t.rejtettSzin = session().NegativEgyenlegSzin;
     t.rejtettSor = [this](int sor) { return negativPenztar(m_rows->rowAt(sor)); };
     return t;
+}
+
+core::ExportOsszeg TPenzforgListaForm::exportOsszesen(const QString& field)
+{
+    // The list's own totals, as the footer shows them, and nothing under the other columns.
+    const auto value = [](common::Money m) {
+        return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, QVariant::fromValue(m)};
+    };
+    if (field == u"BEVETEL"_s) {
+        return value(m_osszesen.SumBevetel);
+    }
+    if (field == u"KIADAS"_s) {
+        return value(m_osszesen.SumKiadas);
+    }
+    if (field == u"CALCEGYENLEG"_s) {
+        return value(m_osszesen.egyenleg());
+    }
+    return {core::ExportOsszeg::Mod::Ures, {}};
 }
 
 QString TPenzforgListaForm::exportFajlnev()

@@ -2,6 +2,7 @@
 
 #include "a60elonezet.h"
 #include "a60idoszak.h"
+#include "abevelonezet.h"
 #include "abevidoszak.h"
 #include "abevidoszakrules.h"
 #include "afakimutatas.h"
@@ -76,6 +77,7 @@ void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
 
 void registerAfaKimutatas()
 {
+    setAbevElonezetMegnyito(taxreturns::AbevElonezetMegnyitas);
     launchers::add(launchers::AfaAnalitika, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"ÁFA"_s); });
     launchers::add(launchers::A60Nyilatkozat, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"A60"_s); });
 }

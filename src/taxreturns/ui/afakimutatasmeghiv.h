@@ -13,7 +13,8 @@ class QWidget;
 // window.
 
 // The VAT analytics window registers how it opens on a chosen period; until one is
-// registered the launcher ends after its questions.
+// registered the launcher ends after its questions. Its "Bevallás" hands the return over
+// through AbevFeladasBevallas (abevfeladas.h).
 using AbevElonezetMegnyito = std::function<void(QWidget* parent, const taxreturns::AbevIdoszak& idoszak)>;
 void setAbevElonezetMegnyito(AbevElonezetMegnyito f);
 const AbevElonezetMegnyito& abevElonezetMegnyito();

@@ -274,10 +274,14 @@ void TestCommonSql::databaseNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("accents, blank and dot skipped") << "Árvíztűrő Kft." << QStringList{} << "kv_qv_rvztrKft";
+    // The server's databases count too, and other tests make theirs meanwhile: names none of them use.
+    QTest::newRow("accents, blank and dot skipped")
+        << "Ágyúöntő Névteszt Kft." << QStringList{} << "kv_qv_gyntNvtesztKft";
     QTest::newRow("cut after 15") << "Abcdefghij Klmnopqrst" << QStringList{} << "kv_qv_AbcdefghijKlmno";
-    QTest::newRow("taken: 2") << "Árvíztűrő Kft." << QStringList{"kv_qv_rvztrKft"} << "kv_qv_rvztrKft2";
-    QTest::newRow("taken in another case: 3") << "Alfa" << QStringList{"KV_QV_ALFA", "kv_qv_Alfa2"} << "kv_qv_Alfa3";
+    QTest::newRow("taken: 2") << "Ágyúöntő Névteszt Kft." << QStringList{"kv_qv_gyntNvtesztKft"}
+                              << "kv_qv_gyntNvtesztKft2";
+    QTest::newRow("taken in another case: 3")
+        << "Alfanévteszt" << QStringList{"KV_QV_ALFANVTESZT", "kv_qv_Alfanvteszt2"} << "kv_qv_Alfanvteszt3";
 }
 
 void TestCommonSql::databaseNames()
