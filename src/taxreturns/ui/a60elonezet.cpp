@@ -1,11 +1,14 @@
 #include "a60elonezet.h"
 
 #include "a60elonezetnyomt.h"
+#include "a60feladas.h"
 #include "abevelonezetrules.h"
 #include "bevallasosszeallitas.h"
 #include "common/amounts.h"
 #include "common/sql.h"
+#include "common/text.h"
 #include "db/db.h"
+#include "excelmentes.h"
 #include "hibakezeles.h"
 #include "messages/messages.h"
 #include "rights.h"
@@ -266,6 +269,14 @@ void Ta60elonezetForm::FeladasActExecute()
     if (nincsTetelUzenet() || !core::Jogosultsag(u"AFABEVALLAS_FELADAS"_s)) {
         return;
     }
+    Ta60feladasForm f({windowTitle(),
+                       IdoszakTol,
+                       IdoszakIg,
+                       m_idoszak.ev,
+                       int(taxreturns::A60Fajta().gyakorisagok.indexOf(m_idoszak.gyakorisag))},
+                      this);
+    f.exec();
+    grid()->setFocus();
 }
 
 void Ta60elonezetForm::done(int result)
