@@ -614,6 +614,16 @@ void linesPrint(QTextStream& out, const QSqlDatabase& c, const QString& folder)
         << " (target: as fast, within 20 %: " << verdict(whole <= onePage * 1.2) << ")" << Qt::endl;
 }
 
+// The generated lines have no group: five of every six lines get one of five groups.
+void spreadGroups(const QSqlDatabase& c)
+{
+    db::execText(c,
+                 u"insert into csoportok (id, tipus, megnevezes) select 900 + g, 'C1', 'Mérési csoport ' || g from "
+                 "generate_series(1, 5) g"_s);
+    db::execText(c, u"update konyvelestetel set csoport1 = 900 + id % 6 where id % 6 <> 0"_s);
+    db::execText(c, u"vacuum analyze konyvelestetel"_s);
+}
+
 // The generated invoices are all settled on time; spread them over every settlement state.
 void spreadSettlements(const QSqlDatabase& c)
 {
@@ -705,6 +715,7 @@ int main(int argc, char* argv[])
             << Qt::endl;
 
         spreadSettlements(c);
+        spreadGroups(c);
         {
             const reports::KontirsorLekerdezes kl = reports::kontirsorLekerdezes(yearOfLines());
             out << "plan of the lines' first rows:\n"

@@ -9,7 +9,9 @@ bash "$here/setup.sh"
 
 build="${STELVARODNIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane kvserverbackup; then
+# The second pass compiles what includes a form whose header the first pass rewrote.
+if ! cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane kvserverbackup \
+    || ! cmake --build "$build" -j"$(nproc)" --target stelvarodnik taxpost pullvane kvserverbackup; then
     echo "The build failed; its errors are above." >&2
     exit 1
 fi

@@ -14,6 +14,9 @@ build="${STELVARODNIK_BUILD_DIR:-$top/build}"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 jobs="${STELVARODNIK_JOBS:-$(nproc)}"
 cmake --build "$build" -j"$jobs"
+# A changed form's header is written by the same pass that has already decided what to
+# compile, so the sources including it are only rebuilt by a second pass.
+cmake --build "$build" -j"$jobs"
 
 server="$(mktemp -d /tmp/stelvarodnik-pg.XXXXXX)"
 chmod 755 "$server"

@@ -150,7 +150,7 @@ bool gzip(const QByteArray& plain, QByteArray* out, const QByteArray& fileName, 
     out->clear();
     z_stream zs{};
     // 16 + MAX_WBITS: a gzip header and trailer instead of the zlib ones.
-    if (deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         return false;
     }
     QByteArray name = fileName; // zlib keeps the pointer until the header is written

@@ -134,7 +134,10 @@ OsszesitoLekerdezes osszesitoLekerdezes(const OsszesitoKriteriumok& k, Osszesito
                 "s.netto as netto, s.afa as afa, s.brutto as brutto, 'Bevétel' as calcbvagyk from (select "
                 "kt.csoport1 as id, "_s
                 + units(signedLine(u"netto"_s)) + u" as netto, "_s + units(signedLine(u"afa"_s)) + u" as afa, "_s
-                + units(signedLine(u"brutto"_s)) + u" as brutto"_s + joins + where
+                + units(signedLine(u"brutto"_s)) + u" as brutto"_s
+                + joins
+                // Lines without a group are left out before they are summed.
+                + u" join csoportok g on g.id = kt.csoport1"_s + where
                 + u"\ngroup by kt.csoport1) s join csoportok cs on cs.id = s.id"_s;
     }
     l.values = f.values;

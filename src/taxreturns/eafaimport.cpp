@@ -15,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
 
@@ -46,7 +48,13 @@ QString egesz(Money m)
 
 bool minta(const QString& pattern, const QString& v)
 {
-    return QRegularExpression(u"^(?:"_s + pattern + u")$"_s).match(v).hasMatch();
+    // Each pattern is compiled once: every item of a year checks its partner's numbers.
+    thread_local QHash<QString, QRegularExpression> kesz;
+    auto it = kesz.find(pattern);
+    if (it == kesz.end()) {
+        it = kesz.insert(pattern, QRegularExpression(u"^(?:"_s + pattern + u")$"_s));
+    }
+    return it->match(v).hasMatch();
 }
 
 QString tisztitott(const QString& v, bool betuk, bool szamjegyek)
@@ -261,64 +269,87 @@ QString forras(const Tetel& t, const QString& mi)
     return u"Nem sikerült "_s + mi;
 }
 
-QList<Tetel> tetelek(const QSqlDatabase& db)
+// The collected items in the order they are grouped, read row by row: a year holds
+// hundreds of thousands of them.
+QSqlQuery tetelLekerdezes(const QSqlDatabase& db)
 {
-    QSqlQuery q =
-        db::exec(db,
-                 u"select g.id, g.szamlaid, g.konyvelesfejid, g.ugyfelid, g.tipus, g.bizonylatszam, g.afaesed, "
-                 "g.teljesites, g.vtsz, g.mennyiseg, g.netto, g.afa, a.verzio as abevafa_verzio, "
-                 "a.parancs1 as abevafa_parancs1, a.bevallsor as abevafa_bevallsor, "
-                 "ax.bevallsor as abevafa_bevallsorextra, k.fordafa as afakulcs_fordafa, "
-                 "k.kulcs as afakulcs_kulcs, u.szlanev as ugyfel_szlanev, u.szlaorszag as ugyfel_szlaorszag, "
-                 "u.szlairsz as ugyfel_szlairsz, u.szlavaros as ugyfel_szlavaros, u.szlacim as ugyfel_szlacim, "
-                 "u.adoszam as ugyfel_adoszam, u.euadoszam as ugyfel_euadoszam, "
-                 "case when g.szamlaid <> 0 then sz.kelt else kv.datum end as documentissuedate "
-                 "from tempabevgyujto g "
-                 "left join abevafa a on a.id = g.abevsorid "
-                 "left join abevafa ax on ax.id = g.abevsoridextra "
-                 "left join afakulcs k on k.id = g.afakod "
-                 "left join ugyfel u on u.id = g.ugyfelid "
-                 "left join szamla sz on sz.id = g.szamlaid "
-                 "left join konyveles kv on kv.id = g.konyvelesfejid "
-                 "order by g.szamlaid, g.konyvelesfejid, g.id"_s);
-    QList<Tetel> out;
-    while (q.next()) {
-        Tetel t;
-        int i = 0;
-        t.id = q.value(i++).toInt();
-        t.szamlaid = q.value(i++).toInt();
-        t.konyvelesfejid = q.value(i++).toInt();
-        t.ugyfelid = q.value(i++).toInt();
-        t.tipus = q.value(i++).toString().trimmed();
-        t.bizonylatszam = q.value(i++).toString();
-        t.afaesed = q.value(i++).toDate();
-        t.teljesites = q.value(i++).toDate();
-        t.vtsz = q.value(i++).toString();
-        t.mennyiseg = q.value(i++).toDouble();
-        t.netto = penz(q.value(i++));
-        t.afa = penz(q.value(i++));
-        t.verzio = q.value(i++).toString();
-        t.parancs1 = q.value(i++).toString();
-        t.bevallsor = q.value(i++).toString();
-        t.bevallsorExtra = q.value(i++).toString();
-        t.fordafa = q.value(i++).toString().trimmed();
-        t.kulcs = q.value(i++).toDouble();
-        t.szlanev = q.value(i++).toString();
-        t.szlaorszag = q.value(i++).toString();
-        t.szlairsz = q.value(i++).toString();
-        t.szlavaros = q.value(i++).toString();
-        t.szlacim = q.value(i++).toString();
-        t.adoszam = q.value(i++).toString();
-        t.euadoszam = q.value(i++).toString();
-        t.bizonylatDatum = q.value(i++).toDate();
-        // A document deleted since the return was computed leaves its VAT date.
-        if (!t.bizonylatDatum.isValid()) {
-            t.bizonylatDatum = t.afaesed;
-        }
-        out.append(t);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(u"select g.id, g.szamlaid, g.konyvelesfejid, g.ugyfelid, g.tipus, g.bizonylatszam, g.afaesed, "
+                   "g.teljesites, g.vtsz, g.mennyiseg, g.netto, g.afa, a.verzio as abevafa_verzio, "
+                   "a.parancs1 as abevafa_parancs1, a.bevallsor as abevafa_bevallsor, "
+                   "ax.bevallsor as abevafa_bevallsorextra, k.fordafa as afakulcs_fordafa, "
+                   "k.kulcs as afakulcs_kulcs, u.szlanev as ugyfel_szlanev, u.szlaorszag as ugyfel_szlaorszag, "
+                   "u.szlairsz as ugyfel_szlairsz, u.szlavaros as ugyfel_szlavaros, u.szlacim as ugyfel_szlacim, "
+                   "u.adoszam as ugyfel_adoszam, u.euadoszam as ugyfel_euadoszam, "
+                   "case when g.szamlaid <> 0 then sz.kelt else kv.datum end as documentissuedate "
+                   "from tempabevgyujto g "
+                   "left join abevafa a on a.id = g.abevsorid "
+                   "left join abevafa ax on ax.id = g.abevsoridextra "
+                   "left join afakulcs k on k.id = g.afakod "
+                   "left join ugyfel u on u.id = g.ugyfelid "
+                   "left join szamla sz on sz.id = g.szamlaid "
+                   "left join konyveles kv on kv.id = g.konyvelesfejid "
+                   "order by g.szamlaid, g.konyvelesfejid, g.id"_s)) {
+        const QSqlError e = q.lastError();
+        throw db::DbError(db::errorText(e), e.nativeErrorCode(), q.lastQuery());
     }
-    return out;
+    db::execOrThrow(q);
+    return q;
 }
+
+Tetel tetelSor(const QSqlQuery& q)
+{
+    Tetel t;
+    int i = 0;
+    t.id = q.value(i++).toInt();
+    t.szamlaid = q.value(i++).toInt();
+    t.konyvelesfejid = q.value(i++).toInt();
+    t.ugyfelid = q.value(i++).toInt();
+    t.tipus = q.value(i++).toString().trimmed();
+    t.bizonylatszam = q.value(i++).toString();
+    t.afaesed = q.value(i++).toDate();
+    t.teljesites = q.value(i++).toDate();
+    t.vtsz = q.value(i++).toString();
+    t.mennyiseg = q.value(i++).toDouble();
+    t.netto = penz(q.value(i++));
+    t.afa = penz(q.value(i++));
+    t.verzio = q.value(i++).toString();
+    t.parancs1 = q.value(i++).toString();
+    t.bevallsor = q.value(i++).toString();
+    t.bevallsorExtra = q.value(i++).toString();
+    t.fordafa = q.value(i++).toString().trimmed();
+    t.kulcs = q.value(i++).toDouble();
+    t.szlanev = q.value(i++).toString();
+    t.szlaorszag = q.value(i++).toString();
+    t.szlairsz = q.value(i++).toString();
+    t.szlavaros = q.value(i++).toString();
+    t.szlacim = q.value(i++).toString();
+    t.adoszam = q.value(i++).toString();
+    t.euadoszam = q.value(i++).toString();
+    t.bizonylatDatum = q.value(i++).toDate();
+    // A document deleted since the return was computed leaves its VAT date.
+    if (!t.bizonylatDatum.isValid()) {
+        t.bizonylatDatum = t.afaesed;
+    }
+    return t;
+}
+
+// A row's standard tax code and the types of its tax positions.
+struct KodAdat
+{
+    QString kod;
+    QStringList tipusok;
+};
+
+// What an item says of its partner, worked out once per partner.
+struct PartnerAdat
+{
+    QString statusz;
+    QString eu;  // the community VAT number, when it is one
+    QString iso; // the country code of the address
+};
 
 struct ZaroSor
 {
@@ -527,104 +558,132 @@ EafaCsomag EafaXml(const QSqlDatabase& db, const FeladasAdatok& a)
 
     XmlSorIro termekek(XmlKodlap::Utf8);
     XmlSorIro szolgaltatasok(XmlKodlap::Utf8);
-    const QList<Tetel> sorok = tetelek(db);
-    int tetelSzam = 0;
-    for (qsizetype i = 0; i < sorok.size();) {
-        // The rows of one invoice, else of one posting, make one item.
-        qsizetype vege = i + 1;
-        while (vege < sorok.size()) {
-            const Tetel& e = sorok.at(vege - 1);
-            const Tetel& k = sorok.at(vege);
-            const bool egySzamla = k.szamlaid >= 1 && k.szamlaid == e.szamlaid;
-            const bool egyKonyveles = k.szamlaid < 1 && k.konyvelesfejid >= 1 && k.konyvelesfejid == e.konyvelesfejid;
-            if (!egySzamla && !egyKonyveles) {
-                break;
+    QHash<int, PartnerAdat> partnerek;
+    QHash<QString, QString> orszagkodok;
+    auto partnerAdat = [&](const Tetel& f) -> const PartnerAdat& {
+        auto it = partnerek.find(f.ugyfelid);
+        if (it == partnerek.end()) {
+            PartnerAdat p;
+            p.statusz = EafaPartnerStatusz(f.ugyfelid, f.adoszam, f.euadoszam, f.szlaorszag);
+            onlineinvoice::CommunityVatNumberType(f.euadoszam, p.eu);
+            auto o = orszagkodok.find(f.szlaorszag);
+            if (o == orszagkodok.end()) {
+                QString iso;
+                onlineinvoice::CountryCodeType(f.szlaorszag, QString(), iso);
+                o = orszagkodok.insert(f.szlaorszag, iso);
             }
-            ++vege;
+            p.iso = o.value();
+            it = partnerek.insert(f.ugyfelid, p);
         }
-        const Tetel& f = sorok.at(i);
-        const QString statusz = EafaPartnerStatusz(f.ugyfelid, f.adoszam, f.euadoszam, f.szlaorszag);
-        ++tetelSzam;
-        x.nyit(4, u"n0:vatAnalyticsItem"_s);
-        x.elem(6, u"n0:lineNumber"_s, QString::number(tetelSzam));
-        x.elem(6, u"n0:sourceDocumentId"_s, EafaSzoveg(f.bizonylatszam, 50).value_or(u"-"_s));
-        x.elem(6, u"n0:sourceDocumentIssueDate"_s, EafaDatum(1970, f.bizonylatDatum));
-        x.elem(6, u"n0:sourceDocumentType"_s, f.tipus == u"E"_s ? u"OTHER"_s : u"INVOICE"_s);
-        x.elem(6, u"n0:taxpointDate"_s, EafaDatum(2021, f.afaesed));
-        x.elem(6,
-               u"n0:invoiceModificationOrCancellation"_s,
-               f.parancs1.contains(u"LEVAFAMINKORREKCIO"_s, Qt::CaseInsensitive) ? u"true"_s : u"false"_s);
-        x.nyit(6, u"n0:partnerInfo"_s);
-        x.elem(8, u"n0:partnerStatus"_s, statusz);
-        if (statusz == u"DOMESTIC"_s || statusz == u"OTHER"_s) {
-            x.nyit(8, u"n0:partnerTaxData"_s);
-            if (statusz == u"DOMESTIC"_s) {
-                const QString szam = f.adoszam.trimmed().left(8);
-                if (!minta(u"[0-9]{8}"_s, szam)) {
-                    out.hiba = forras(f,
-                                      u"az eÁFA rendszer beküldéshez szükséges partner adószámot kiolvasni: a(z) „"_s
-                                          + f.szlanev + u"” partner adószáma („"_s + f.adoszam
-                                          + u"”) nem nyolc számjeggyel kezdődik!"_s);
-                    return out;
-                }
-                x.nyit(10, u"n0:domesticTaxData"_s);
-                x.elem(12, u"n0:taxNumber"_s, szam);
-                x.zar(10, u"n0:domesticTaxData"_s);
-            } else {
-                QString eu;
-                onlineinvoice::CommunityVatNumberType(f.euadoszam, eu);
-                if (!eu.isEmpty()) {
-                    x.elem(10, u"n0:communityVatNumber"_s, eu);
+        return it.value();
+    };
+
+    // The code of a row follows from a handful of its values; a year repeats them a lot.
+    QHash<QString, KodAdat> kodok;
+    auto kodAdat = [&](const Tetel& t, const QString& statusz) -> const KodAdat& {
+        const QString kulcs = t.verzio + u'|' + t.tipus + u'|' + t.bevallsor + u'|' + t.bevallsorExtra + u'|' + statusz
+                              + u'|' + QString::number(t.kulcs) + u'|' + t.fordafa;
+        auto it = kodok.find(kulcs);
+        if (it == kodok.end()) {
+            KodAdat k;
+            k.kod =
+                GetEAFAAdokod(t.verzio, t.tipus, t.bevallsor, t.bevallsorExtra, statusz, t.kulcs, t.fordafa == u"T"_s);
+            // One tax position per type, at most two.
+            k.tipusok = GetpositionTypeFromEAFAkod(k.kod).split(u'|', Qt::SkipEmptyParts).mid(0, 2);
+            it = kodok.insert(kulcs, k);
+        }
+        return it.value();
+    };
+
+    QSqlQuery q = tetelLekerdezes(db);
+    int tetelSzam = 0;
+    Tetel elozo;
+    QString statusz;
+    bool nyitott = false;
+    while (q.next()) {
+        const Tetel t = tetelSor(q);
+        // The rows of one invoice, else of one posting, make one item.
+        const bool egySzamla = t.szamlaid >= 1 && t.szamlaid == elozo.szamlaid;
+        const bool egyKonyveles = t.szamlaid < 1 && t.konyvelesfejid >= 1 && t.konyvelesfejid == elozo.konyvelesfejid;
+        if (!nyitott || (!egySzamla && !egyKonyveles)) {
+            if (nyitott) {
+                x.zar(4, u"n0:vatAnalyticsItem"_s);
+            }
+            nyitott = true;
+            const Tetel& f = t;
+            const PartnerAdat& p = partnerAdat(f);
+            statusz = p.statusz;
+            ++tetelSzam;
+            x.nyit(4, u"n0:vatAnalyticsItem"_s);
+            x.elem(6, u"n0:lineNumber"_s, QString::number(tetelSzam));
+            x.elem(6, u"n0:sourceDocumentId"_s, EafaSzoveg(f.bizonylatszam, 50).value_or(u"-"_s));
+            x.elem(6, u"n0:sourceDocumentIssueDate"_s, EafaDatum(1970, f.bizonylatDatum));
+            x.elem(6, u"n0:sourceDocumentType"_s, f.tipus == u"E"_s ? u"OTHER"_s : u"INVOICE"_s);
+            x.elem(6, u"n0:taxpointDate"_s, EafaDatum(2021, f.afaesed));
+            x.elem(6,
+                   u"n0:invoiceModificationOrCancellation"_s,
+                   f.parancs1.contains(u"LEVAFAMINKORREKCIO"_s, Qt::CaseInsensitive) ? u"true"_s : u"false"_s);
+            x.nyit(6, u"n0:partnerInfo"_s);
+            x.elem(8, u"n0:partnerStatus"_s, statusz);
+            if (statusz == u"DOMESTIC"_s || statusz == u"OTHER"_s) {
+                x.nyit(8, u"n0:partnerTaxData"_s);
+                if (statusz == u"DOMESTIC"_s) {
+                    const QString szam = f.adoszam.trimmed().left(8);
+                    if (!minta(u"[0-9]{8}"_s, szam)) {
+                        out.hiba = forras(
+                            f,
+                            u"az eÁFA rendszer beküldéshez szükséges partner adószámot kiolvasni: a(z) „"_s + f.szlanev
+                                + u"” partner adószáma („"_s + f.adoszam + u"”) nem nyolc számjeggyel kezdődik!"_s);
+                        return out;
+                    }
+                    x.nyit(10, u"n0:domesticTaxData"_s);
+                    x.elem(12, u"n0:taxNumber"_s, szam);
+                    x.zar(10, u"n0:domesticTaxData"_s);
+                } else if (!p.eu.isEmpty()) {
+                    x.elem(10, u"n0:communityVatNumber"_s, p.eu);
                 } else {
                     const QString harmadik = f.adoszam.trimmed().isEmpty() ? f.euadoszam : f.adoszam;
                     x.elem(10, u"n0:thirdStateTaxId"_s, EafaSzoveg(harmadik, 50).value_or(u"-"_s));
                 }
+                x.zar(8, u"n0:partnerTaxData"_s);
+                x.elem(8, u"n0:partnerName"_s, EafaSzoveg(f.szlanev, 512).value_or(u"-"_s));
+                x.nyit(8, u"n0:partnerAddress"_s);
+                x.nyit(10, u"earbase:simpleAddress"_s);
+                x.elem(12, u"earbase:countryCode"_s, p.iso);
+                x.elem(12, u"earbase:postalCode"_s, EafaPartnerIrsz(f.szlairsz).value_or(u"0000"_s));
+                x.elem(12, u"earbase:city"_s, EafaSzoveg(f.szlavaros, 255).value_or(u"-"_s));
+                x.elem(12, u"earbase:additionalAddressDetail"_s, EafaSzoveg(f.szlacim, 255).value_or(u"-"_s));
+                x.zar(10, u"earbase:simpleAddress"_s);
+                x.zar(8, u"n0:partnerAddress"_s);
             }
-            x.zar(8, u"n0:partnerTaxData"_s);
-            x.elem(8, u"n0:partnerName"_s, EafaSzoveg(f.szlanev, 512).value_or(u"-"_s));
-            x.nyit(8, u"n0:partnerAddress"_s);
-            x.nyit(10, u"earbase:simpleAddress"_s);
-            QString iso;
-            onlineinvoice::CountryCodeType(f.szlaorszag, QString(), iso);
-            x.elem(12, u"earbase:countryCode"_s, iso);
-            x.elem(12, u"earbase:postalCode"_s, EafaPartnerIrsz(f.szlairsz).value_or(u"0000"_s));
-            x.elem(12, u"earbase:city"_s, EafaSzoveg(f.szlavaros, 255).value_or(u"-"_s));
-            x.elem(12, u"earbase:additionalAddressDetail"_s, EafaSzoveg(f.szlacim, 255).value_or(u"-"_s));
-            x.zar(10, u"earbase:simpleAddress"_s);
-            x.zar(8, u"n0:partnerAddress"_s);
+            x.zar(6, u"n0:partnerInfo"_s);
         }
-        x.zar(6, u"n0:partnerInfo"_s);
-        for (qsizetype r = i; r < vege; ++r) {
-            const Tetel& t = sorok.at(r);
-            const QString kod =
-                GetEAFAAdokod(t.verzio, t.tipus, t.bevallsor, t.bevallsorExtra, statusz, t.kulcs, t.fordafa == u"T"_s);
-            if (kod.isEmpty()) {
-                out.hiba = forras(t, u"beazonosítani az EÁFA rendszer beküldéshez szükséges Standard adókódot!"_s);
-                return out;
-            }
-            const QString fad = FadReszletezoTetel(
-                kod, t.adoszam, t.szlaorszag, t.vtsz, t.teljesites, t.netto, t.mennyiseg, termekek, szolgaltatasok);
-            if (!fad.isEmpty()) {
-                out.hiba = forras(t, u"kitölteni a FAD részletező adatokat, hiba: "_s + fad);
-                return out;
-            }
-            x.nyit(6, u"n0:taxInformation"_s);
-            x.elem(8, u"n0:standardTaxCode"_s, kod);
-            int poziciok = 0;
-            for (const QString& tipus : GetpositionTypeFromEAFAkod(kod).split(u'|', Qt::SkipEmptyParts)) {
-                if (++poziciok > 2) {
-                    break;
-                }
-                x.nyit(8, u"n0:taxPosition"_s);
-                x.elem(10, u"n0:positionType"_s, tipus);
-                x.elem(10, u"n0:taxBase"_s, egesz(t.netto));
-                x.elem(10, u"n0:taxAmount"_s, egesz(t.afa));
-                x.zar(8, u"n0:taxPosition"_s);
-            }
-            x.zar(6, u"n0:taxInformation"_s);
+        const KodAdat& ka = kodAdat(t, statusz);
+        const QString& kod = ka.kod;
+        if (kod.isEmpty()) {
+            out.hiba = forras(t, u"beazonosítani az EÁFA rendszer beküldéshez szükséges Standard adókódot!"_s);
+            return out;
         }
+        const QString fad = FadReszletezoTetel(
+            kod, t.adoszam, t.szlaorszag, t.vtsz, t.teljesites, t.netto, t.mennyiseg, termekek, szolgaltatasok);
+        if (!fad.isEmpty()) {
+            out.hiba = forras(t, u"kitölteni a FAD részletező adatokat, hiba: "_s + fad);
+            return out;
+        }
+        x.nyit(6, u"n0:taxInformation"_s);
+        x.elem(8, u"n0:standardTaxCode"_s, kod);
+        for (const QString& tipus : ka.tipusok) {
+            x.nyit(8, u"n0:taxPosition"_s);
+            x.elem(10, u"n0:positionType"_s, tipus);
+            x.elem(10, u"n0:taxBase"_s, egesz(t.netto));
+            x.elem(10, u"n0:taxAmount"_s, egesz(t.afa));
+            x.zar(8, u"n0:taxPosition"_s);
+        }
+        x.zar(6, u"n0:taxInformation"_s);
+        elozo = t;
+    }
+    if (nyitott) {
         x.zar(4, u"n0:vatAnalyticsItem"_s);
-        i = vege;
     }
     if (tetelSzam > 0) {
         x.elemCsere(darabSor, 4, u"n0:totalRowCount"_s, QString::number(tetelSzam));

@@ -67,10 +67,25 @@ bool Windows1250(const QString& text, QByteArray& out, qsizetype* firstBad)
     return true;
 }
 
-QByteArray XmlSzoveg(const QString& text, XmlKodlap kodlap)
+namespace {
+
+void utf8(QByteArray& out, char32_t u)
 {
-    QByteArray out;
-    out.reserve(text.size() + 8);
+    if (u < 0x800) {
+        out += char(0xC0 | (u >> 6));
+    } else if (u < 0x10000) {
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+    } else {
+        out += char(0xF0 | (u >> 18));
+        out += char(0x80 | ((u >> 12) & 0x3F));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+    }
+    out += char(0x80 | (u & 0x3F));
+}
+
+void szoveg(QByteArray& out, const QString& text, XmlKodlap kodlap)
+{
     const QHash<char16_t, char>& t = cp1250Tabla();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -109,7 +124,7 @@ QByteArray XmlSzoveg(const QString& text, XmlKodlap kodlap)
         if (u < 0x80) {
             out += char(u);
         } else if (kodlap == XmlKodlap::Utf8) {
-            out += QString::fromUcs4(&u, 1).toUtf8();
+            utf8(out, u);
         } else {
             const auto it = u < 0x10000 ? t.constFind(char16_t(u)) : t.constEnd();
             if (it != t.constEnd()) {
@@ -119,6 +134,23 @@ QByteArray XmlSzoveg(const QString& text, XmlKodlap kodlap)
             }
         }
     }
+}
+
+// Element and attribute names are plain ASCII.
+void nev(QByteArray& out, const QString& n)
+{
+    for (const QChar c : n) {
+        out += char(c.unicode());
+    }
+}
+
+} // namespace
+
+QByteArray XmlSzoveg(const QString& text, XmlKodlap kodlap)
+{
+    QByteArray out;
+    out.reserve(text.size() + 8);
+    szoveg(out, text, kodlap);
     return out;
 }
 
@@ -126,58 +158,101 @@ XmlSorIro::XmlSorIro(XmlKodlap kodlap)
     : m_kodlap(kodlap)
 {}
 
+void XmlSorIro::sorKezdet(int behuzas)
+{
+    m_kezdet.append(m_puffer.size());
+    m_puffer.append(behuzas, ' ');
+}
+
 void XmlSorIro::deklaracio()
 {
-    m_sorok.append(m_kodlap == XmlKodlap::Utf8 ? QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
-                                               : QByteArray("<?xml version=\"1.0\" encoding=\"windows-1250\"?>"));
+    sorKezdet(0);
+    m_puffer += m_kodlap == XmlKodlap::Utf8 ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                            : "<?xml version=\"1.0\" encoding=\"windows-1250\"?>\r\n";
 }
 
-QByteArray XmlSorIro::nyitoTag(const QString& nev, const Attributumok& attributumok) const
+void XmlSorIro::nyitoTag(QByteArray& out, const QString& n, const Attributumok& attributumok) const
 {
-    QByteArray t = '<' + nev.toLatin1();
+    out += '<';
+    nev(out, n);
     for (const auto& [name, value] : attributumok) {
-        t += ' ' + name.toLatin1() + "=\"" + XmlSzoveg(value, m_kodlap) + '"';
+        out += ' ';
+        nev(out, name);
+        out += "=\"";
+        szoveg(out, value, m_kodlap);
+        out += '"';
     }
-    return t + '>';
+    out += '>';
 }
 
-void XmlSorIro::nyit(int behuzas, const QString& nev, const Attributumok& attributumok)
+void XmlSorIro::nyit(int behuzas, const QString& n, const Attributumok& attributumok)
 {
-    m_sorok.append(QByteArray(behuzas, ' ') + nyitoTag(nev, attributumok));
+    sorKezdet(behuzas);
+    nyitoTag(m_puffer, n, attributumok);
+    m_puffer += "\r\n";
 }
 
-void XmlSorIro::zar(int behuzas, const QString& nev)
+void XmlSorIro::zar(int behuzas, const QString& n)
 {
-    m_sorok.append(QByteArray(behuzas, ' ') + "</" + nev.toLatin1() + '>');
+    sorKezdet(behuzas);
+    m_puffer += "</";
+    nev(m_puffer, n);
+    m_puffer += ">\r\n";
 }
 
-QByteArray
-XmlSorIro::elemSor(int behuzas, const QString& nev, const QString& ertek, const Attributumok& attributumok) const
+void XmlSorIro::elemIras(
+    QByteArray& out, int behuzas, const QString& n, const QString& ertek, const Attributumok& attributumok) const
 {
-    return QByteArray(behuzas, ' ') + nyitoTag(nev, attributumok) + XmlSzoveg(ertek, m_kodlap) + "</" + nev.toLatin1()
-           + '>';
+    out.append(behuzas, ' ');
+    nyitoTag(out, n, attributumok);
+    szoveg(out, ertek, m_kodlap);
+    out += "</";
+    nev(out, n);
+    out += ">\r\n";
 }
 
-int XmlSorIro::elem(int behuzas, const QString& nev, const QString& ertek, const Attributumok& attributumok)
+int XmlSorIro::elem(int behuzas, const QString& n, const QString& ertek, const Attributumok& attributumok)
 {
-    m_sorok.append(elemSor(behuzas, nev, ertek, attributumok));
-    return int(m_sorok.size()) - 1;
+    m_kezdet.append(m_puffer.size());
+    elemIras(m_puffer, behuzas, n, ertek, attributumok);
+    return int(m_kezdet.size()) - 1;
 }
 
 void XmlSorIro::elemCsere(
-    int index, int behuzas, const QString& nev, const QString& ertek, const Attributumok& attributumok)
+    int index, int behuzas, const QString& n, const QString& ertek, const Attributumok& attributumok)
 {
-    m_sorok[index] = elemSor(behuzas, nev, ertek, attributumok);
+    QByteArray uj;
+    elemIras(uj, behuzas, n, ertek, attributumok);
+    const qsizetype kezd = m_kezdet.at(index);
+    const qsizetype regi = (index + 1 < m_kezdet.size() ? m_kezdet.at(index + 1) : m_puffer.size()) - kezd;
+    m_puffer.replace(kezd, regi, uj);
+    const qsizetype eltolas = uj.size() - regi;
+    for (qsizetype i = index + 1; i < m_kezdet.size(); ++i) {
+        m_kezdet[i] += eltolas;
+    }
 }
 
 void XmlSorIro::hozzafuz(const XmlSorIro& masik)
 {
-    m_sorok += masik.m_sorok;
+    const qsizetype eltolas = m_puffer.size();
+    m_puffer += masik.m_puffer;
+    m_kezdet.reserve(m_kezdet.size() + masik.m_kezdet.size());
+    for (const qsizetype k : masik.m_kezdet) {
+        m_kezdet.append(k + eltolas);
+    }
 }
 
-QByteArray XmlSorIro::bajtok() const
+void XmlSorIro::torol()
 {
-    return CrLfSorok(m_sorok);
+    m_puffer.clear();
+    m_kezdet.clear();
+}
+
+QByteArray XmlSorIro::sor(int index) const
+{
+    const qsizetype kezd = m_kezdet.at(index);
+    const qsizetype veg = index + 1 < m_kezdet.size() ? m_kezdet.at(index + 1) : m_puffer.size();
+    return m_puffer.mid(kezd, veg - kezd - 2);
 }
 
 QByteArray CrLfSorok(const QList<QByteArray>& sorok)

@@ -47,21 +47,28 @@ public:
     elemCsere(int index, int behuzas, const QString& nev, const QString& ertek, const Attributumok& attributumok = {});
     // The lines of another writer of the same code page, after these.
     void hozzafuz(const XmlSorIro& masik);
-    void torol() { m_sorok.clear(); }
+    void torol();
 
-    int sorokSzama() const { return int(m_sorok.size()); }
-    bool ures() const { return m_sorok.isEmpty(); }
-    const QByteArray& sor(int index) const { return m_sorok.at(index); }
+    int sorokSzama() const { return int(m_kezdet.size()); }
+    bool ures() const { return m_kezdet.isEmpty(); }
+    // Line index, without its CR LF.
+    QByteArray sor(int index) const;
     XmlKodlap kodlap() const { return m_kodlap; }
     // Every line followed by CR LF.
-    QByteArray bajtok() const;
+    QByteArray bajtok() const { return m_puffer; }
 
 private:
-    QByteArray elemSor(int behuzas, const QString& nev, const QString& ertek, const Attributumok& attributumok) const;
-    QByteArray nyitoTag(const QString& nev, const Attributumok& attributumok) const;
+    // Starts a line: where it begins, and its blanks.
+    void sorKezdet(int behuzas);
+    void elemIras(
+        QByteArray& out, int behuzas, const QString& nev, const QString& ertek, const Attributumok& attributumok) const;
+    void nyitoTag(QByteArray& out, const QString& nev, const Attributumok& attributumok) const;
 
     XmlKodlap m_kodlap;
-    QList<QByteArray> m_sorok;
+    // The lines one after the other, each with its CR LF, and where each begins: a year's
+    // analytics is millions of lines, so they are not held one by one.
+    QByteArray m_puffer;
+    QList<qsizetype> m_kezdet;
 };
 
 // The lines joined, each followed by CR LF.

@@ -836,6 +836,12 @@ void TestKonyvelesRogzit::headerAndLineColumnsKeepTheirWidths()
         QTest::qWait(100);
         QCOMPARE(szamlaszam->width(), numberWidth);
         QCOMPARE(partner->width(), partnerWidth);
+        // The whole text is readable: on one line, or wrapped within the label's height.
+        const QFontMetrics fm = egyenleg->fontMetrics();
+        const bool oneLine = fm.horizontalAdvance(egyenleg->text()) <= egyenleg->width();
+        QVERIFY(oneLine || egyenleg->wordWrap());
+        QTRY_VERIFY(fm.boundingRect(QRect(0, 0, egyenleg->width(), 1000), Qt::TextWordWrap, egyenleg->text()).height()
+                    <= egyenleg->height());
     }
 }
 

@@ -108,6 +108,11 @@ void TestFeladasFajl::linesWithTheirBlanks()
                         "  </adozo>\r\n"
                         "  <x>1</x>\r\n"
                         "</nyomtatvanyok>\r\n"));
+    // The lines after the replaced one are still found by their index.
+    QCOMPARE(x.sorokSzama(), 9);
+    QCOMPARE(x.sor(ures), QByteArray("    <adoazonosito>8123456789</adoazonosito>"));
+    QCOMPARE(x.sor(7), QByteArray("  <x>1</x>"));
+    QCOMPARE(x.sor(8), QByteArray("</nyomtatvanyok>"));
 
     XmlSorIro u(XmlKodlap::Utf8);
     u.deklaracio();
