@@ -58,6 +58,7 @@ private Q_SLOTS:
     void warningsAndTheSecondTab();
     void emptyStatementRefusesEveryOutput();
     void printGroupedByType();
+    void spreadsheetASheetAType();
     void importFileFromThePreview_data();
     void importFileFromThePreview();
 
@@ -438,6 +439,18 @@ void TestA60Elonezet::warningsAndTheSecondTab()
     QVERIFY(child<QToolButton>(&w, u"TabSheetPage2"_s)->isChecked());
     QCOMPARE(child<QToolButton>(&w, u"TabSheetPage1"_s)->text(), u"A60-0&1 Termékértékesítés (0 db)"_s);
     QCOMPARE(cells(w), QStringList{u"IT|12345678901|Roma SRL|80 000 Ft|C|Végső vevő"_s});
+
+    // Its workbook has the sheets of these two types and nothing else.
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    const QString file = dir.filePath(u"a60.xlsx"_s);
+    desktop.answerNext(file);
+    msgs.clear();
+    msgs.answerNo();
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(msgs.texts(), QStringList{u"Szeretné most megnyitni az XLS táblázatot?"_s});
+    QCOMPARE(testsupport::readBook(file).sheets, (QStringList{u"A60-02"_s, u"A60-04"_s}));
+    QCOMPARE(testsupport::readBook(file, 2).cells.value(u"C2"_s).value, u"Paris SA"_s);
 }
 
 void TestA60Elonezet::emptyStatementRefusesEveryOutput()
@@ -522,6 +535,69 @@ void TestA60Elonezet::printGroupedByType()
         at = found + part.size();
     }
     QVERIFY(!w.findChild<Ta60elonezetnyomtForm*>());
+}
+
+void TestA60Elonezet::spreadsheetASheetAType()
+{
+    negyTipus();
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    ScriptedMessages msgs;
+    common::RegBeallitasIr(true, u"Beállítások"_s, u"XLS path"_s, dir.path() + u'/');
+    Ta60elonezetForm w(elsoNegyedev());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // By the amounts, descending, from the sort menu's keys: every sheet in that order.
+    auto* grid = child<QTableView>(&w, u"wwDBGrid1"_s);
+    QHeaderView* h = grid->horizontalHeader();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(
+            h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 5, h->height() / 2));
+    }
+    QCOMPARE(w.aktivTipus(), u"1"_s);
+    const QString file = dir.filePath(u"valasztott.xlsx"_s);
+    desktop.answerNext(file);
+    msgs.answerYes();
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(desktop.dialogs().size(), 1);
+    QCOMPARE(desktop.dialogs()[0].caption, u"Fájlnév megadása"_s);
+    QCOMPARE(desktop.dialogs()[0].startPath,
+             dir.filePath(u"A60-as összesítő nyilatkozat (20240101 - 20240331).xlsx"_s));
+    QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(file)});
+    const testsupport::ReadBook l1 = testsupport::readBook(file);
+    QCOMPARE(l1.sheets, (QStringList{u"A60-01"_s, u"A60-02"_s, u"A60-03"_s, u"A60-04"_s}));
+    auto value = [](const testsupport::ReadBook& b, const char* cell) {
+        return b.cells.value(QLatin1String(cell)).value;
+    };
+    QCOMPARE(
+        (QStringList{
+            value(l1, "A1"), value(l1, "B1"), value(l1, "C1"), value(l1, "D1"), value(l1, "E1"), value(l1, "F1")}),
+        (QStringList{
+            u"Országkód"_s, u"Közösségi adószám"_s, u"Cégnév"_s, u"Nettó érték"_s, u"Jelölés"_s, u"Megjegyzés"_s}));
+    QVERIFY(l1.cells.value(u"A1"_s).bold);
+    QCOMPARE((QStringList{value(l1, "C2"), value(l1, "C3"), value(l1, "C4")}),
+             (QStringList{u"Wiener GmbH"_s, u"Praha s.r.o."_s, u"Berliner AG"_s}));
+    QCOMPARE(value(l1, "D2"), u"120400"_s);
+    QCOMPARE(l1.cells.value(u"D2"_s).numberFormat, u"#,###0 [$Ft]"_s);
+    QCOMPARE(l1.cells.value(u"A2"_s).align, u"center"_s);
+    // Directly under the rows, bold: the sum of the money column.
+    const testsupport::ReadCell sum = l1.cells.value(u"D5"_s);
+    QCOMPARE(sum.formula, u"SUM(D2:D4)"_s);
+    QCOMPARE(sum.value, u"156899"_s);
+    QVERIFY(sum.bold);
+    // The acquisition's marking under its own type, though the first tab was shown.
+    const testsupport::ReadBook l2 = testsupport::readBook(file, 2);
+    QCOMPARE(value(l2, "E2"), u"C"_s);
+    QCOMPARE(value(l2, "F2"), u"Végső vevő"_s);
+    QCOMPARE(l2.cells.value(u"D3"_s).formula, u"SUM(D2:D2)"_s);
+    const testsupport::ReadBook l3 = testsupport::readBook(file, 3);
+    QCOMPARE((QStringList{value(l3, "C2"), value(l3, "C3")}), (QStringList{u"Wiener GmbH"_s, u"Roma SRL"_s}));
+    QCOMPARE(common::RegBeallitasOlvas(true, u"Beállítások"_s, u"XLS path"_s, QString()), dir.path() + u'/');
+    // The window is as it was: the first tab, its rows, the grid's first row.
+    QCOMPARE(w.aktivTipus(), u"1"_s);
+    QCOMPARE(cells(w).first(), u"AT|U12345678|Wiener GmbH|120 400 Ft||"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->isEnabled());
 }
 
 void TestA60Elonezet::importFileFromThePreview_data()

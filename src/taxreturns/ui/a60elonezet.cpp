@@ -262,6 +262,87 @@ void Ta60elonezetForm::ExcelActExecute()
     if (nincsTetelUzenet() || !core::Jogosultsag(NyomtatasJog)) {
         return;
     }
+    // A sheet a type that has rows, each in the window's sort; the comment column under the
+    // sheet's own type.
+    std::array<QList<A60Sor>, 5> sorok;
+    if (!dbWork([&] {
+            for (int t = 1; t <= 4; ++t) {
+                if (TipusDarab[size_t(t)] > 0) {
+                    sorok[size_t(t)] = taxreturns::A60Sorok(database(Database::Company),
+                                                            QString::number(t),
+                                                            browse()->RendezesMezo,
+                                                            browse()->RendezesIrany);
+                }
+            }
+        })) {
+        return;
+    }
+    // The visible fields in their design order.
+    QList<int> mezok;
+    QList<core::ExportOszlop> oszlopok;
+    const QList<BrowseColumn>& cols = m_rows->columns();
+    for (int c = Orszagkod; c <= CalcJeloles; ++c) {
+        if (grid()->horizontalHeader()->isSectionHidden(c)) {
+            continue;
+        }
+        core::ExportOszlop o;
+        o.felirat = cols[c].plainTitle();
+        o.igazitas = cols[c].alignment;
+        if (c == Ertek) {
+            o.tipus = core::ExportOszlop::Tipus::Penz;
+            o.igazitas = Qt::AlignRight;
+        }
+        mezok << c;
+        oszlopok << o;
+    }
+    QList<core::ExportTabla> lapok;
+    for (int t = 1; t <= 4; ++t) {
+        const QList<A60Sor>& lap = sorok[size_t(t)];
+        if (lap.isEmpty()) {
+            continue;
+        }
+        core::ExportTabla tabla;
+        tabla.lapNev = u"A60-0"_s + QString::number(t);
+        tabla.oszlopok = oszlopok;
+        tabla.sorok = int(lap.size());
+        tabla.osszesenSor = true; // "=SUM(...)" under the money column
+        const QString tipus = QString::number(t);
+        tabla.ertek = [&lap, mezok, tipus](int r, int c) -> QVariant {
+            const A60Sor& s = lap[r];
+            switch (mezok[c]) {
+            case Orszagkod:
+                return s.orszagkod;
+            case Euadoszam:
+                return s.euadoszam;
+            case Szlanev:
+                return s.szlanev;
+            case Ertek:
+                return QVariant::fromValue(s.ertek);
+            case Jeloles:
+                return s.jeloles;
+            default:
+                return taxreturns::GetJelolesDisplay(tipus, s.jeloles, false);
+            }
+        };
+        lapok << tabla;
+    }
+    QString nev = common::FajlnevTisztitas(windowTitle());
+    nev.remove(u'.');
+    QLineEdit* kereso = findChild<QLineEdit*>(u"KeresoMezo"_s);
+    if (kereso) {
+        kereso->setEnabled(false);
+    }
+    grid()->setEnabled(false);
+    core::ExcelbeMentes(this, lapok, nev, QString());
+    PageControl1Change();
+    grid()->setEnabled(true);
+    if (kereso) {
+        kereso->setEnabled(true);
+    }
+    if (m_rows->rowCount() > 0) {
+        grid()->setCurrentIndex(m_rows->index(0, qMax(0, grid()->currentIndex().column())));
+    }
+    grid()->setFocus();
 }
 
 void Ta60elonezetForm::FeladasActExecute()
