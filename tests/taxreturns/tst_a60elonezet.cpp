@@ -1,29 +1,36 @@
 #include "a60elonezet.h"
 #include "a60elonezetnyomt.h"
+#include "a60feladas.h"
 #include "a60idoszak.h"
 #include "afakimutatasmeghiv.h"
 #include "booksfixture.h"
 #include "common/dates.h"
 #include "common/settings.h"
 #include "companyfixture.h"
+#include "feladasfajl.h"
+#include "feladasfixture.h"
 #include "launchers.h"
 #include "mainform.h"
 #include "modaldriver.h"
 #include "nyomtpreview.h"
 #include "pdftext.h"
 #include "printing/standinprinter.h"
+#include "scripteddesktop.h"
 #include "scriptedmessages.h"
 #include "session.h"
 #include "widgets/dateedit.h"
 #include "windowfixture.h"
+#include "xlsxcells.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +58,9 @@ private Q_SLOTS:
     void warningsAndTheSecondTab();
     void emptyStatementRefusesEveryOutput();
     void printGroupedByType();
+    void spreadsheetASheetAType();
+    void importFileFromThePreview_data();
+    void importFileFromThePreview();
 
 private:
     QSqlDatabase company() { return m_f->dm().MainConnection(); }
@@ -308,6 +318,12 @@ void TestA60Elonezet::tabsRowsAndTotals()
     QVERIFY(child<QToolButton>(&w, u"TabSheetPage1"_s)->isChecked());
     QCOMPARE(w.aktivTipus(), u"1"_s);
     QVERIFY(!w.NincsTetel);
+    // No caption is cut, and the window still fits the screen.
+    for (int t = 1; t <= 4; ++t) {
+        auto* b = child<QToolButton>(&w, u"TabSheetPage"_s + QString::number(t));
+        QVERIFY(b->width() >= b->sizeHint().width());
+    }
+    QVERIFY(w.frameGeometry().width() <= 1024);
     QCOMPARE(cells(w),
              (QStringList{u"CZ|12345678|Praha s.r.o.|35 000 Ft||"_s,
                           u"DE|123456789|Berliner AG|1 499 Ft||"_s,
@@ -423,6 +439,18 @@ void TestA60Elonezet::warningsAndTheSecondTab()
     QVERIFY(child<QToolButton>(&w, u"TabSheetPage2"_s)->isChecked());
     QCOMPARE(child<QToolButton>(&w, u"TabSheetPage1"_s)->text(), u"A60-0&1 Termékértékesítés (0 db)"_s);
     QCOMPARE(cells(w), QStringList{u"IT|12345678901|Roma SRL|80 000 Ft|C|Végső vevő"_s});
+
+    // Its workbook has the sheets of these two types and nothing else.
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    const QString file = dir.filePath(u"a60.xlsx"_s);
+    desktop.answerNext(file);
+    msgs.clear();
+    msgs.answerNo();
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(msgs.texts(), QStringList{u"Szeretné most megnyitni az XLS táblázatot?"_s});
+    QCOMPARE(testsupport::readBook(file).sheets, (QStringList{u"A60-02"_s, u"A60-04"_s}));
+    QCOMPARE(testsupport::readBook(file, 2).cells.value(u"C2"_s).value, u"Paris SA"_s);
 }
 
 void TestA60Elonezet::emptyStatementRefusesEveryOutput()
@@ -507,6 +535,172 @@ void TestA60Elonezet::printGroupedByType()
         at = found + part.size();
     }
     QVERIFY(!w.findChild<Ta60elonezetnyomtForm*>());
+}
+
+void TestA60Elonezet::spreadsheetASheetAType()
+{
+    negyTipus();
+    QTemporaryDir dir;
+    ScriptedDesktop desktop;
+    ScriptedMessages msgs;
+    common::RegBeallitasIr(true, u"Beállítások"_s, u"XLS path"_s, dir.path() + u'/');
+    Ta60elonezetForm w(elsoNegyedev());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // By the amounts, descending, from the sort menu's keys: every sheet in that order.
+    auto* grid = child<QTableView>(&w, u"wwDBGrid1"_s);
+    QHeaderView* h = grid->horizontalHeader();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(
+            h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(3) + 5, h->height() / 2));
+    }
+    QCOMPARE(w.aktivTipus(), u"1"_s);
+    const QString file = dir.filePath(u"valasztott.xlsx"_s);
+    desktop.answerNext(file);
+    msgs.answerYes();
+    QTest::keyClick(&w, Qt::Key_X, Qt::AltModifier);
+    QCOMPARE(desktop.dialogs().size(), 1);
+    QCOMPARE(desktop.dialogs()[0].caption, u"Fájlnév megadása"_s);
+    QCOMPARE(desktop.dialogs()[0].startPath,
+             dir.filePath(u"A60-as összesítő nyilatkozat (20240101 - 20240331).xlsx"_s));
+    QCOMPARE(desktop.opened(), QList<QUrl>{QUrl::fromLocalFile(file)});
+    const testsupport::ReadBook l1 = testsupport::readBook(file);
+    QCOMPARE(l1.sheets, (QStringList{u"A60-01"_s, u"A60-02"_s, u"A60-03"_s, u"A60-04"_s}));
+    auto value = [](const testsupport::ReadBook& b, const char* cell) {
+        return b.cells.value(QLatin1String(cell)).value;
+    };
+    QCOMPARE(
+        (QStringList{
+            value(l1, "A1"), value(l1, "B1"), value(l1, "C1"), value(l1, "D1"), value(l1, "E1"), value(l1, "F1")}),
+        (QStringList{
+            u"Országkód"_s, u"Közösségi adószám"_s, u"Cégnév"_s, u"Nettó érték"_s, u"Jelölés"_s, u"Megjegyzés"_s}));
+    QVERIFY(l1.cells.value(u"A1"_s).bold);
+    QCOMPARE((QStringList{value(l1, "C2"), value(l1, "C3"), value(l1, "C4")}),
+             (QStringList{u"Wiener GmbH"_s, u"Praha s.r.o."_s, u"Berliner AG"_s}));
+    QCOMPARE(value(l1, "D2"), u"120400"_s);
+    QCOMPARE(l1.cells.value(u"D2"_s).numberFormat, u"#,###0 [$Ft]"_s);
+    QCOMPARE(l1.cells.value(u"A2"_s).align, u"center"_s);
+    // Directly under the rows, bold: the sum of the money column.
+    const testsupport::ReadCell sum = l1.cells.value(u"D5"_s);
+    QCOMPARE(sum.formula, u"SUM(D2:D4)"_s);
+    QCOMPARE(sum.value, u"156899"_s);
+    QVERIFY(sum.bold);
+    // The acquisition's marking under its own type, though the first tab was shown.
+    const testsupport::ReadBook l2 = testsupport::readBook(file, 2);
+    QCOMPARE(value(l2, "E2"), u"C"_s);
+    QCOMPARE(value(l2, "F2"), u"Végső vevő"_s);
+    QCOMPARE(l2.cells.value(u"D3"_s).formula, u"SUM(D2:D2)"_s);
+    const testsupport::ReadBook l3 = testsupport::readBook(file, 3);
+    QCOMPARE((QStringList{value(l3, "C2"), value(l3, "C3")}), (QStringList{u"Wiener GmbH"_s, u"Roma SRL"_s}));
+    QCOMPARE(common::RegBeallitasOlvas(true, u"Beállítások"_s, u"XLS path"_s, QString()), dir.path() + u'/');
+    // The window is as it was: the first tab, its rows, the grid's first row.
+    QCOMPARE(w.aktivTipus(), u"1"_s);
+    QCOMPARE(cells(w).first(), u"AT|U12345678|Wiener GmbH|120 400 Ft||"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->isEnabled());
+}
+
+void TestA60Elonezet::importFileFromThePreview_data()
+{
+    QTest::addColumn<bool>("futtatas");
+    QTest::addColumn<bool>("szkript"); // abevjava_start.bat beside the chosen start file
+    QTest::newRow("file only") << false << false;
+    QTest::newRow("the form-filler started on it") << true << true;
+    QTest::newRow("the form-filler fails to start") << true << false;
+}
+
+void TestA60Elonezet::importFileFromThePreview()
+{
+    QFETCH(bool, futtatas);
+    QFETCH(bool, szkript);
+    negyTipus();
+    QTemporaryDir dir;
+    const QString anyk = dir.filePath(u"abevjava"_s);
+    QVERIFY(QDir().mkpath(anyk));
+    const QString indito = QDir(anyk).filePath(u"abevjava_start_import.bat"_s);
+    QVERIFY(taxreturns::FajlMentes(indito, "rem\r\n"));
+    if (szkript) {
+        // A stand-in of the form-filler's start script: it records its folder and arguments.
+        QFile f(QDir(anyk).filePath(u"abevjava_start.bat"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "{ pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$(dirname \"$0\")/inditas.txt\"\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    common::RegBeallitasIr(true, u"A60 bevallás"_s, u"Útvonal"_s, dir.path());
+    common::RegBeallitasIr(true, u"ÁFA bevallás"_s, u"ÁNYK program útvonala"_s, indito);
+    common::RegBeallitasIr(true, u"ÁFA bevallás"_s, u"ÁNYK futtatása"_s, futtatas ? u"1"_s : u"0"_s);
+    session().CegID = m_f->addCompany(u"Minta Kft."_s);
+    db::exec(company(), u"delete from beallitasok where cim like 'CEG%' or cim like 'A60 bevallás ugy%'"_s);
+    db::exec(company(), u"insert into beallitasok (cim, ertek) values ('CEG_EUADOSZAM', 'HU12345678')"_s);
+
+    ScriptedMessages msgs;
+    Ta60elonezetForm w(elsoNegyedev());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QString cel = dir.filePath(u"MintaKft_A60_20240101_20240331.xml"_s);
+    bool opened = false;
+    whenModal<Ta60feladasForm>([&](Ta60feladasForm* d) {
+        opened = true;
+        QCOMPARE(d->windowTitle(), u"Adatok feladása ÁNYK programba"_s);
+        QCOMPARE(child<QLineEdit>(d, u"EditUtvonal"_s)->text(), cel);
+        QCOMPARE(child<QLineEdit>(d, u"EditAnykUtvonal"_s)->text(), indito);
+        QCOMPARE(child<QCheckBox>(d, u"CBANYKRun"_s)->isChecked(), futtatas);
+        auto* ugyintezo = child<QLineEdit>(d, u"EditUgyintezo"_s);
+        QVERIFY(ugyintezo->hasFocus());
+        QTest::keyClicks(ugyintezo, u"Kiss Éva"_s);
+        QTest::keyClick(ugyintezo, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), u"+36 1 234 5678"_s);
+        QTest::keyClick(d, Qt::Key_F10);
+        QCOMPARE(d->isVisible(), futtatas && !szkript);
+        if (d->isVisible()) {
+            QVERIFY(d->isEnabled());
+            QTest::keyClick(d, Qt::Key_Escape);
+        }
+    });
+    QTest::keyClick(&w, Qt::Key_B, Qt::AltModifier);
+    QTRY_VERIFY(opened);
+
+    QVERIFY(QFile::exists(cel));
+    QCOMPARE(xmllintHibak(cel, tesztAdat(u"evat/nyomtatvanyok.xsd"_s)), QString());
+    QFile f(cel);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<Nyomtatvany> n = nyomtatvanyok(f.readAll());
+    QCOMPARE(n.size(), 1);
+    QCOMPARE(n[0].azonosito, u"24A60"_s);
+    QCOMPARE(n[0].fej.value(u"adoszam"_s), u"12345678"_s);
+    QCOMPARE(n[0].mezo(u"0A0001C009A"_s), u"Kiss Éva"_s);
+    QCOMPARE(n[0].mezo(u"0A0001D005A"_s), u"N"_s);
+    QCOMPARE(n[0].kodok(u"0B"_s).size(), 3 * 4);
+    QCOMPARE(n[0].mezo(u"0B0001C0001BA"_s), u"12345678"_s); // Praha first by tax number
+    QCOMPARE(n[0].mezo(u"0C0001C0001DA"_s), u"C"_s);
+    QCOMPARE(n[0].kodok(u"0D"_s).size(), 2 * 3);
+    QCOMPARE(n[0].mezo(u"0E0001C0001CA"_s), u"-2"_s);
+    QCOMPARE(common::CegBeallitasOlvas(company(), u"A60 bevallás ugyintezo"_s, QString()), u"Kiss Éva"_s);
+    QCOMPARE(common::CegBeallitasOlvas(company(), u"A60 bevallás ugyintezo telefon"_s, QString()), u"+36 1 234 5678"_s);
+    QCOMPARE(common::RegBeallitasOlvas(true, u"A60 bevallás"_s, u"Útvonal"_s, QString()), dir.path());
+
+    if (!futtatas) {
+        QCOMPARE(msgs.texts(),
+                 QStringList{u"A feladás fájl létrehozása sikeresen befejeződött!\rAz ÁNYK program Szerviz\\Egyedi "
+                             "importálás menün keresztül tudja megnyitni az XML fájlt!"_s});
+        QCOMPARE(msgs.shown().first().caption, u"Információ"_s);
+    } else if (!szkript) {
+        QCOMPARE(msgs.texts(),
+                 QStringList{u"Az ÁNYK program automatikus elindítása nem sikerült!\rIndítsa el manuálisan az ÁNYK "
+                             "programot és a Szerviz\\Egyedi importálás menün keresztül emelje be az XML fájlt!"_s});
+    } else {
+        QVERIFY(msgs.shown().isEmpty());
+        const QString felvett = QDir(anyk).filePath(u"inditas.txt"_s);
+        auto olvas = [&felvett] {
+            QFile r(felvett);
+            return r.open(QIODevice::ReadOnly) ? r.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(olvas().count('\n') >= 2, 10000);
+        const QStringList sorok = QString::fromUtf8(olvas()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(sorok, (QStringList{QDir(anyk).canonicalPath(), u"cmd:file.import "_s + cel}));
+    }
 }
 
 QTEST_MAIN(TestA60Elonezet)

@@ -1,11 +1,14 @@
 #include "a60elonezet.h"
 
 #include "a60elonezetnyomt.h"
+#include "a60feladas.h"
 #include "abevelonezetrules.h"
 #include "bevallasosszeallitas.h"
 #include "common/amounts.h"
 #include "common/sql.h"
+#include "common/text.h"
 #include "db/db.h"
+#include "excelmentes.h"
 #include "hibakezeles.h"
 #include "messages/messages.h"
 #include "rights.h"
@@ -15,6 +18,7 @@
 #include "ui_a60elonezet.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,6 +69,10 @@ Ta60elonezetForm::Ta60elonezetForm(const taxreturns::AbevIdoszak& idoszak, QWidg
     m_ui->setupUi(this);
     setHelpTopic(u"a60bevallas.htm"_s);
     static_cast<QVBoxLayout*>(body()->layout())->insertWidget(0, m_ui->PageControl1);
+    // The tabs take the whole row; the sort caption stands at the right of the search box.
+    searchRow()->addStretch();
+    searchRow()->addWidget(m_ui->SorrendLabel);
+    searchRow()->addWidget(m_ui->SorrendFelirat);
     QFont bold = m_ui->SorrendLabel->font();
     bold.setBold(true);
     m_ui->SorrendLabel->setFont(bold);
@@ -77,7 +85,7 @@ Ta60elonezetForm::Ta60elonezetForm(const taxreturns::AbevIdoszak& idoszak, QWidg
             PageControl1Change();
         });
     }
-    setMinimumWidth(qRound(840.0 * logicalDpiX() / 96.0));
+    szelessegIgazitas();
 
     browse()->setSortCaption(m_ui->SorrendFelirat);
     browse()->setSearchKeys(BrowseController::SearchKeys::Register);
@@ -112,6 +120,17 @@ QToolButton* Ta60elonezetForm::tab(int tipus) const
         return m_ui->TabSheetPage4;
     default:
         return m_ui->TabSheetPage1;
+    }
+}
+
+void Ta60elonezetForm::szelessegIgazitas()
+{
+    // At least 840 pixels at 96 dpi, and wide enough for the four tab captions with their
+    // counts, so that none of them is cut.
+    const int tabok = layout() ? layout()->totalMinimumSize().width() : 0;
+    setMinimumWidth(qMax(qRound(840.0 * logicalDpiX() / 96.0), tabok));
+    if (width() < minimumWidth()) {
+        resize(minimumWidth(), height());
     }
 }
 
@@ -170,6 +189,7 @@ void Ta60elonezetForm::GenerateQuery()
     for (int t = 1; t <= 4; ++t) {
         tab(t)->setText(taxreturns::A60TabFelirat(QString::number(t), TipusDarab[size_t(t)]));
     }
+    szelessegIgazitas();
     const int elso = qMax(1, o.elsoTipus());
     m_tipus = QString::number(elso);
     tab(elso)->setChecked(true);
@@ -242,6 +262,87 @@ void Ta60elonezetForm::ExcelActExecute()
     if (nincsTetelUzenet() || !core::Jogosultsag(NyomtatasJog)) {
         return;
     }
+    // A sheet a type that has rows, each in the window's sort; the comment column under the
+    // sheet's own type.
+    std::array<QList<A60Sor>, 5> sorok;
+    if (!dbWork([&] {
+            for (int t = 1; t <= 4; ++t) {
+                if (TipusDarab[size_t(t)] > 0) {
+                    sorok[size_t(t)] = taxreturns::A60Sorok(database(Database::Company),
+                                                            QString::number(t),
+                                                            browse()->RendezesMezo,
+                                                            browse()->RendezesIrany);
+                }
+            }
+        })) {
+        return;
+    }
+    // The visible fields in their design order.
+    QList<int> mezok;
+    QList<core::ExportOszlop> oszlopok;
+    const QList<BrowseColumn>& cols = m_rows->columns();
+    for (int c = Orszagkod; c <= CalcJeloles; ++c) {
+        if (grid()->horizontalHeader()->isSectionHidden(c)) {
+            continue;
+        }
+        core::ExportOszlop o;
+        o.felirat = cols[c].plainTitle();
+        o.igazitas = cols[c].alignment;
+        if (c == Ertek) {
+            o.tipus = core::ExportOszlop::Tipus::Penz;
+            o.igazitas = Qt::AlignRight;
+        }
+        mezok << c;
+        oszlopok << o;
+    }
+    QList<core::ExportTabla> lapok;
+    for (int t = 1; t <= 4; ++t) {
+        const QList<A60Sor>& lap = sorok[size_t(t)];
+        if (lap.isEmpty()) {
+            continue;
+        }
+        core::ExportTabla tabla;
+        tabla.lapNev = u"A60-0"_s + QString::number(t);
+        tabla.oszlopok = oszlopok;
+        tabla.sorok = int(lap.size());
+        tabla.osszesenSor = true; // "=SUM(...)" under the money column
+        const QString tipus = QString::number(t);
+        tabla.ertek = [&lap, mezok, tipus](int r, int c) -> QVariant {
+            const A60Sor& s = lap[r];
+            switch (mezok[c]) {
+            case Orszagkod:
+                return s.orszagkod;
+            case Euadoszam:
+                return s.euadoszam;
+            case Szlanev:
+                return s.szlanev;
+            case Ertek:
+                return QVariant::fromValue(s.ertek);
+            case Jeloles:
+                return s.jeloles;
+            default:
+                return taxreturns::GetJelolesDisplay(tipus, s.jeloles, false);
+            }
+        };
+        lapok << tabla;
+    }
+    QString nev = common::FajlnevTisztitas(windowTitle());
+    nev.remove(u'.');
+    QLineEdit* kereso = findChild<QLineEdit*>(u"KeresoMezo"_s);
+    if (kereso) {
+        kereso->setEnabled(false);
+    }
+    grid()->setEnabled(false);
+    core::ExcelbeMentes(this, lapok, nev, QString());
+    PageControl1Change();
+    grid()->setEnabled(true);
+    if (kereso) {
+        kereso->setEnabled(true);
+    }
+    if (m_rows->rowCount() > 0) {
+        grid()->setCurrentIndex(m_rows->index(0, qMax(0, grid()->currentIndex().column())));
+    }
+    grid()->setFocus();
 }
 
 void Ta60elonezetForm::FeladasActExecute()
@@ -249,6 +350,14 @@ void Ta60elonezetForm::FeladasActExecute()
     if (nincsTetelUzenet() || !core::Jogosultsag(u"AFABEVALLAS_FELADAS"_s)) {
         return;
     }
+    Ta60feladasForm f({windowTitle(),
+                       IdoszakTol,
+                       IdoszakIg,
+                       m_idoszak.ev,
+                       int(taxreturns::A60Fajta().gyakorisagok.indexOf(m_idoszak.gyakorisag))},
+                      this);
+    f.exec();
+    grid()->setFocus();
 }
 
 void Ta60elonezetForm::done(int result)

@@ -54,6 +54,7 @@ protected:
 private:
     bool nincsTetelUzenet();
     QToolButton* tab(int tipus) const;
+    void szelessegIgazitas();
     void loadRows();
 
     using Rows = TypedRowModel<taxreturns::A60Sor>;
