@@ -341,7 +341,8 @@ int main(int argc, char* argv[])
             const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
             const QString pdfCpu = cpu();
             const bench::PrintedPages pages = bench::collectPages(doc);
-            const qint64 limitMs = bench::paintingLimitMs(pages, dir.filePath(u"hatar.pdf"_s));
+            qint64 limitMs = 0;
+            timed([&] { limitMs = bench::paintingLimitMs(pages, dir.filePath(u"hatar.pdf"_s)); });
             out << "[cash book side " << (a ? "A" : "B") << "] " << doc.pageCount() << " pages to PDF in " << pdfMs
                 << " ms" << pdfCpu << " (" << QFileInfo(pdf).size() / 1024 << " KiB" << (written ? "" : ", FAILED")
                 << "); painting limit " << limitMs << " ms" << cpu() << "; x"
@@ -358,7 +359,8 @@ int main(int argc, char* argv[])
             const qint64 pdfMs = timed([&] { written = doc.writePdf(pdf); });
             const QString pdfCpu = cpu();
             const bench::PrintedPages pages = bench::collectPages(doc);
-            const qint64 limitMs = bench::paintingLimitMs(pages, dir.filePath(u"hatar.pdf"_s));
+            qint64 limitMs = 0;
+            timed([&] { limitMs = bench::paintingLimitMs(pages, dir.filePath(u"hatar.pdf"_s)); });
             out << "[list of postings] " << doc.pageCount() << " pages to PDF in " << pdfMs << " ms" << pdfCpu
                 << (written ? "" : " FAILED") << "; painting limit " << limitMs << " ms" << cpu() << "; x"
                 << QString::number(double(pdfMs) / std::max<qint64>(1, limitMs), 'f', 2)

@@ -111,7 +111,16 @@ QString ExcelSzamformatum(const QString& megjelenitesiFormatum)
     return f;
 }
 
-ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& fajl)
+namespace {
+
+double szamErtek(ExportOszlop::Tipus tipus, const QVariant& v)
+{
+    return tipus == ExportOszlop::Tipus::Penz ? szam(penz(v)) : v.toDouble();
+}
+
+// One worksheet: widths from the contents first, as the rows are streamed to the file once
+// they are written.
+void lapIrasa(XlsxWriter& w, const ExportTabla& tabla)
 {
     const int n = int(tabla.oszlopok.size());
     QList<CellStyle> stilus(n);
@@ -119,18 +128,20 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
     QList<double> szelesseg(n, 0.0);
     for (int c = 0; c < n; ++c) {
         const ExportOszlop& o = tabla.oszlopok[c];
-        CellStyle& s = stilus[c];
-        s.align = igazitas(o.igazitas);
-        if (o.tipus == ExportOszlop::Tipus::Penz) {
-            s.numberFormat = ExcelSzamformatum(o.formatum);
+        CellStyle& st = stilus[c];
+        st.align = igazitas(o.igazitas);
+        if (!o.excelFormatum.isEmpty()) {
+            st.numberFormat = o.excelFormatum;
+        } else if (o.tipus == ExportOszlop::Tipus::Penz) {
+            st.numberFormat = ExcelSzamformatum(o.formatum);
         } else if (o.tipus == ExportOszlop::Tipus::Datum) {
-            s.numberFormat = DatumFormatum;
+            st.numberFormat = DatumFormatum;
         }
         feliratok[c] = tabla.hullamjelSzokozre ? QString(o.felirat).replace(u'~', u' ') : o.felirat;
         szelesseg[c] = double(feliratok[c].size());
     }
 
-    // Widths first: the rows are streamed to the file once they are written.
+    // The sums of the formula columns, for the value readers show before they recalculate.
     QList<common::Money> osszeg(n);
     QList<double> szamOsszeg(n, 0.0);
     for (int r = 0; r < tabla.sorok; ++r) {
@@ -139,12 +150,12 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
             if (ures(v)) {
                 continue;
             }
-            if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
+            const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
+            if (tipus == ExportOszlop::Tipus::Penz) {
                 osszeg[c] += penz(v);
-            } else if (tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Szam) {
+            } else if (tipus == ExportOszlop::Tipus::Szam) {
                 szamOsszeg[c] += v.toDouble();
             }
-            const ExportOszlop::Tipus tipus = tabla.oszlopok[c].tipus;
             const int hossz = tipus == ExportOszlop::Tipus::Penz    ? forintSzelesseg(penz(v))
                               : tipus == ExportOszlop::Tipus::Datum ? 11
                                                                     : int(latszo(tabla.oszlopok[c], v));
@@ -170,102 +181,100 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
                 osszesen[c] = ures(o.osszesen.ertek) ? Osszesen::Ures : Osszesen::Ertek;
                 break;
             }
-            if (o.tipus != ExportOszlop::Tipus::Penz) {
-                continue;
-            }
-            if (osszesen[c] == Osszesen::Keplet) {
+            if (o.tipus == ExportOszlop::Tipus::Penz && osszesen[c] == Osszesen::Keplet) {
                 szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(osszeg[c])));
             } else if (osszesen[c] == Osszesen::Ertek) {
-                szelesseg[c] = std::max(szelesseg[c], double(forintSzelesseg(penz(o.osszesen.ertek))));
+                const QVariant& v = o.osszesen.ertek;
+                const int hossz = o.tipus == ExportOszlop::Tipus::Penz ? forintSzelesseg(penz(v)) : int(latszo(o, v));
+                szelesseg[c] = std::max(szelesseg[c], double(hossz));
             }
         }
     }
 
-    XlsxWriter w;
-    if (const auto begun = w.begin(fajl, QStringLiteral("Munka1")); begun != XlsxWriter::Result::Ok) {
-        return begun == XlsxWriter::Result::SaveFailed ? ExportEredmeny::MentesSikertelen
-                                                       : ExportEredmeny::KeszitesHiba;
-    }
     for (int c = 0; c < n; ++c) {
         w.setColumn(c, std::min(szelesseg[c] + 2.0, MaxSzelesseg), stilus[c]);
     }
     for (int c = 0; c < n; ++c) {
-        CellStyle s = stilus[c];
-        s.bold = true;
-        w.writeText(0, c, feliratok[c], s);
+        CellStyle st = stilus[c];
+        st.bold = true;
+        w.writeText(0, c, feliratok[c], st);
     }
-    const quint32 rejtett = quint32(tabla.rejtettSzin.rgb() & 0xFFFFFF);
     for (int r = 0; r < tabla.sorok; ++r) {
-        const bool kitoltve = tabla.rejtettSor && tabla.rejtettSor(r);
-        const bool felkover = tabla.felkoverSor && tabla.felkoverSor(r);
+        const ExportSorStilus sor = tabla.sorStilus ? tabla.sorStilus(r) : ExportSorStilus{};
+        const bool kitoltve = sor.kitoltes.isValid();
         for (int c = 0; c < n; ++c) {
-            CellStyle s = stilus[c];
+            CellStyle st = stilus[c];
+            st.bold = sor.felkover;
             if (kitoltve) {
-                s.filled = true;
-                s.fillRgb = rejtett;
+                st.filled = true;
+                st.fillRgb = quint32(sor.kitoltes.rgb() & 0xFFFFFF);
             }
-            s.bold = felkover;
             const QVariant v = tabla.ertek(r, c);
             if (tabla.cellaFormatum && tabla.oszlopok[c].tipus == ExportOszlop::Tipus::Penz) {
                 const QString f = tabla.cellaFormatum(r, c);
                 if (!f.isEmpty()) {
-                    s.numberFormat = f;
+                    st.numberFormat = f;
                 }
             }
             if (ures(v)) {
-                if (kitoltve || felkover) {
-                    w.writeText(r + 1, c, QString(), s);
+                // An empty cell of a filled or bold row carries its look, so the row reads as one.
+                if (kitoltve || sor.felkover) {
+                    w.writeText(r + 1, c, QString(), st);
                 }
                 continue;
             }
             switch (tabla.oszlopok[c].tipus) {
             case ExportOszlop::Tipus::Penz:
-                w.writeNumber(r + 1, c, szam(penz(v)), s);
+            case ExportOszlop::Tipus::Szam:
+                w.writeNumber(r + 1, c, szamErtek(tabla.oszlopok[c].tipus, v), st);
                 break;
             case ExportOszlop::Tipus::Datum:
-                w.writeDate(r + 1, c, datum(v), s);
-                break;
-            case ExportOszlop::Tipus::Szam:
-                w.writeNumber(r + 1, c, v.toDouble(), s);
+                w.writeDate(r + 1, c, datum(v), st);
                 break;
             case ExportOszlop::Tipus::Szoveg:
-                w.writeText(r + 1, c, v.toString(), s);
+                w.writeText(r + 1, c, v.toString(), st);
                 break;
             }
         }
     }
-    if (tabla.osszesenSor) {
-        const int row = tabla.sorok + 1;
-        for (int c = 0; c < n; ++c) {
-            const ExportOszlop& o = tabla.oszlopok[c];
-            CellStyle s = stilus[c];
-            s.bold = true;
-            switch (osszesen[c]) {
-            case Osszesen::Keplet: {
-                // The letters of the column where it stands in the sheet, after any move.
-                const QString letter = XlsxWriter::columnLetters(c);
-                const QString formula = QStringLiteral("=SUM(") + letter + QStringLiteral("2:") + letter
-                                        + QString::number(tabla.sorok + 1) + QStringLiteral(")");
-                w.writeFormula(
-                    row, c, formula, o.tipus == ExportOszlop::Tipus::Penz ? szam(osszeg[c]) : szamOsszeg[c], s);
-                break;
+    if (!tabla.osszesenSor) {
+        return;
+    }
+    const int row = tabla.sorok + 1;
+    for (int c = 0; c < n; ++c) {
+        const ExportOszlop& o = tabla.oszlopok[c];
+        CellStyle st = stilus[c];
+        st.bold = true;
+        switch (osszesen[c]) {
+        case Osszesen::Keplet: {
+            // The letters of the column where it stands in the sheet, after any move.
+            const QString letter = XlsxWriter::columnLetters(c);
+            const QString formula = QStringLiteral("=SUM(") + letter + QStringLiteral("2:") + letter
+                                    + QString::number(tabla.sorok + 1) + QStringLiteral(")");
+            w.writeFormula(row, c, formula, o.tipus == ExportOszlop::Tipus::Penz ? szam(osszeg[c]) : szamOsszeg[c], st);
+            break;
+        }
+        case Osszesen::Ertek: {
+            const QVariant& v = o.osszesen.ertek;
+            if (o.tipus == ExportOszlop::Tipus::Penz || o.tipus == ExportOszlop::Tipus::Szam) {
+                w.writeNumber(row, c, szamErtek(o.tipus, v), st);
+            } else if (o.tipus == ExportOszlop::Tipus::Datum) {
+                w.writeDate(row, c, datum(v), st);
+            } else {
+                w.writeText(row, c, v.toString(), st);
             }
-            case Osszesen::Ertek:
-                if (o.tipus == ExportOszlop::Tipus::Penz) {
-                    w.writeNumber(row, c, szam(penz(o.osszesen.ertek)), s);
-                } else if (o.tipus == ExportOszlop::Tipus::Szam) {
-                    w.writeNumber(row, c, o.osszesen.ertek.toDouble(), s);
-                } else {
-                    w.writeText(row, c, o.osszesen.ertek.toString(), s);
-                }
-                break;
-            case Osszesen::Ures:
-                w.writeText(row, c, QString(), s);
-                break;
-            }
+            break;
+        }
+        case Osszesen::Ures:
+            w.writeText(row, c, QString(), st);
+            break;
         }
     }
-    switch (w.finish()) {
+}
+
+ExportEredmeny eredmeny(XlsxWriter::Result r)
+{
+    switch (r) {
     case XlsxWriter::Result::Ok:
         return ExportEredmeny::Rendben;
     case XlsxWriter::Result::SaveFailed:
@@ -274,6 +283,28 @@ ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& 
         break;
     }
     return ExportEredmeny::KeszitesHiba;
+}
+
+} // namespace
+
+ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& fajl)
+{
+    return KimutatasExcelbeMentese(QList<ExportTabla>{tabla}, fajl);
+}
+
+ExportEredmeny KimutatasExcelbeMentese(const QList<ExportTabla>& lapok, const QString& fajl)
+{
+    XlsxWriter w;
+    if (const auto begun = w.begin(fajl); begun != XlsxWriter::Result::Ok) {
+        return eredmeny(begun);
+    }
+    for (const ExportTabla& lap : lapok) {
+        if (const auto added = w.addSheet(lap.lapNev); added != XlsxWriter::Result::Ok) {
+            return eredmeny(added);
+        }
+        lapIrasa(w, lap);
+    }
+    return eredmeny(w.finish());
 }
 
 } // namespace core

@@ -12,8 +12,9 @@ namespace core {
 // A column's cell in the bold totals row.
 struct ExportOsszeg
 {
-    // Alap: "=SUM(X2:Xn)" under a money column, empty under any other; Szumma: that formula
-    // under any column; Ures: an empty cell; Ertek: the value itself (the list's own total).
+    // Alap: "=SUM(X2:Xn)" with its value under a money column, empty under any other;
+    // Szumma: that formula under any column; Ures: an empty cell; Ertek: the value itself
+    // (the list's own total).
     enum class Mod { Alap, Szumma, Ures, Ertek };
     Mod mod = Mod::Alap;
     QVariant ertek;
@@ -29,21 +30,29 @@ struct ExportOszlop
     // The grid's display format of a money column; its first "Ft" becomes "[$Ft]".
     QString formatum = QStringLiteral("#,###0 Ft");
     Qt::Alignment igazitas = Qt::AlignLeft;
-    ExportOsszeg osszesen; // its cell in the totals row
+    ExportOsszeg osszesen = {}; // its cell in the totals row
+    // A number format the workbook takes as it is ("#,##0 [$ ezer]"), in place of the one
+    // made of formatum.
+    QString excelFormatum = {};
 };
 
-// A list as the export reads it. Values: common::Money for money, QDate (or QDateTime) for
-// dates, numbers, texts; a null or empty value leaves the cell empty.
+// How one row's written cells look: bold, and filled with a colour (an invalid one: none).
+struct ExportSorStilus
+{
+    bool felkover = false;
+    QColor kitoltes;
+};
+
+// A list as the export reads it, one worksheet. Values: common::Money for money, QDate (or
+// QDateTime) for dates, numbers, texts; a null or empty value leaves the cell empty.
 struct ExportTabla
 {
+    QString lapNev = QStringLiteral("Munka1");
     QList<ExportOszlop> oszlopok;
     int sorok = 0;
     std::function<QVariant(int sor, int oszlop)> ertek;
-    // Rows whose every cell is filled with rejtettSzin (hidden titles and partners).
-    std::function<bool(int sor)> rejtettSor;
-    QColor rejtettSzin;
-    // Rows written bold over every column (headings, sum lines).
-    std::function<bool(int sor)> felkoverSor;
+    // The look of each row (hidden titles and partners filled, a report's group rows bold).
+    std::function<ExportSorStilus(int sor)> sorStilus;
     // A money cell whose display format differs from its column's (a list of thousands
     // and forints in one column), as the workbook writes it; empty keeps the column's.
     std::function<QString(int sor, int oszlop)> cellaFormatum;
@@ -60,10 +69,12 @@ inline const QString ExcelMentesSikertelen = QStringLiteral(
     "jogosultsága a mentéshez!");
 inline const QString ExcelKeszitesHiba = QStringLiteral("Hiba történt az Excel fájl elkészítése közben!");
 
-// Writes the list into one worksheet "Munka1" of an .xlsx file: captions in row 1 (bold),
-// one row per record, the totals row when asked; column formats, alignments and widths
-// from the contents. Reports nothing itself; an earlier file stays intact on failure.
+// Writes the list into one worksheet (lapNev, "Munka1") of an .xlsx file: captions in row 1
+// (bold), one row per record, the totals row when asked; column formats, alignments and
+// widths from the contents. Reports nothing itself; an earlier file stays intact on failure.
 ExportEredmeny KimutatasExcelbeMentese(const ExportTabla& tabla, const QString& fajl);
+// Several lists, one worksheet each, in one workbook.
+ExportEredmeny KimutatasExcelbeMentese(const QList<ExportTabla>& lapok, const QString& fajl);
 
 // The column's number format: "#,###0 Ft" -> "#,###0 [$Ft]".
 QString ExcelSzamformatum(const QString& megjelenitesiFormatum);

@@ -25,7 +25,7 @@ QString osszeg(Money m)
     return common::OsszegFormazas(0, m);
 }
 
-// The list's own design: the landscape list with the title block and footer of its Part.
+// The invoice list as it was designed: the landscape list with its title block and footer placed apart.
 report::ListDesign design()
 {
     report::ListDesign d = report::ListDesign::landscape();

@@ -138,7 +138,7 @@ core::ExportTabla AbevExportTabla(const QList<AbevSor>& sorok, const QList<std::
         mezok.append(m);
     }
     t.sorok = int(sorok.size());
-    t.felkoverSor = [sorok](int r) { return sorok[r].felkover(); };
+    t.sorStilus = [sorok](int r) { return core::ExportSorStilus{sorok[r].felkover(), {}}; };
     t.ertek = [sorok, mezok](int r, int c) -> QVariant {
         const AbevSor& s = sorok[r];
         switch (mezok[c]) {

@@ -217,7 +217,9 @@ core::ExportTabla ReszletesExportTabla(const QList<ReszletesSor>& sorok)
         }
     }
     t.sorok = int(hely.size());
-    t.felkoverSor = [sorok, hely](int r) { return hely[r].second < 0 && sorok[hely[r].first].sor.felkover(); };
+    t.sorStilus = [sorok, hely](int r) {
+        return core::ExportSorStilus{hely[r].second < 0 && sorok[hely[r].first].sor.felkover(), {}};
+    };
     t.cellaFormatum = [hely](int r, int) { return hely[r].second < 0 ? u"#,###0 [$ ezer Ft]"_s : QString(); };
     t.ertek = [sorok, hely, fajtak](int r, int c) -> QVariant {
         const ReszletesSor& rs = sorok[hely[r].first];

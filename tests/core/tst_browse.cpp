@@ -1,5 +1,6 @@
 #include "browse.h"
 #include "browsemenus.h"
+#include "excelmentes.h"
 #include "filterdialog.h"
 #include "session.h"
 #include "widgets/dateedit.h"
@@ -295,6 +296,14 @@ void TestBrowse::cellsAndTitles()
              Qt::Alignment(Qt::AlignCenter));
     QCOMPARE(t.model->index(row, amount).data(Qt::EditRole).value<Money>(), Money::forint(1000));
     QVERIFY(t.grid->isColumnHidden(t.model->fieldColumn(u"SORREND"_s)));
+    // The export's types come from the column formats, never from a value: the dates of a
+    // column without the date format are written as its texts.
+    const auto exportType = [&t](int column) {
+        return core::ExportOszlop::Tipus(t.model->headerData(column, Qt::Horizontal, core::ExportTipusRole).toInt());
+    };
+    QCOMPARE(exportType(amount), core::ExportOszlop::Tipus::Penz);
+    QCOMPARE(exportType(date), core::ExportOszlop::Tipus::Szoveg);
+    QCOMPARE(t.model->index(row, amount).data(core::ExportErtekRole).value<Money>(), Money::forint(1000));
 }
 
 void TestBrowse::rowAndHeaderStyles()

@@ -6,9 +6,9 @@
 #include "tempsettings.h"
 #include "widgets/desktop.h"
 #include "xlsxcells.h"
-#include "zipentry.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QMap>
@@ -16,8 +16,10 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QXmlStreamReader>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 using namespace core;
@@ -26,6 +28,49 @@ using testsupport::ReadBook;
 using testsupport::readBook;
 
 namespace {
+
+// Root passes every permission check: the read-only cases run as "nobody" over a folder
+// (and what it holds) handed to it, and root comes back when the case ends.
+class Unprivileged
+{
+public:
+    explicit Unprivileged(const QString& folder)
+    {
+        if (::geteuid() != 0) {
+            m_ok = true;
+            return;
+        }
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) {
+            return;
+        }
+        QStringList paths{folder};
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            paths.append(folder + u'/' + name);
+        }
+        for (const QString& path : paths) {
+            if (::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0) {
+                return;
+            }
+        }
+        // The real user too, as access() answers for it; root stays the saved one to come back to.
+        m_ok = ::setresuid(nobody->pw_uid, nobody->pw_uid, 0) == 0;
+        m_switched = m_ok;
+    }
+    ~Unprivileged()
+    {
+        if (m_switched) {
+            (void)::setresuid(0, 0, 0);
+        }
+    }
+    Unprivileged(const Unprivileged&) = delete;
+    Unprivileged& operator=(const Unprivileged&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_switched = false;
+};
 
 // Answers the file dialog with a prepared path and records what the desktop was asked
 // to open.
@@ -192,8 +237,9 @@ private slots:
             }
             return r == 1 ? QStringLiteral("Igen") : QString();
         };
-        t.rejtettSor = [](int r) { return r == 1; };
-        t.rejtettSzin = QColor(0xFF, 0x80, 0x80);
+        t.sorStilus = [](int r) {
+            return r == 1 ? ExportSorStilus{false, QColor(0xFF, 0x80, 0x80)} : ExportSorStilus{};
+        };
         const QString file = m_dir->filePath(QStringLiteral("jogcimek.xlsx"));
         QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
         const ReadBook b = readBook(file);
@@ -219,6 +265,10 @@ private slots:
                                      : QVariant(QStringLiteral("%1/%2").arg(r).arg(c)));
             }
         }
+        // The model says which column holds money; a column of numbers that it does not
+        // name is text, whatever its first value looks like.
+        model.setHeaderData(3, Qt::Horizontal, int(ExportOszlop::Tipus::Penz), ExportTipusRole);
+        model.setData(model.index(0, 4), 12);
         QTableView view;
         view.setModel(&model);
         view.horizontalHeader()->setSectionHidden(1, true);
@@ -229,6 +279,8 @@ private slots:
         QCOMPARE(t.oszlopok[0].tipus, ExportOszlop::Tipus::Penz);
         QCOMPARE(t.oszlopok[1].felirat, QStringLiteral("O0"));
         QCOMPARE(t.oszlopok[2].felirat, QStringLiteral("O2"));
+        QCOMPARE(t.oszlopok[3].felirat, QStringLiteral("O4"));
+        QCOMPARE(t.oszlopok[3].tipus, ExportOszlop::Tipus::Szoveg);
         t.osszesenSor = true;
         const QString file = m_dir->filePath(QStringLiteral("racs.xlsx"));
         QCOMPARE(KimutatasExcelbeMentese(t, file), ExportEredmeny::Rendben);
@@ -240,6 +292,92 @@ private slots:
         QCOMPARE(b.cells["AC1"].value, QStringLiteral("O29"));
         QCOMPARE(b.cells["AC3"].value, QStringLiteral("1/29"));
         QVERIFY(!b.cells.contains("AD1"));
+    }
+
+    // A report's export: bold group rows, a filled row, a totals row of a formula with its
+    // value, a value the list gives and an empty cell, a number format taken whole, and a
+    // second worksheet in the same workbook.
+    void rowStylesTotalsModesAndSeveralSheets()
+    {
+        ExportTabla t;
+        t.lapNev = QStringLiteral("Bevételek");
+        t.oszlopok = {
+            {QStringLiteral("Hónap")},
+            {QStringLiteral("Bevétel"), ExportOszlop::Tipus::Penz, QStringLiteral("#,###0 Ft"), Qt::AlignRight},
+            {QStringLiteral("Ezer Ft"), ExportOszlop::Tipus::Szam, {}, Qt::AlignRight},
+            {QStringLiteral("Egyenleg"), ExportOszlop::Tipus::Penz, QStringLiteral("#,###0 Ft"), Qt::AlignRight},
+        };
+        t.osszesenSor = true; // the money column's formula by default
+        t.oszlopok[2].excelFormatum = QStringLiteral("#,##0 [$ ezer]");
+        t.oszlopok[3].osszesen = {ExportOsszeg::Mod::Ertek, QVariant::fromValue(Money::forint(-150))};
+        t.sorok = 3;
+        t.ertek = [](int r, int c) -> QVariant {
+            static const QStringList months{QStringLiteral("Január"), QStringLiteral("Február"), QString()};
+            switch (c) {
+            case 0:
+                return months[r];
+            case 1:
+                return QVariant::fromValue(Money::forint(1000 * (r + 1)));
+            case 2:
+                return 12.5 * (r + 1);
+            default:
+                return QVariant::fromValue(Money::forint(-50 * r));
+            }
+        };
+        t.sorStilus = [](int r) {
+            return r == 0   ? ExportSorStilus{true, QColor()}
+                   : r == 2 ? ExportSorStilus{false, QColor(0xC0, 0xFF, 0xC0)}
+                            : ExportSorStilus{};
+        };
+        ExportTabla second;
+        second.lapNev = QStringLiteral("Kiadások");
+        second.oszlopok = {{QStringLiteral("Tétel")}};
+        second.sorok = 1;
+        second.ertek = [](int, int) -> QVariant { return QStringLiteral("Bérleti díj"); };
+
+        const QString file = m_dir->filePath(QStringLiteral("kimutatas.xlsx"));
+        QCOMPARE(KimutatasExcelbeMentese({t, second}, file), ExportEredmeny::Rendben);
+        const ReadBook b = readBook(file);
+        QCOMPARE(b.sheets, (QStringList{QStringLiteral("Bevételek"), QStringLiteral("Kiadások")}));
+        // The bold row, every written cell of it; the others not.
+        for (const char* c : {"A2", "B2", "C2", "D2"}) {
+            QVERIFY2(b.cells[c].bold, c);
+        }
+        QVERIFY(!b.cells["B3"].bold);
+        // The filled row, its empty cell too.
+        QVERIFY(b.cells.contains("A4"));
+        QCOMPARE(b.cells["A4"].fill.right(6), QStringLiteral("C0FFC0"));
+        QCOMPARE(b.cells["D4"].fill.right(6), QStringLiteral("C0FFC0"));
+        QVERIFY(b.cells["B3"].fill.isEmpty());
+        // The format as given, unchanged.
+        QCOMPARE(b.cells["C3"].numberFormat, QStringLiteral("#,##0 [$ ezer]"));
+        QCOMPARE(b.cells["C3"].value, QStringLiteral("25"));
+        // Totals: the formula with its value, the list's value, nothing where not asked.
+        QCOMPARE(b.cells["B5"].formula, QStringLiteral("SUM(B2:B4)"));
+        QCOMPARE(b.cells["B5"].value, QStringLiteral("6000"));
+        QVERIFY(b.cells["B5"].bold);
+        QVERIFY(b.cells["D5"].formula.isEmpty());
+        QCOMPARE(b.cells["D5"].value, QStringLiteral("-150"));
+        QVERIFY(b.cells["D5"].bold);
+        QVERIFY(b.cells["C5"].value.isEmpty());
+        QVERIFY(b.cells["C5"].formula.isEmpty());
+        const ReadBook b2 = readBook(file, 2);
+        QCOMPARE(b2.cells["A2"].value, QStringLiteral("Bérleti díj"));
+        QVERIFY(!b2.cells.contains("A3")); // no totals asked there
+
+        // Asked not to, the command writes without the open question.
+        TempSettings settings;
+        ScriptedMessages messages;
+        ScriptedDesktop desktop;
+        desktop.answer = m_dir->filePath(QStringLiteral("csendes.xlsx"));
+        QVERIFY(ExcelbeMentes(nullptr, {t, second}, QStringLiteral("Kimutatás"), QString(), ExcelMegnyitas::Nem));
+        QVERIFY(messages.shown().isEmpty());
+        QCOMPARE(readBook(desktop.answer).sheets.size(), 2);
+        // A folder nobody may write in, root included (a read-only file system): the save
+        // warning, and no question.
+        desktop.answer = QStringLiteral("/proc/kimutatas.xlsx");
+        QVERIFY(!ExcelbeMentes(nullptr, {t, second}, QStringLiteral("Kimutatás"), QString()));
+        QCOMPARE(messages.texts(), QStringList{ExcelMentesSikertelen});
     }
 
     void failedWritesKeepTheEarlierFile()
@@ -272,10 +410,44 @@ private slots:
         QCOMPARE(KimutatasExcelbeMentese(postingRegister(), m_dir->filePath(QStringLiteral("nincs/x.xlsx"))),
                  ExportEredmeny::MentesSikertelen);
         QCOMPARE(leftovers(), QStringList());
-        if (::geteuid() == 0) {
-            return; // permissions do not stop root
+
+        // A target another program holds locked, by a record lock or a whole-file lock.
+        {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            struct flock lock
+            {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            QCOMPARE(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+            QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::MentesSikertelen);
+            ::close(fd);
+            QVERIFY(earlierKept());
+            QCOMPARE(leftovers(), QStringList());
         }
-        // A read-only target, as if another program held it, and a folder without write permission.
+        {
+            const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::flock(fd, LOCK_SH), 0);
+            TempSettings settings;
+            ScriptedMessages messages;
+            ScriptedDesktop desktop;
+            desktop.answer = file;
+            QVERIFY(!ExcelbeMentes(nullptr, postingRegister(), QStringLiteral("Lista"), QString()));
+            QCOMPARE(messages.texts(), QStringList{ExcelMentesSikertelen});
+            ::close(fd);
+            QVERIFY(earlierKept());
+            QCOMPARE(leftovers(), QStringList());
+        }
+        // Unlocked, it is replaced.
+        QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::Rendben);
+        writeEarlier();
+
+        const Unprivileged user(m_dir->path());
+        if (!user.ok()) {
+            QSKIP("no unprivileged user to test the permissions with");
+        }
+        // A read-only target and a folder without write permission.
         QFile::setPermissions(file, QFile::ReadOwner);
         QCOMPARE(KimutatasExcelbeMentese(postingRegister(), file), ExportEredmeny::MentesSikertelen);
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
@@ -342,7 +514,7 @@ private slots:
         ScriptedDesktop desktop;
         ExportTabla t = postingRegister();
         t.osszesenSor = false;
-        t.felkoverSor = [](int r) { return r == 1; };
+        t.sorStilus = [](int r) { return ExportSorStilus{r == 1, {}}; };
         t.cellaFormatum = [](int r, int) { return r == 1 ? QStringLiteral("#,###0 [$ ezer Ft]") : QString(); };
         desktop.answer = m_dir->filePath(QStringLiteral("ezer.xlsx"));
         QVERIFY(ExcelbeMentes(nullptr, t, QStringLiteral("Lista"), QString(), ExcelMegnyitas::Azonnal));

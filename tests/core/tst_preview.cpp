@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -68,6 +69,7 @@ private slots:
     void cleanup();
 
     void keysTurnPagesAndZoomWithinLimits();
+    void everyButtonReadableOnA1024WideScreen();
     void zoomIsRememberedPerOrientation();
     void printWithoutPrinterRefuses();
     void printedJobCountsAsPrinted();
@@ -159,6 +161,25 @@ void TestPreview::keysTurnPagesAndZoomWithinLimits()
         QCOMPARE(int(p->zoom().mod), int(common::ElonezetZoom::EgeszOldal));
         QTest::keyClick(p, Qt::Key_S, Qt::AltModifier);
         QCOMPARE(int(p->zoom().mod), int(common::ElonezetZoom::OldalSzelesseg));
+    });
+}
+
+void TestPreview::everyButtonReadableOnA1024WideScreen()
+{
+    preview(sampleReport(5), [](TPreviewForm* p) {
+        p->showNormal();
+        p->resize(1024, 700);
+        const auto buttons = p->findChildren<QToolButton*>();
+        for (QToolButton* b : buttons) {
+            if (b->isVisible() && b->property("shapeButton").toBool()) {
+                QTRY_VERIFY2(b->width() >= b->sizeHint().width(),
+                             qPrintable(u"%1: %2 < %3"_s.arg(b->text().section(u'\n', 0, 0))
+                                            .arg(b->width())
+                                            .arg(b->sizeHint().width())));
+            }
+        }
+        // The help button stands in the header band.
+        QCOMPARE(child<QToolButton>(p, u"SugoBtn"_s)->text(), u"Segítség [F1]"_s);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "spreadsheet/workbookreader.h"
 #include "streamedrows.h"
 #include "windowfixture.h"
+#include "xlsxcells.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -195,7 +196,13 @@ public:
         connect(excel, &QAction::triggered, this, [this] {
             if (m_stream->complete()) {
                 core::ExportTabla t = core::ExportTablaRacsbol(m_rows, grid()->horizontalHeader());
-                t.osszesenSor = true; // the totals in a bold row
+                // The large customers in bold; the totals row gives the count under the
+                // names and the sum of the gross.
+                t.sorStilus = [this](int r) {
+                    return core::ExportSorStilus{m_rows->rowAt(r).brutto.units() >= Money::forint(100000).units(), {}};
+                };
+                t.osszesenSor = true;
+                t.oszlopok[0].osszesen = {core::ExportOsszeg::Mod::Ertek, u"%1 partner"_s.arg(m_rows->rowCount())};
                 core::ExcelbeMentes(this, t, u"Partnerek településenként"_s, u"PARTNERLISTA_NYOMTATAS"_s);
             }
         });
@@ -314,7 +321,14 @@ private slots:
         QCOMPARE(book.workbook->cell(1, 1).text, u"Partner neve"_s);
         QCOMPARE(book.workbook->cell(1, 2).text, u"Alfa Kft."_s); // column, row
         QCOMPARE(book.workbook->cell(3, 3).number, 25400.0);
-        QCOMPARE(book.workbook->cell(3, 4).number, 152400.0); // the totals row
+        QCOMPARE(book.workbook->cell(1, 4).text, u"2 partner"_s); // the totals row
+        QCOMPARE(book.workbook->cell(3, 4).number, 152400.0);
+        // The large customer's row is bold, the other not; the totals row is.
+        const testsupport::ReadBook cells = testsupport::readBook(xlsx);
+        QVERIFY(cells.cells[u"A2"_s].bold && cells.cells[u"C2"_s].bold);
+        QVERIFY(!cells.cells[u"A3"_s].bold);
+        QVERIFY(cells.cells[u"A4"_s].bold);
+        QCOMPARE(cells.cells[u"C4"_s].formula, u"SUM(C2:C3)"_s);
     }
 
 private:

@@ -314,6 +314,7 @@ void TestJogcimek::thePickerOfAnExpenseLine()
 void TestJogcimek::theExportKeepsTheHiddenColumn()
 {
     ScriptedMessages msgs;
+    session().RejtettSorSzin = QColor(0xFF, 0xE0, 0xE0);
     db::execText(company(), u"update jogcimek set rejtett = 'T' where id = 40"_s);
     postings::JogcimSzuresFeltetelek c;
     c.SzuresTorlese();
@@ -334,7 +335,7 @@ void TestJogcimek::theExportKeepsTheHiddenColumn()
     QVERIFY(text.contains(u"Rejtett"_s));
     QVERIFY(text.contains(u"Igen"_s));
     QVERIFY(text.contains(u"Bér kifizetése"_s));
-    QVERIFY(t.rejtettSor(0));
+    QCOMPARE(t.sorStilus(0).kitoltes, QColor(0xFF, 0xE0, 0xE0)); // the hidden title's row is filled
 }
 
 void TestJogcimek::thePrintGoesThroughThePreview()

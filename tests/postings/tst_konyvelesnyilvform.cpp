@@ -83,6 +83,7 @@ private Q_SLOTS:
     void exportWritesTheList();
     void printoutsGetTheWholeList();
     void connectionLostWhileReading();
+    void rebuildWhileReadingShowsOnlyTheNewList();
     void openersPresetTheFilter_data();
     void openersPresetTheFilter();
 
@@ -751,6 +752,37 @@ void TestKonyvelesnyilvForm::connectionLostWhileReading()
     QCOMPARE(header->text(), u"Stelvarodnik áttekintése (1005 tétel)"_s);
     QCOMPARE(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)), u"13 770 Ft"_s);
     QCOMPARE(msgs.shown().size(), 1);
+}
+
+// F5 or a new filter while the rows still stream: the reading before stops, and nothing of
+// it (rows, count, footer) reaches the new list.
+void TestKonyvelesnyilvForm::rebuildWhileReadingShowsOnlyTheNewList()
+{
+    ScriptedMessages msgs;
+    db::execText(company(),
+                 u"insert into konyveles (id, tipus, datum, bizonylatszam, megnevezes, penzintezetid, pvagyb, bvagyk, "
+                 "bevetel) select 100 + g, 'E', date '2024-02-01' + (g % 200), 'T-' || g, 'Tömeges', 1, 'P', 'B', 10 "
+                 "from generate_series(1, 3000) g"_s);
+    PostingCriteria c = year2024();
+    TKonyvelesnyilvForm w(c);
+    w.GenerateQuery();
+    QVERIFY(!w.teljesLista());
+    c.megjegyzes.clear();
+    c.esemeny = u"Tömeges"_s;
+    c.esemenyszurmod = common::Pontosan;
+    c.datumig = QDate(2024, 2, 10); // ten days of them
+    w.GenerateQuery();
+    QTRY_VERIFY(w.teljesLista());
+    QTest::qWait(200);
+    const auto rows = w.rows();
+    QCOMPARE(rows.size(), 150);
+    for (const auto& r : rows) {
+        QCOMPARE(r.megnevezes, u"Tömeges"_s);
+    }
+    QCOMPARE(child<QLabel>(&w, u"FejlecLabel"_s)->text(), u"Stelvarodnik áttekintése (150 tétel)"_s);
+    auto* footer = w.findChild<BrowseFooter*>(u"Footer"_s);
+    QCOMPARE(footer->text(w.registerRows()->fieldColumn(u"BEVETEL"_s)), u"1 500 Ft"_s);
+    QVERIFY(msgs.shown().isEmpty());
 }
 
 using Preset = std::function<void(PostingCriteria&)>;

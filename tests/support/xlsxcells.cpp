@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-ReadBook readBook(const QString& path)
+ReadBook readBook(const QString& path, int sheet)
 {
     ReadBook book;
     bool ok = false;
@@ -73,7 +73,7 @@ ReadBook readBook(const QString& path)
     }
     QString ref;
     ReadCell cell;
-    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml"))); !x.atEnd();) {
+    for (QXmlStreamReader x(zipEntry(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet))); !x.atEnd();) {
         const auto t = x.readNext();
         if (t == QXmlStreamReader::StartElement) {
             const auto a = x.attributes();

@@ -1,7 +1,8 @@
 #pragma once
 
-// A written workbook read back as its readers would: the cells of the first sheet with
-// their resolved styles (inline and shared strings, formulas, number formats, bold, fills).
+// A written workbook read back as its readers would: the sheet names, and the cells of one
+// sheet (the first unless asked) with their resolved styles (inline and shared strings, formulas, number formats, bold,
+// fills).
 
 #include <QMap>
 #include <QString>
@@ -27,6 +28,6 @@ struct ReadBook
     QMap<int, double> widths; // zero-based column -> width
 };
 
-ReadBook readBook(const QString& path);
+ReadBook readBook(const QString& path, int sheet = 1);
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "abevelonezet.h"
 #include "abevelonezetnyomt.h"
+#include "abevfeladas.h"
 #include "abevidoszak.h"
 #include "afaanalnyomt.h"
 #include "afakimutatasmeghiv.h"
@@ -563,7 +564,22 @@ void TestAbevElonezet::lostConnectionShowsNothing()
 void TestAbevElonezet::exportWindowByYear()
 {
     ScriptedMessages msgs;
+    // The program's own registration: "Bevallás" opens the export window on the return.
+    bool opened = false;
+    whenModal<TAbevFeladasForm>([&](TAbevFeladasForm* e) {
+        opened = true;
+        QCOMPARE(e->windowTitle(), u"Adatok feladása ÁNYK programba"_s);
+        e->reject();
+    });
+    fromMainMenu(
+        [&](TAbevIdoszakForm* d) {
+            choose(combo(d, u"ComboEv"_s), u"2025"_s);
+            period(d, u"Havi"_s, u"Március"_s);
+        },
+        [&](TAbevElonezetForm* w) { QTest::keyClick(w, Qt::Key_B, Qt::AltModifier); });
+    QVERIFY(opened);
     // Without the export window the button does nothing.
+    setAbevFeladasMegnyito({});
     fromMainMenu([&](TAbevIdoszakForm* d) { period(d, u"Havi"_s, u"Március"_s); },
                  [&](TAbevElonezetForm* w) { QVERIFY(!child<QAction>(w, u"FeladasAct"_s)->isEnabled()); });
     QStringList modes;

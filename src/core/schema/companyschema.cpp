@@ -288,10 +288,15 @@ const IndexDef secondaryIndexes[] = {
     {"ix_szamla_afaesed", "szamla", "afaesed"},
     {"ix_szamla_fordafaesed", "szamla", "fordafaesed"},
     {"ix_szamla_teljesites", "szamla", "teljesites"},
+    // The invoice register's order of one type (completion, issue date, number): its first
+    // rows come straight from the index, from either end.
+    {"ix_szamla_tipus_teljesites", "szamla", "tipus, teljesites, kelt, bizonylatszam"},
     {"ix_szamla_ugyfelid", "szamla", "ugyfelid"},
     {"ix_szamlatetel_fejid", "szamlatetel", "fejid"},
     {"ix_szamlatetel_jogcimkod", "szamlatetel", "jogcimkod"},
     {"ix_ugyfel_szlanev", "ugyfel", "szlanev"},
+    // The partner register's order (the name, empty names first, then the ID), from either end.
+    {"ix_ugyfel_szlanev_id", "ugyfel", "szlanev NULLS FIRST, id"},
     {"ix_ugyfel_tipus", "ugyfel", "tipus"},
 };
 

@@ -183,6 +183,27 @@ void BaseDialog::addPanelStretch()
     m_panel->addStretch(1);
 }
 
+void BaseDialog::setPanelSpacing(int pixels)
+{
+    m_panel->setSpacing(pixels);
+}
+
+QToolButton* BaseDialog::addHeaderButton(QAction* action)
+{
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    auto* b = new QToolButton(m_header->parentWidget());
+    b->setObjectName(buttonName(action->objectName()));
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    const QString hint = keyHint(action);
+    b->setText(hint.isEmpty() ? action->text() : action->text() + u' ' + hint);
+    connect(b, &QToolButton::clicked, action, &QAction::trigger);
+    m_header->parentWidget()->layout()->addWidget(b);
+    return b;
+}
+
 void BaseDialog::setHelpTopic(const QString& topic)
 {
     auto* help = new QAction(this);

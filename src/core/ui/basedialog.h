@@ -44,6 +44,11 @@ protected:
     QToolButton* insertPanelButton(int index, QAction* action);
     // Buttons added after it sit at the right end of the panel.
     void addPanelStretch();
+    // Room between the panel's buttons, for a window whose many buttons must share one row.
+    void setPanelSpacing(int pixels);
+    // A flat button at the right end of the header band ("Segítség [F1]"), for a window whose
+    // panel has no room left; the action's text and key hint on one line.
+    QToolButton* addHeaderButton(QAction* action);
     // F1 opens the topic of the help.
     void setHelpTopic(const QString& topic);
 

@@ -1,6 +1,7 @@
 #include "browsemodel.h"
 
 #include "db/db.h"
+#include "excelmentes.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -70,6 +71,8 @@ QVariant BrowseModel::data(const QModelIndex& index, int role) const
         return displayText(m_rows[index.row()].value(index.column()), columns()[index.column()].format);
     case Qt::EditRole:
         return m_rows[index.row()].value(index.column());
+    case core::ExportErtekRole:
+        return exportValue(m_rows[index.row()].value(index.column()), columns()[index.column()].format);
     default:
         return styleData(index, role);
     }

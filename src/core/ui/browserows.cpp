@@ -2,6 +2,7 @@
 
 #include "common/amounts.h"
 #include "common/money.h"
+#include "excelmentes.h"
 #include "session.h"
 #include "windowgeometry.h"
 
@@ -109,6 +110,40 @@ QString BrowseRows::displayText(const QVariant& v, BrowseFormat format)
     }
 }
 
+core::ExportOszlop::Tipus BrowseRows::exportType(BrowseFormat format)
+{
+    switch (format) {
+    case BrowseFormat::Forint:
+        return core::ExportOszlop::Tipus::Penz;
+    case BrowseFormat::Date:
+        return core::ExportOszlop::Tipus::Datum;
+    case BrowseFormat::Integer:
+    case BrowseFormat::Quantity:
+        return core::ExportOszlop::Tipus::Szam;
+    case BrowseFormat::Auto:
+    case BrowseFormat::Text:
+        break;
+    }
+    return core::ExportOszlop::Tipus::Szoveg;
+}
+
+QVariant BrowseRows::exportValue(const QVariant& v, BrowseFormat format)
+{
+    if (v.isNull() || !v.isValid()) {
+        return {};
+    }
+    switch (format) {
+    case BrowseFormat::Forint:
+        return v.metaType() == QMetaType::fromType<common::Money>()
+                   ? v
+                   : QVariant::fromValue(common::Money::fromDecimalText(v.toString()));
+    case BrowseFormat::Date:
+        return v.typeId() == QMetaType::QDateTime ? QVariant(v.toDateTime().date()) : v;
+    default:
+        return v;
+    }
+}
+
 QVariant BrowseRows::styleData(const QModelIndex& index, int role) const
 {
     const BrowseColumn& col = m_columns[index.column()];
@@ -153,6 +188,8 @@ QVariant BrowseRows::headerData(int section, Qt::Orientation orientation, int ro
         return QString(col.title).replace(u'~', u'\n');
     case FieldNameRole:
         return col.field;
+    case core::ExportTipusRole:
+        return int(exportType(col.format));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     case Qt::BackgroundRole:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kimutatasexcel.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QList>
@@ -9,8 +11,9 @@
 
 #include <functional>
 
-// How a column shows its values. Auto shows them as they come (dates as "yyyy.MM.dd.").
-// Quantity: a number with six decimals, "#,###0.000000".
+// How a column shows its values, and what the export writes of them (a money, a date, a
+// number or a text column). Auto shows them as they come (dates as "yyyy.MM.dd.") and is
+// written as text. Quantity: a number with six decimals, "#,###0.000000".
 enum class BrowseFormat { Auto, Text, Integer, Date, Forint, Quantity };
 
 // One field of a register's row set.
@@ -90,6 +93,9 @@ public:
 
     // The shown text of a value in a column's format ("#,###0 Ft", "yyyy.MM.dd.").
     static QString displayText(const QVariant& v, BrowseFormat format = BrowseFormat::Auto);
+    // What the export writes for a column of the format, and a value of it (Money, QDate, ...).
+    static core::ExportOszlop::Tipus exportType(BrowseFormat format);
+    static QVariant exportValue(const QVariant& v, BrowseFormat format);
 
 protected:
     // The roles every model answers alike: alignment, colours and font of a cell.

@@ -17,7 +17,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QProgressBar>
 
 namespace cegmentes {
 namespace {
@@ -172,11 +171,8 @@ void Teljesrendszersszescgmentse1Click(TCegekForm* form)
             [&](int done, int count) {
                 shown.window().setText(QStringLiteral("Cégadatok mentése..."));
                 // The shared progress window's bar: one step per company.
-                if (auto* bar = shown.window().findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))) {
-                    bar->setMaximum(count);
-                    bar->setValue(done);
-                    bar->show();
-                }
+                shown.window().setRange(0, count);
+                shown.window().setValue(done);
                 QCoreApplication::processEvents();
             },
             &rendszerKesz);

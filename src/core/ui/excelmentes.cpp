@@ -26,26 +26,6 @@ namespace {
 const QString Szakasz = QStringLiteral("Beállítások");
 const QString XlsPath = QStringLiteral("XLS path");
 
-ExportOszlop::Tipus tipusErtekbol(const QVariant& v)
-{
-    if (v.typeId() == qMetaTypeId<common::Money>()) {
-        return ExportOszlop::Tipus::Penz;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return ExportOszlop::Tipus::Datum;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return ExportOszlop::Tipus::Szam;
-    default:
-        return ExportOszlop::Tipus::Szoveg;
-    }
-}
-
 QVariant ertekModellbol(const QAbstractItemModel* model, int row, int column)
 {
     const QModelIndex index = model->index(row, column);
@@ -88,14 +68,6 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
         const QVariant kind = model->headerData(l, Qt::Horizontal, ExportTipusRole);
         if (kind.isValid()) {
             o.tipus = ExportOszlop::Tipus(kind.toInt());
-        } else {
-            for (int r = 0; r < rows; ++r) {
-                const QVariant v = ertekModellbol(model, r, l);
-                if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-                    o.tipus = tipusErtekbol(v);
-                    break;
-                }
-            }
         }
         const QVariant align = rows > 0 ? model->data(model->index(0, l), Qt::TextAlignmentRole) : QVariant();
         if (align.isValid()) {
@@ -113,7 +85,16 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
 bool ExcelbeMentes(
     QWidget* parent, const ExportTabla& tabla, const QString& alapFajlnev, const QString& jog, ExcelMegnyitas megnyitas)
 {
-    if (tabla.sorok <= 0) {
+    return ExcelbeMentes(parent, QList<ExportTabla>{tabla}, alapFajlnev, jog, megnyitas);
+}
+
+bool ExcelbeMentes(QWidget* parent,
+                   const QList<ExportTabla>& lapok,
+                   const QString& alapFajlnev,
+                   const QString& jog,
+                   ExcelMegnyitas megnyitas)
+{
+    if (lapok.isEmpty() || lapok.first().sorok <= 0) {
         return false;
     }
     if (!jog.isEmpty() && !Jogosultsag(jog)) {
@@ -137,7 +118,7 @@ bool ExcelbeMentes(
     ExportEredmeny eredmeny;
     {
         const Homokora homokora;
-        eredmeny = KimutatasExcelbeMentese(tabla, fajl);
+        eredmeny = KimutatasExcelbeMentese(lapok, fajl);
     }
     switch (eredmeny) {
     case ExportEredmeny::MentesSikertelen:
@@ -150,8 +131,9 @@ bool ExcelbeMentes(
         break;
     }
     if (megnyitas == ExcelMegnyitas::Azonnal
-        || platform::messages().yesNo(QStringLiteral("Kérdés"),
-                                      QStringLiteral("Szeretné most megnyitni az XLS táblázatot?"))) {
+        || (megnyitas == ExcelMegnyitas::Kerdes
+            && platform::messages().yesNo(QStringLiteral("Kérdés"),
+                                          QStringLiteral("Szeretné most megnyitni az XLS táblázatot?")))) {
         if (!platform::desktop().openUrl(QUrl::fromLocalFile(fajl))) {
             // The file stays written; the application's error handler reports the refusal.
             throw std::runtime_error(QStringLiteral("A fájl megnyitása nem sikerült: %1").arg(fajl).toStdString());

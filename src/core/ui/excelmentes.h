@@ -21,12 +21,19 @@ ExportTabla ExportTablaRacsbol(const QAbstractItemModel* model, const QHeaderVie
 
 // "Excelbe ment" of a register or list: with rows and after the right, the save dialog
 // "Fájlnév megadása" in the "XLS path" folder with the default name, the folder written
-// back, the workbook written under the hourglass, the two warnings, then the
-// question whether to open it (or, for an output the user asked for as a spreadsheet, the
-// file opened at once). right may be empty (no right to check). True when written.
-enum class ExcelMegnyitas { Kerdes, Azonnal };
+// back, the workbook written under the hourglass, the two warnings, then as megnyitas
+// says: the question whether to open it, the file opened at once (an output the user asked
+// for as a spreadsheet), or neither. right may be empty (no right to check). True when
+// written.
+enum class ExcelMegnyitas { Kerdes, Azonnal, Nem };
 bool ExcelbeMentes(QWidget* parent,
                    const ExportTabla& tabla,
+                   const QString& alapFajlnev,
+                   const QString& jog,
+                   ExcelMegnyitas megnyitas = ExcelMegnyitas::Kerdes);
+// The same with several worksheets in one workbook (the first one's rows decide).
+bool ExcelbeMentes(QWidget* parent,
+                   const QList<ExportTabla>& lapok,
                    const QString& alapFajlnev,
                    const QString& jog,
                    ExcelMegnyitas megnyitas = ExcelMegnyitas::Kerdes);

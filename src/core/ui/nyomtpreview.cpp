@@ -57,7 +57,10 @@ TPreviewForm::TPreviewForm(QWidget* parent)
     addPanelStretch();
     addPanelButton(m_ui->NyomtatasAct)->setProperty("defaultButton", true);
     addPanelButton(m_ui->BezarasAct);
-    addPanelButton(m_ui->SugoAct);
+    // Twelve buttons fill a 1024-pixel screen with their whole texts only when they stand
+    // close; the help button goes up to the header, as in the main window.
+    setPanelSpacing(2);
+    addHeaderButton(m_ui->SugoAct);
 
     connect(m_ui->ElsoOldalAct, &QAction::triggered, this, [this] { showPage(0); });
     connect(m_ui->ElozoOldalAct, &QAction::triggered, this, [this] { showPage(m_page - 1); });

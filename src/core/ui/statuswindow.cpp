@@ -118,6 +118,27 @@ QString StatusWindow::text() const
     return m_ui->UzenetLabel->text();
 }
 
+void StatusWindow::setRange(int minimum, int maximum)
+{
+    m_ui->ProgressBar1->setRange(minimum, maximum);
+    m_ui->ProgressBar1->show();
+}
+
+void StatusWindow::setValue(int value)
+{
+    m_ui->ProgressBar1->setValue(value);
+}
+
+int StatusWindow::value() const
+{
+    return m_ui->ProgressBar1->value();
+}
+
+int StatusWindow::maximum() const
+{
+    return m_ui->ProgressBar1->maximum();
+}
+
 void StatusWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

@@ -12,8 +12,8 @@ class StatusWindow;
 
 // The borderless status window in its two looks: the splash that start-up shows with its
 // steps in the message line, and the shared "in progress" window of long operations, with
-// the hourglass, the message line and a progress bar that a caller may show.
-class StatusWindow : public QWidget, public platform::StatusLine
+// the hourglass, the message line and a progress bar that shows once a range is given.
+class StatusWindow : public QWidget, public platform::Progress
 {
 public:
     enum class Look { Splash, Progress };
@@ -31,6 +31,10 @@ public:
 
     void setText(const QString& text) override;
     QString text() const;
+    void setRange(int minimum, int maximum) override;
+    void setValue(int value) override;
+    int value() const override;
+    int maximum() const override;
 
     // The progress window shown for a scope, hidden again however the scope ends.
     class Shown

@@ -1,6 +1,7 @@
 #include "typedrowmodel.h"
 
 #include "common/money.h"
+#include "excelmentes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -90,6 +91,8 @@ QVariant TypedRowsBase::data(const QModelIndex& index, int role) const
         return displayText(valueAt(index.row(), index.column()), columns()[index.column()].format);
     case Qt::EditRole:
         return valueAt(index.row(), index.column());
+    case core::ExportErtekRole:
+        return exportValue(valueAt(index.row(), index.column()), columns()[index.column()].format);
     default:
         return styleData(index, role);
     }

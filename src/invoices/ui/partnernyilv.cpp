@@ -483,8 +483,9 @@ void TPartnernyilvForm::ExcelExport(bool megjegyzessel)
         }
         return notes.value(p.id);
     };
-    tabla.rejtettSor = [this](int sor) { return UgyfelQ->rowAt(sor).rejtett; };
-    tabla.rejtettSzin = session().RejtettSorSzin;
+    tabla.sorStilus = [this, fill = session().RejtettSorSzin](int sor) {
+        return UgyfelQ->rowAt(sor).rejtett ? core::ExportSorStilus{false, fill} : core::ExportSorStilus{};
+    };
     core::ExcelbeMentes(this, tabla, u"Partnerek"_s, u"PARTNERLISTA_NYOMTATAS"_s);
 }
 

@@ -46,14 +46,15 @@ QList<SzamlaRows::Column> columns(bool kimeno)
         {{u"BIZONYLATSZAM"_s, u"Bizonylatszám"_s, 14}, [](const SzamlaSor& s) { return QVariant(s.bizonylatszam); }},
         {{u"UGYFELNEV"_s, u"Partner neve"_s, 29}, [](const SzamlaSor& s) { return QVariant(s.ugyfelnev); }},
         {{u"FIZETESIMOD"_s, u"Fizetési mód"_s, 15}, [](const SzamlaSor& s) { return QVariant(s.fizetesimod); }},
-        {{u"KELT"_s, u"Kelt"_s, 12, true, false, center}, [](const SzamlaSor& s) { return QVariant(s.kelt); }},
-        {{u"TELJESITES"_s, u"Teljesítés"_s, 12, true, false, center},
+        {{u"KELT"_s, u"Kelt"_s, 12, true, false, center, BrowseFormat::Date},
+         [](const SzamlaSor& s) { return QVariant(s.kelt); }},
+        {{u"TELJESITES"_s, u"Teljesítés"_s, 12, true, false, center, BrowseFormat::Date},
          [](const SzamlaSor& s) { return QVariant(s.teljesites); }},
-        {{u"ESEDEKESSEG"_s, u"Fiz. határidő"_s, 12, true, false, center},
+        {{u"ESEDEKESSEG"_s, u"Fiz. határidő"_s, 12, true, false, center, BrowseFormat::Date},
          [](const SzamlaSor& s) { return QVariant(s.esedekesseg); }},
-        {{u"KIEGYENLITES"_s, u"Kiegyenlítés"_s, 12, true, false, center},
+        {{u"KIEGYENLITES"_s, u"Kiegyenlítés"_s, 12, true, false, center, BrowseFormat::Date},
          [](const SzamlaSor& s) { return QVariant(s.kiegyenlites); }},
-        {{u"AFAESED"_s, u"ÁFA esed."_s, 12, true, false, center},
+        {{u"AFAESED"_s, u"ÁFA esed."_s, 12, true, false, center, BrowseFormat::Date},
          [](const SzamlaSor& s) { return QVariant(s.afaesed); }},
         {BrowseColumn::forint(u"NETTO"_s, u"Nettó"_s, 12), [](const SzamlaSor& s) { return m(s.netto); }},
         {BrowseColumn::forint(u"AFA"_s, u"ÁFA"_s, 12), [](const SzamlaSor& s) { return m(s.afa); }},
@@ -443,8 +444,10 @@ void TSzamlanyilvForm::excel()
         return;
     }
     grid()->setEnabled(false);
+    core::ExportTabla tabla = core::ExportTablaRacsbol(m_rows, grid()->horizontalHeader());
+    tabla.osszesenSor = true;
     core::ExcelbeMentes(this,
-                        core::ExportTablaRacsbol(m_rows, grid()->horizontalHeader()),
+                        tabla,
                         SzamlaTipus() == u"K"_s ? u"Kimenő számlák listája"_s : u"Bejövő számlák listája"_s,
                         SzamlaTipus() + u"SZAMLA_LISTANYOMTATAS"_s);
     grid()->setEnabled(true);

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QProgressBar>
 #include <QTimer>
 
 #include <exception>
@@ -29,11 +28,6 @@ using namespace onlineinvoice;
 namespace {
 
 const QString communicationError = u"COMMUNICATION_ERROR"_s;
-
-QProgressBar* progressBar()
-{
-    return StatusWindow::progress().findChild<QProgressBar*>(u"ProgressBar1"_s);
-}
 
 // The menu items by their codes, as the period routine reads them.
 const QStringList monthCodes = {u"HO01"_s,
@@ -197,13 +191,9 @@ void TSzamlaOnlineImportForm::settingsWrite()
 
 void TSzamlaOnlineImportForm::ProgressTimerTimer()
 {
-    QProgressBar* bar = progressBar();
-    if (!bar) {
-        return;
-    }
-    bar->setValue(bar->value() >= bar->maximum() ? 0 : bar->value() + 1);
-    const int p = bar->value();
     StatusWindow& w = StatusWindow::progress();
+    w.setValue(w.value() >= w.maximum() ? 0 : w.value() + 1);
+    const int p = w.value();
     if (p >= 46) {
         w.setText(u"A NAV szervere jelenleg túlterhelt..."_s);
     } else if (p <= 30) {
@@ -269,23 +259,16 @@ bool TSzamlaOnlineImportForm::Importalas()
         store.setCurrentRow(row.ID);
         setEnabled(false);
         progress.start();
-        if (QProgressBar* bar = progressBar()) {
-            bar->setRange(0, 60);
-            bar->setValue(0);
-            bar->show();
-        }
+        progress.setRange(0, 60);
+        progress.setValue(0);
         progress.setText(u"NAV "_s + word + u" számla lekérdezése..."_s);
         QString result = communicationError;
         while (result == communicationError) {
-            if (QProgressBar* bar = progressBar()) {
-                bar->setValue(0);
-            }
+            progress.setValue(0);
             m_timer->start();
             result = unit.FuncTAXPOST(u"queryInvoiceData"_s, row.BIZONYLATSZAM, context, 0, true);
             m_timer->stop();
-            if (QProgressBar* bar = progressBar()) {
-                bar->setValue(bar->maximum());
-            }
+            progress.setValue(progress.maximum());
             progress.repaint();
             if (result == communicationError
                 && !msg.yesNo(

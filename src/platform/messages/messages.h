@@ -58,4 +58,36 @@ public:
     void setText(const QString&) override {}
 };
 
+// The progress of a long operation: the message line and a bar from minimum to maximum,
+// shown from the first setRange on. The program's is the shared progress window; a rule
+// or a test that needs none passes a NullProgress.
+class Progress : public StatusLine
+{
+public:
+    virtual void setRange(int minimum, int maximum) = 0;
+    virtual void setValue(int value) = 0;
+    virtual int value() const = 0;
+    virtual int maximum() const = 0;
+};
+
+// A progress that shows nothing and keeps the last range and value it was told.
+class NullProgress final : public Progress
+{
+public:
+    void setText(const QString&) override {}
+    void setRange(int minimum, int maximum) override
+    {
+        m_minimum = minimum;
+        m_maximum = maximum;
+    }
+    void setValue(int value) override { m_value = value; }
+    int value() const override { return m_value; }
+    int maximum() const override { return m_maximum; }
+
+private:
+    int m_minimum = 0;
+    int m_maximum = 0;
+    int m_value = 0;
+};
+
 } // namespace platform

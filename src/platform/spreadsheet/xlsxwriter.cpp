@@ -6,11 +6,48 @@
 #include <QList>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace spreadsheet {
+
+namespace {
+
+// Another program has the file open under a lock (a spreadsheet program holds the workbook
+// it shows so): replacing it would let that program write its copy back over the export.
+bool heldByAnotherProgram(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return false;
+    }
+    bool held = false;
+    struct flock probe
+    {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    // Record locks (fcntl), of any process and of any other open file in this one.
+    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) {
+        held = true;
+    }
+    // Whole-file locks (flock): taking one and giving it back at once changes nothing.
+    if (!held) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::flock(fd, LOCK_UN);
+        } else {
+            held = errno == EWOULDBLOCK;
+        }
+    }
+    ::close(fd);
+    return held;
+}
+
+} // namespace
 
 struct XlsxWriter::Impl
 {
@@ -91,12 +128,12 @@ XlsxWriter::~XlsxWriter()
     d->discard();
 }
 
-XlsxWriter::Result XlsxWriter::begin(const QString& path, const QString& sheetName)
+XlsxWriter::Result XlsxWriter::begin(const QString& path)
 {
     d->discard();
     d->target = QFileInfo(path).absoluteFilePath();
     const QFileInfo target(d->target);
-    if (target.exists() && (!target.isFile() || !target.isWritable())) {
+    if (target.exists() && (!target.isFile() || !target.isWritable() || heldByAnotherProgram(d->target))) {
         return Result::SaveFailed;
     }
     // A unique name beside the target, so that the final rename stays on one file system.
@@ -118,13 +155,29 @@ XlsxWriter::Result XlsxWriter::begin(const QString& path, const QString& sheetNa
         d->temporary.clear();
         return Result::BuildFailed;
     }
+    d->sheet = nullptr;
+    d->failed = false;
+    d->failure.clear();
+    return Result::Ok;
+}
+
+XlsxWriter::Result XlsxWriter::begin(const QString& path, const QString& sheetName)
+{
+    const Result begun = begin(path);
+    return begun == Result::Ok ? addSheet(sheetName) : begun;
+}
+
+XlsxWriter::Result XlsxWriter::addSheet(const QString& sheetName)
+{
+    if (!d->workbook) {
+        return Result::BuildFailed;
+    }
     d->sheet = workbook_add_worksheet(d->workbook, sheetName.toUtf8().constData());
     if (!d->sheet) {
         d->discard();
+        d->temporary.clear();
         return Result::BuildFailed;
     }
-    d->failed = false;
-    d->failure.clear();
     return Result::Ok;
 }
 
@@ -197,6 +250,15 @@ XlsxWriter::Result XlsxWriter::finish(QString* detail)
                    : Result::BuildFailed;
     }
     QFile::setPermissions(d->temporary, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // The target may have been opened by another program while the workbook was written.
+    if (heldByAnotherProgram(d->target)) {
+        if (detail) {
+            *detail = QStringLiteral("locked");
+        }
+        QFile::remove(d->temporary);
+        d->temporary.clear();
+        return Result::SaveFailed;
+    }
     // rename(2) replaces the target in one step; QFile::rename would refuse an existing one.
     if (std::rename(QFile::encodeName(d->temporary).constData(), QFile::encodeName(d->target).constData()) != 0) {
         if (detail) {

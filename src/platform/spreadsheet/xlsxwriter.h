@@ -23,17 +23,19 @@ struct CellStyle
     bool operator==(const CellStyle&) const = default;
 };
 
-// An .xlsx workbook of one worksheet, written row by row (rows in ascending order), with
-// the columns' widths and formats set before the first row. The file appears under its
-// name only when the whole workbook was written: it is built under a temporary name in the
-// same folder and renamed over the target, so a failure leaves an earlier file as it was.
+// An .xlsx workbook of one or more worksheets, each written row by row (rows in ascending
+// order) after the one before it, with the columns' widths and formats set before the first
+// row. The file appears under its name only when the whole workbook was written: it is
+// built under a temporary name in the same folder and renamed over the target, so a failure
+// leaves an earlier file as it was. A target that another program holds under a lock is
+// not replaced.
 class XlsxWriter
 {
 public:
     enum class Result {
         Ok,
         // The file could not be written: a folder without write permission, a read-only
-        // target, a full disk.
+        // target, a target another program holds locked, a full disk.
         SaveFailed,
         // Anything else went wrong while building the workbook.
         BuildFailed,
@@ -44,8 +46,12 @@ public:
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
 
+    // Starts the workbook for path; the worksheets follow with addSheet.
+    Result begin(const QString& path);
     // Starts the workbook for path with one worksheet named sheetName.
     Result begin(const QString& path, const QString& sheetName);
+    // A further worksheet; what follows is written into it.
+    Result addSheet(const QString& sheetName);
 
     // Width in characters, as a spreadsheet program measures them.
     void setColumn(int column, double width, const CellStyle& style);

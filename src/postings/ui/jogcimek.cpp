@@ -424,9 +424,9 @@ core::ExportTabla JogcimExportTabla(const TJogcimekForm& f)
     t.ertek = [=](int sor, int oszlop) {
         return oszlop < n ? ertek(sor, oszlop) : QVariant(sorok[sor].REJTETT ? u"Igen"_s : QString());
     };
-    t.rejtettSor = [=](int sor) { return sorok[sor].REJTETT; };
-    t.rejtettSzin = session().RejtettSorSzin;
-    t.osszesenSor = false;
+    t.sorStilus = [=, fill = session().RejtettSorSzin](int sor) {
+        return sorok[sor].REJTETT ? core::ExportSorStilus{false, fill} : core::ExportSorStilus{};
+    };
     return t;
 }
 

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -318,7 +317,6 @@ bool TJogcimekszerkForm::Adatmentes()
     m_allapot.ujOszlopNev = m_ui->OszlopCombo->currentText();
     postings::JogcimMentesEredmeny r;
     std::unique_ptr<StatusWindow::Shown> progress;
-    QProgressBar* bar = nullptr;
     const bool ok = dbWork([&] {
         r = postings::JogcimAdatmentes(database(Database::Company), a, m_linkek, m_allapot, [&](int done, int total) {
             if (!progress) {
@@ -326,15 +324,10 @@ bool TJogcimekszerkForm::Adatmentes()
                 setEnabled(false);
                 progress = std::make_unique<StatusWindow::Shown>();
                 progress->window().setText(u"Oszlop áthelyezése folyamatban..."_s);
-                bar = progress->window().findChild<QProgressBar*>(u"ProgressBar1"_s);
-                if (bar) {
-                    bar->show();
-                }
             }
-            if (bar) {
-                bar->setMaximum(std::max(1, total));
-                bar->setValue(done);
-            }
+            platform::Progress& bar = progress->window();
+            bar.setRange(0, std::max(1, total));
+            bar.setValue(done);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     });

@@ -70,8 +70,9 @@ QList<Column> registerColumns()
     using namespace postings;
     const auto centred = Qt::AlignCenter;
     return {
-        {{u"ID"_s, u"Iktatószám"_s, 1}, [](const PostingRegisterRow& r) { return QVariant(r.id); }},
-        {{u"DATUM"_s, u"Dátum"_s, 12, true, false, centred},
+        {{u"ID"_s, u"Iktatószám"_s, 1, true, false, Qt::AlignLeft | Qt::AlignVCenter, BrowseFormat::Integer},
+         [](const PostingRegisterRow& r) { return QVariant(r.id); }},
+        {{u"DATUM"_s, u"Dátum"_s, 12, true, false, centred, BrowseFormat::Date},
          [](const PostingRegisterRow& r) { return QVariant(r.datum); }},
         {{u"BIZONYLATSZAM"_s, u"Bizonylatszám"_s, 14},
          [](const PostingRegisterRow& r) { return QVariant(r.bizonylatszam); }},
@@ -93,7 +94,7 @@ QList<Column> registerColumns()
         moneyColumn(u"KIAAFA"_s, u"Levonható~ÁFA"_s, Kiaafa),
         moneyColumn(u"KIADAS"_s, u"ÖSSZESEN~KIADÁS"_s, Kiadas),
         {{u"MEGJEGYZES"_s, u"Megjegyzés"_s, 50}, [](const PostingRegisterRow& r) { return QVariant(r.megjegyzes); }},
-        {{u"AFAESED"_s, u"ÁFA esed."_s, 12, true, false, centred},
+        {{u"AFAESED"_s, u"ÁFA esed."_s, 12, true, false, centred, BrowseFormat::Date},
          [](const PostingRegisterRow& r) { return r.afaesed.isValid() ? QVariant(r.afaesed) : QVariant(); }},
         {BrowseColumn::hidden(u"UGYFELID"_s), [](const PostingRegisterRow& r) { return QVariant(r.ugyfelid); }},
         {BrowseColumn::hidden(u"PVAGYB"_s), [](const PostingRegisterRow& r) { return QVariant(QString(r.pvagyb)); }},

@@ -33,9 +33,10 @@ PenzforgSorok* penzforgModel(TPenzforgListaForm* w)
     using Column = PenzforgSorok::Column;
     const auto centred = Qt::AlignCenter;
     QList<Column> columns = {
-        {{u"ID"_s, u"Iktatószám"_s, 9, true, false, Qt::AlignRight | Qt::AlignVCenter},
+        {{u"ID"_s, u"Iktatószám"_s, 9, true, false, Qt::AlignRight | Qt::AlignVCenter, BrowseFormat::Integer},
          [](const PenzforgSor& s) { return QVariant(s.id); }},
-        {{u"DATUM"_s, u"Dátum"_s, 11, true, false, centred}, [](const PenzforgSor& s) { return QVariant(s.datum); }},
+        {{u"DATUM"_s, u"Dátum"_s, 11, true, false, centred, BrowseFormat::Date},
+         [](const PenzforgSor& s) { return QVariant(s.datum); }},
         {{u"BIZONYLATSZAM"_s, u"Bizonylatszám"_s, 14}, [](const PenzforgSor& s) { return QVariant(s.bizonylatszam); }},
         {{u"UGYFELNEV"_s, u"Partner neve"_s, 24}, [](const PenzforgSor& s) { return QVariant(s.ugyfelnev); }},
         {{u"MEGNEVEZES"_s, u"Gazdasági esemény"_s, 26}, [](const PenzforgSor& s) { return QVariant(s.megnevezes); }},
@@ -342,8 +343,9 @@ std::unique_ptr<QDialog> TPenzforgListaForm::nyomtatasAblak()
 core::ExportTabla TPenzforgListaForm::exportTabla()
 {
     core::ExportTabla t = KimutatasAblak::exportTabla();
-    t.rejtettSzin = session().NegativEgyenlegSzin;
-    t.rejtettSor = [this](int sor) { return negativPenztar(m_rows->rowAt(sor)); };
+    t.sorStilus = [this, fill = session().NegativEgyenlegSzin](int sor) {
+        return negativPenztar(m_rows->rowAt(sor)) ? core::ExportSorStilus{false, fill} : core::ExportSorStilus{};
+    };
     return t;
 }
 

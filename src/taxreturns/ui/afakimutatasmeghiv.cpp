@@ -3,6 +3,7 @@
 #include "a60elonezet.h"
 #include "a60idoszak.h"
 #include "abevelonezet.h"
+#include "abevfeladas.h"
 #include "abevidoszak.h"
 #include "abevidoszakrules.h"
 #include "afakimutatas.h"
@@ -78,6 +79,10 @@ void AFAKimutatasMeghiv(QWidget* parent, const QString& mode)
 void registerAfaKimutatas()
 {
     setAbevElonezetMegnyito(taxreturns::AbevElonezetMegnyitas);
+    // "Bevallás" of the analytics window opens the export window on its computed return.
+    setAbevFeladasMegnyito([](QWidget* parent, const AbevFeladasKeres& keres) {
+        AbevFeladasFormMeghivas(parent, keres.idoszak, keres.FeladasMod);
+    });
     launchers::add(launchers::AfaAnalitika, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"ÁFA"_s); });
     launchers::add(launchers::A60Nyilatkozat, [](QWidget* parent) { AFAKimutatasMeghiv(parent, u"A60"_s); });
 }

@@ -184,10 +184,12 @@ void TestCompanySchema::keysAndIndexes()
                           u"ix_szamla_fordafaesed szamla (fordafaesed)"_s,
                           u"ix_szamla_teljesites szamla (teljesites)"_s,
                           u"ix_szamla_tipus_bizonylatszam szamla (tipus, bizonylatszam)"_s,
+                          u"ix_szamla_tipus_teljesites szamla (tipus, teljesites, kelt, bizonylatszam)"_s,
                           u"ix_szamla_ugyfelid szamla (ugyfelid)"_s,
                           u"ix_szamlatetel_fejid szamlatetel (fejid)"_s,
                           u"ix_szamlatetel_jogcimkod szamlatetel (jogcimkod)"_s,
                           u"ix_ugyfel_szlanev ugyfel (szlanev)"_s,
+                          u"ix_ugyfel_szlanev_id ugyfel (szlanev NULLS FIRST, id)"_s,
                           u"ix_ugyfel_tipus ugyfel (tipus)"_s}));
 }
 
