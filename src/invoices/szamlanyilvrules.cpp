@@ -77,6 +77,59 @@ bool kiegyenlitesJellegMegadva(const SzamlaSzuresKriteriumok& k)
     return k.kiegyenlitett || k.keskiegyenlitett || k.kintlevoseg || k.lejartKintlevoseg || k.tulfizetes;
 }
 
+bool SzuresKiegyenlites(FilterConditions& f, const KiegyenlitesAllapotok& a, const QDate& today, const QString& label)
+{
+    if (a.kiegyenlitett && a.keskiegyenlitett && a.kintlevoseg && a.lejartKintlevoseg && a.tulfizetes) {
+        return false;
+    }
+    QStringList parts;
+    QVariantList values;
+    if (a.kiegyenlitett) {
+        parts << u"(sz.kiegyenlites is not null and sz.kiegyenlites <= sz.esedekesseg)"_s;
+    }
+    if (a.keskiegyenlitett) {
+        parts << u"(sz.kiegyenlites is not null and sz.kiegyenlites > sz.esedekesseg)"_s;
+    }
+    if (a.kintlevoseg) {
+        parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve <= sz.brutto and sz.esedekesseg >= ?)"_s;
+        values << today;
+    }
+    if (a.lejartKintlevoseg) {
+        parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve <= sz.brutto and sz.esedekesseg < ?)"_s;
+        values << today;
+    }
+    if (a.tulfizetes) {
+        parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve > sz.brutto)"_s;
+    }
+    f.addSql(u" AND ("_s + (parts.isEmpty() ? u"false"_s : parts.join(u" OR "_s)) + u") "_s, values);
+    QString d = u"kiegyenlítés szerint:"_s;
+    if (a.kiegyenlitett && a.keskiegyenlitett) {
+        d += u" kiegyenlített,"_s;
+    } else {
+        if (a.kiegyenlitett) {
+            d += u" határidőn belül kiegyenlített,"_s;
+        }
+        if (a.keskiegyenlitett) {
+            d += u" késedelmesen kiegyenlített,"_s;
+        }
+    }
+    if (a.kintlevoseg && a.lejartKintlevoseg) {
+        d += u" "_s + label + u","_s;
+    } else {
+        if (a.kintlevoseg) {
+            d += u" határidőn belüli "_s + label + u","_s;
+        }
+        if (a.lejartKintlevoseg) {
+            d += u" lejárt "_s + label + u","_s;
+        }
+    }
+    if (a.tulfizetes) {
+        d += u" túlfizetés,"_s;
+    }
+    f.leiras << d;
+    return true;
+}
+
 SzamlaLekerdezes GenerateQuery(const SzamlaSzuresKriteriumok& k, const QDate& today)
 {
     FilterConditions f;
@@ -105,53 +158,8 @@ SzamlaLekerdezes GenerateQuery(const SzamlaSzuresKriteriumok& k, const QDate& to
     common::SzuresSzoveg(f, k.megjegyzes, k.megjegyzesMod, u"sz.megjegyzes"_s, u"a számlához fűzött megjegyzés"_s);
     common::SzuresCsoport(f, k.FizmodCsop, u"sz.fizmodkod"_s, u"a fizetési mód"_s);
 
-    if (!(k.kiegyenlitett && k.keskiegyenlitett && k.kintlevoseg && k.lejartKintlevoseg && k.tulfizetes)) {
-        QStringList parts;
-        QVariantList values;
-        if (k.kiegyenlitett) {
-            parts << u"(sz.kiegyenlites is not null and sz.kiegyenlites <= sz.esedekesseg)"_s;
-        }
-        if (k.keskiegyenlitett) {
-            parts << u"(sz.kiegyenlites is not null and sz.kiegyenlites > sz.esedekesseg)"_s;
-        }
-        if (k.kintlevoseg) {
-            parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve <= sz.brutto and sz.esedekesseg >= ?)"_s;
-            values << today;
-        }
-        if (k.lejartKintlevoseg) {
-            parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve <= sz.brutto and sz.esedekesseg < ?)"_s;
-            values << today;
-        }
-        if (k.tulfizetes) {
-            parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve > sz.brutto)"_s;
-        }
-        f.addSql(u" AND ("_s + (parts.isEmpty() ? u"false"_s : parts.join(u" OR "_s)) + u") "_s, values);
-        QString d = u"kiegyenlítés szerint:"_s;
-        if (k.kiegyenlitett && k.keskiegyenlitett) {
-            d += u" kiegyenlített,"_s;
-        } else {
-            if (k.kiegyenlitett) {
-                d += u" határidőn belül kiegyenlített,"_s;
-            }
-            if (k.keskiegyenlitett) {
-                d += u" késedelmesen kiegyenlített,"_s;
-            }
-        }
-        if (k.kintlevoseg && k.lejartKintlevoseg) {
-            d += u" "_s + label + u","_s;
-        } else {
-            if (k.kintlevoseg) {
-                d += u" határidőn belüli "_s + label + u","_s;
-            }
-            if (k.lejartKintlevoseg) {
-                d += u" lejárt "_s + label + u","_s;
-            }
-        }
-        if (k.tulfizetes) {
-            d += u" túlfizetés,"_s;
-        }
-        f.leiras << d;
-    }
+    SzuresKiegyenlites(
+        f, {k.kiegyenlitett, k.keskiegyenlitett, k.kintlevoseg, k.lejartKintlevoseg, k.tulfizetes}, today, label);
     if (k.penzforgalmi == 0) {
         f.addSql(u" AND sz.penzforgalmiafas = 'T' "_s);
         f.leiras << u"csak pénzforgalmi elszámolású számlák,"_s;

@@ -70,6 +70,23 @@ inline const QString SzuresMezoHiba =
 // At least one settlement state must be asked for.
 bool kiegyenlitesJellegMegadva(const SzamlaSzuresKriteriumok& k);
 
+// The settlement states a list of invoices may be restricted to; all five: no restriction.
+struct KiegyenlitesAllapotok
+{
+    bool kiegyenlitett = true;
+    bool keskiegyenlitett = true;
+    bool kintlevoseg = true;
+    bool lejartKintlevoseg = true;
+    bool tulfizetes = true;
+};
+// "kiegyenlítés szerint:" over the invoices as sz: the states asked for, those still open
+// within or past their due date by today; label names what is open ("kintlévőség",
+// "tartozás"). False, and nothing added, when every state is asked for.
+bool SzuresKiegyenlites(common::FilterConditions& f,
+                        const KiegyenlitesAllapotok& a,
+                        const QDate& today,
+                        const QString& label);
+
 // The statement of the register: every invoice of the type that passes the criteria, with
 // partner name, payment method and open amount; values bound in order; the description.
 struct SzamlaLekerdezes

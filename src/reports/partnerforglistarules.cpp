@@ -1,6 +1,7 @@
 #include "partnerforglistarules.h"
 
 #include "common/amounts.h"
+#include "szamlanyilvrules.h"
 
 #include <QHash>
 
@@ -104,54 +105,11 @@ PartnerForgLekerdezes partnerForgLekerdezes(const PartnerForgKriteriumok& k, con
         f.leiras.append(u"csak a nem pénzforgalmi elszámolású számlák,"_s);
         set = true;
     }
-    if (!(k.CBKiegyenlitett && k.CBKeskiegyenlitett && k.CBKintlevoseg && k.CBLejartKintlevoseg && k.CBTulfizetes)) {
-        QStringList parts;
-        QVariantList values;
-        if (k.CBKiegyenlitett) {
-            parts << u"(sz.kiegyenlites is not null and sz.kiegyenlites<=sz.esedekesseg)"_s;
-        }
-        if (k.CBKeskiegyenlitett) {
-            parts << u"(sz.kiegyenlites is not null and sz.kiegyenlites>sz.esedekesseg)"_s;
-        }
-        if (k.CBKintlevoseg) {
-            parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve<=sz.brutto and sz.esedekesseg>=?)"_s;
-            values << today;
-        }
-        if (k.CBLejartKintlevoseg) {
-            parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve<=sz.brutto and sz.esedekesseg<?)"_s;
-            values << today;
-        }
-        if (k.CBTulfizetes) {
-            parts << u"(sz.kiegyenlites is null and sz.kiegyenlitve>sz.brutto)"_s;
-        }
-        f.addSql(u" AND ("_s + (parts.isEmpty() ? u"false"_s : parts.join(u" OR "_s)) + u") "_s, values);
-        QString d = u"kiegyenlítés szerint:"_s;
-        if (k.CBKiegyenlitett && k.CBKeskiegyenlitett) {
-            d += u" kiegyenlített,"_s;
-        } else {
-            if (k.CBKiegyenlitett) {
-                d += u" határidőn belül kiegyenlített,"_s;
-            }
-            if (k.CBKeskiegyenlitett) {
-                d += u" késedelmesen kiegyenlített,"_s;
-            }
-        }
-        if (k.CBKintlevoseg && k.CBLejartKintlevoseg) {
-            d += u" "_s + szo + u","_s;
-        } else {
-            if (k.CBKintlevoseg) {
-                d += u" határidőn belüli "_s + szo + u","_s;
-            }
-            if (k.CBLejartKintlevoseg) {
-                d += u" lejárt "_s + szo + u","_s;
-            }
-        }
-        if (k.CBTulfizetes) {
-            d += u" túlfizetés,"_s;
-        }
-        f.leiras.append(d);
-        set = true;
-    }
+    set |= invoices::SzuresKiegyenlites(
+        f,
+        {k.CBKiegyenlitett, k.CBKeskiegyenlitett, k.CBKintlevoseg, k.CBLejartKintlevoseg, k.CBTulfizetes},
+        today,
+        szo);
 
     FilterConditions r;
     set |= SzuresTartomany(r, amount(k.nettoartol), amount(k.nettoarig), u"t.netto"_s, u"a száma nettó végösszeg"_s);

@@ -3,6 +3,8 @@
 #include "browsemenus.h"
 #include "launchers.h"
 #include "messages/messages.h"
+#include "session.h"
+#include "settings/settings.h"
 
 #include <QAction>
 #include <QCursor>
@@ -237,15 +239,15 @@ void FilterDialogBase::pickPartner(QLineEdit* name, QComboBox* mode, int torzsbo
     partnerId = chosen->id;
 }
 
-void FilterDialogBase::setPickedTitle(QLineEdit* code,
-                                      QComboBox* codeMode,
-                                      QLineEdit* name,
-                                      QComboBox* nameMode,
-                                      const QString& gyorskod,
-                                      const QString& megnevezes)
+void FilterDialogBase::pickTitle(
+    const TitlePicker& picker, QLineEdit* code, QComboBox* codeMode, QLineEdit* name, QComboBox* nameMode)
 {
-    code->setText(gyorskod);
-    name->setText(megnevezes);
+    const std::optional<PickedTitle> chosen = picker(this, code->hasFocus(), name->hasFocus());
+    if (!chosen) {
+        return;
+    }
+    code->setText(chosen->gyorskod);
+    name->setText(chosen->megnevezes);
     codeMode->setCurrentIndex(common::Pontosan);
     nameMode->setCurrentIndex(common::Pontosan);
 }
@@ -262,4 +264,54 @@ void FilterDialogBase::forgetPartnerOnChange(QLineEdit* name,
             }
         });
     }
+}
+
+void FilterDialogBase::setPostingPages(PostingPages pages)
+{
+    m_postingPages = pages;
+    auto partner = [this, pages] {
+        pickPartner(pages.partnerName, pages.partnerMode, pages.torzsbolMod, *pages.partnerId);
+    };
+    auto title = [this, pages] {
+        pickTitle(pages.titlePicker, pages.titleCode, pages.titleCodeMode, pages.titleName, pages.titleNameMode);
+    };
+    auto titleFocus = [pages] {
+        const bool gyorskod = platform::Settings::read(true,
+                                                       QStringLiteral("Beállítások"),
+                                                       QStringLiteral("Jogcímnél gyorskód preferálása"),
+                                                       QStringLiteral("1"))
+                              == QStringLiteral("1");
+        (gyorskod ? pages.titleCode : pages.titleName)->setFocus();
+    };
+    setPages(pages.tabs, {{partner, pages.firstFocus}, {title, titleFocus}});
+    QAction* tabAlap = addWindowAction(
+        this, QStringLiteral("ActTabAlap"), QStringLiteral("Alapadatok szerint"), QKeySequence(Qt::ALT | Qt::Key_A));
+    QAction* tabKontir = addWindowAction(
+        this, QStringLiteral("ActTabKontir"), QStringLiteral("Kontírozás szerint"), QKeySequence(Qt::ALT | Qt::Key_K));
+    connect(tabAlap, &QAction::triggered, this, [pages] { pages.tabs->setCurrentIndex(0); });
+    connect(tabKontir, &QAction::triggered, this, [pages] { pages.tabs->setCurrentIndex(1); });
+    int* partnerId = pages.partnerId;
+    forgetPartnerOnChange(pages.partnerName, {pages.partnerMode, pages.eventMode}, [partnerId] { *partnerId = 0; });
+    connect(pages.partnerButton, &QPushButton::clicked, this, partner);
+    connect(pages.titleButton, &QPushButton::clicked, this, title);
+    addMemoButton(
+        pages.memoButton,
+        pages.from,
+        pages.to,
+        [](const QDate& from, const QDate& to) {
+            session().KonyvelesIdoszakTol = from;
+            session().KonyvelesIdoszakIg = to;
+        },
+        QStringLiteral("A most megadott dátumok kerülnek felajánlásra a program újraindításáig!"));
+    addPeriodButton(pages.periodButton, pages.from, pages.to);
+}
+
+void FilterDialogBase::showPostingPages()
+{
+    m_postingPages.tabs->setCurrentIndex(0);
+    for (QPushButton* b : {m_postingPages.partnerButton, m_postingPages.titleButton}) {
+        b->setFocusPolicy(session().EnterNavigacio ? Qt::NoFocus : Qt::StrongFocus);
+    }
+    m_postingPages.partnerButton->setEnabled(bool(launchers::partnerValaszto()));
+    m_postingPages.titleButton->setEnabled(bool(launchers::jogcimTallozo()));
 }

@@ -50,6 +50,68 @@ struct FilterRefusal
     QWidget* focus = nullptr;
 };
 
+// The title a filter's title picker chose: its quick code and its name.
+struct PickedTitle
+{
+    QString gyorskod;
+    QString megnevezes;
+};
+// The title register as a filter's picker, searching by the box that has the focus; nothing
+// when nothing was chosen.
+using TitlePicker = std::function<std::optional<PickedTitle>(QWidget* parent, bool codeFocus, bool nameFocus)>;
+
+// The two pages of the filters over postings: "Alapadatok" with the partner and the posting
+// period, "Kontírozás" with the title.
+struct PostingPages
+{
+    QTabWidget* tabs = nullptr;
+    QLineEdit* partnerName = nullptr;
+    QComboBox* partnerMode = nullptr;
+    int torzsbolMod = 0;
+    int* partnerId = nullptr;
+    QComboBox* eventMode = nullptr;
+    QPushButton* partnerButton = nullptr;
+    platform::DateEdit* from = nullptr;
+    platform::DateEdit* to = nullptr;
+    QToolButton* memoButton = nullptr;
+    QToolButton* periodButton = nullptr;
+    // Where the focus goes when the first page comes to the front.
+    std::function<void()> firstFocus;
+    QLineEdit* titleCode = nullptr;
+    QComboBox* titleCodeMode = nullptr;
+    QLineEdit* titleName = nullptr;
+    QComboBox* titleNameMode = nullptr;
+    QPushButton* titleButton = nullptr;
+    TitlePicker titlePicker;
+};
+
+// The pages from a form that names its controls as the filters over postings do.
+template <class Form>
+PostingPages
+postingPages(Form& ui, int torzsbolMod, int& partnerId, std::function<void()> firstFocus, TitlePicker titlePicker)
+{
+    PostingPages p;
+    p.tabs = ui.PageControl1;
+    p.partnerName = ui.ugyfelnev;
+    p.partnerMode = ui.ugyfelnevszurmod;
+    p.torzsbolMod = torzsbolMod;
+    p.partnerId = &partnerId;
+    p.eventMode = ui.esemenyszurmod;
+    p.partnerButton = ui.PartnerKeresesButton;
+    p.from = ui.datumtol;
+    p.to = ui.datumig;
+    p.memoButton = ui.DatumMemoButton;
+    p.periodButton = ui.DatumIdoszakButton;
+    p.firstFocus = std::move(firstFocus);
+    p.titleCode = ui.gyorskod;
+    p.titleCodeMode = ui.gyorskodszurmod;
+    p.titleName = ui.jogcimneve;
+    p.titleNameMode = ui.jogcimneveszurmod;
+    p.titleButton = ui.JogcimKeresesButton;
+    p.titlePicker = std::move(titlePicker);
+    return p;
+}
+
 // The base of every filter window, without its criteria type (FilterDialog below): the
 // "&Rendben" (F10), "Mégse" (Esc) and "Szűrés KI" (Shift+F4) buttons, the closing rule, the
 // period menus and the date memo buttons, and F3 per page for the pickers.
@@ -99,15 +161,23 @@ protected:
     // on the typed name); the chosen one goes into the name box with the mode "törzsből:"
     // and its id into partnerId, set last, as the boxes' change handlers forget it.
     void pickPartner(QLineEdit* name, QComboBox* mode, int torzsbolMod, int& partnerId);
-    // The title chosen in a filter's title picker: its quick code and its name, both "pontosan:".
-    void setPickedTitle(QLineEdit* code,
-                        QComboBox* codeMode,
-                        QLineEdit* name,
-                        QComboBox* nameMode,
-                        const QString& gyorskod,
-                        const QString& megnevezes);
+    // F3 on a title's page: the title chosen in the picker goes into the boxes, its quick
+    // code and its name, both "pontosan:".
+    void
+    pickTitle(const TitlePicker& picker, QLineEdit* code, QComboBox* codeMode, QLineEdit* name, QComboBox* nameMode);
     // A change of the name, or of any of the modes, forgets the picked partner.
     void forgetPartnerOnChange(QLineEdit* name, const QList<QComboBox*>& modes, std::function<void()> forget);
+
+    // The pages of a filter over postings: F3 and the "Keresés" buttons run the partner's
+    // picker on the first page and the title's on the second, Alt+A and Alt+K bring a page
+    // to the front, whose focus rule then runs (on the second the quick code or the title's
+    // name, by "Jogcímnél gyorskód preferálása"); a change of the partner's name or mode, or
+    // of the event's mode, forgets the picked partner; the posting period has its memo and
+    // period buttons.
+    void setPostingPages(PostingPages pages);
+    // On every show, before the criteria: the first page in front, the "Keresés" buttons
+    // out of the Enter navigation's way, each usable once its register has plugged in.
+    void showPostingPages();
 
     // Implemented by FilterDialog.
     virtual void showAll() = 0;
@@ -148,6 +218,7 @@ private:
     QMenu* m_periodMenu = nullptr;
     platform::DateEdit* m_periodFrom = nullptr;
     platform::DateEdit* m_periodTo = nullptr;
+    PostingPages m_postingPages;
 };
 
 // The parts of FilterDialog that need no criteria type.

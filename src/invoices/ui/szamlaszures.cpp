@@ -227,15 +227,6 @@ void TSzamlaSzuresForm::showFocus()
 
 void TSzamlaSzuresForm::jogcimKereses()
 {
-    const std::optional<postings::Jogcim> chosen =
-        JogcimValasztasSzureshez(this, m_ui->gyorskod->hasFocus(), m_ui->jogcimneve->hasFocus());
-    if (!chosen) {
-        return;
-    }
-    setPickedTitle(m_ui->gyorskod,
-                   m_ui->gyorskodszurmod,
-                   m_ui->jogcimneve,
-                   m_ui->jogcimneveszurmod,
-                   chosen->gyorskod,
-                   chosen->megnevezes);
+    pickTitle(
+        JogcimValasztasSzureshez, m_ui->gyorskod, m_ui->gyorskodszurmod, m_ui->jogcimneve, m_ui->jogcimneveszurmod);
 }

@@ -88,39 +88,12 @@ TKonyvelesSzuresForm::TKonyvelesSzuresForm(postings::PostingCriteria& criteria, 
     };
     lists = [](const QSqlDatabase& db, C& c) { postings::csoportListakFeltoltese(db, c); };
 
-    auto pickPartner = [this] {
-        FilterDialogBase::pickPartner(
-            m_ui->ugyfelnev, m_ui->ugyfelnevszurmod, postings::TorzsbolMod, this->criteria().KivalasztottPartnerID);
-    };
-    setPages(
-        m_ui->PageControl1,
-        {{pickPartner, [this] { SetFokuszTab1(); }}, {[this] { JogcimKeresesClick(); }, [this] { SetFokuszTab2(); }}});
-    auto* tabAlap = new QAction(this);
-    tabAlap->setObjectName(u"ActTabAlap"_s);
-    tabAlap->setShortcut(QKeySequence(Qt::ALT | Qt::Key_A));
-    auto* tabKontir = new QAction(this);
-    tabKontir->setObjectName(u"ActTabKontir"_s);
-    tabKontir->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
-    addAction(tabAlap);
-    addAction(tabKontir);
-    connect(tabAlap, &QAction::triggered, this, [this] { m_ui->PageControl1->setCurrentIndex(0); });
-    connect(tabKontir, &QAction::triggered, this, [this] { m_ui->PageControl1->setCurrentIndex(1); });
-    // A change of the partner's name or mode, or of the event's mode, forgets the picked partner.
-    forgetPartnerOnChange(m_ui->ugyfelnev, {m_ui->ugyfelnevszurmod, m_ui->esemenyszurmod}, [this] {
-        this->criteria().KivalasztottPartnerID = 0;
-    });
-    connect(m_ui->PartnerKeresesButton, &QPushButton::clicked, this, pickPartner);
-    connect(m_ui->JogcimKeresesButton, &QPushButton::clicked, this, &TKonyvelesSzuresForm::JogcimKeresesClick);
-    addMemoButton(
-        m_ui->DatumMemoButton,
-        m_ui->datumtol,
-        m_ui->datumig,
-        [](const QDate& from, const QDate& to) {
-            session().KonyvelesIdoszakTol = from;
-            session().KonyvelesIdoszakIg = to;
-        },
-        u"A most megadott dátumok kerülnek felajánlásra a program újraindításáig!"_s);
-    addPeriodButton(m_ui->DatumIdoszakButton, m_ui->datumtol, m_ui->datumig);
+    setPostingPages(postingPages(
+        *m_ui,
+        postings::TorzsbolMod,
+        this->criteria().KivalasztottPartnerID,
+        [this] { SetFokuszTab1(); },
+        JogcimValasztasSzureshez));
     addPeriodButton(m_ui->AfaesedIdoszakButton, m_ui->afaesedtol, m_ui->afaesedig);
 
     m_events = new QStandardItemModel(this);
@@ -131,12 +104,7 @@ TKonyvelesSzuresForm::~TKonyvelesSzuresForm() = default;
 
 void TKonyvelesSzuresForm::FormShow()
 {
-    m_ui->PageControl1->setCurrentIndex(0);
-    for (QPushButton* b : {m_ui->PartnerKeresesButton, m_ui->JogcimKeresesButton}) {
-        b->setFocusPolicy(session().EnterNavigacio ? Qt::NoFocus : Qt::StrongFocus);
-    }
-    m_ui->PartnerKeresesButton->setEnabled(bool(launchers::partnerValaszto()));
-    m_ui->JogcimKeresesButton->setEnabled(bool(launchers::jogcimTallozo()));
+    showPostingPages();
     dbWork([&] {
         const QSqlDatabase db = database(Database::Company);
         QSqlQuery q(db);
@@ -172,26 +140,4 @@ void TKonyvelesSzuresForm::SetFokuszTab1()
         target = m_ui->datumtol;
     }
     target->setFocus();
-}
-
-void TKonyvelesSzuresForm::SetFokuszTab2()
-{
-    const bool gyorskod =
-        platform::Settings::read(true, u"Beállítások"_s, u"Jogcímnél gyorskód preferálása"_s, u"1"_s) == u"1"_s;
-    (gyorskod ? m_ui->gyorskod : m_ui->jogcimneve)->setFocus();
-}
-
-void TKonyvelesSzuresForm::JogcimKeresesClick()
-{
-    const std::optional<postings::Jogcim> chosen =
-        JogcimValasztasSzureshez(this, m_ui->gyorskod->hasFocus(), m_ui->jogcimneve->hasFocus());
-    if (!chosen) {
-        return;
-    }
-    setPickedTitle(m_ui->gyorskod,
-                   m_ui->gyorskodszurmod,
-                   m_ui->jogcimneve,
-                   m_ui->jogcimneveszurmod,
-                   chosen->gyorskod,
-                   chosen->megnevezes);
 }

@@ -467,7 +467,7 @@ bool TKonyvelesTetelForm::eventFilter(QObject* watched, QEvent* event)
     return EditorDialog::eventFilter(watched, event);
 }
 
-std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz)
+std::optional<PickedTitle> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz)
 {
     const auto& picker = tallozo();
     if (!picker || !core::Jogosultsag(QStringLiteral("JOGCIMEK_BELEP"))) {
@@ -478,14 +478,15 @@ std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool g
                        : nevFokusz    ? QStringLiteral("MEGNEVEZES")
                                       : QString();
     const int id = picker(parent, keres);
-    std::optional<postings::Jogcim> chosen;
     if (id <= 0) {
-        return chosen;
+        return std::nullopt;
     }
     try {
-        chosen = postings::JogcimOlvasas(dataModule().MainConnection(), id);
+        if (const std::optional<postings::Jogcim> chosen = postings::JogcimOlvasas(dataModule().MainConnection(), id)) {
+            return PickedTitle{chosen->gyorskod, chosen->megnevezes};
+        }
     } catch (const db::DbError& e) {
         platform::messages().error(e.text());
     }
-    return chosen;
+    return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "common/money.h"
 #include "editordialog.h"
+#include "filterdialog.h"
 #include "konyveles.h"
 #include "konyvelestetelrules.h"
 
@@ -87,4 +88,4 @@ private:
 // JOGCIMEK_BELEP) from the quick-code or the title-name box that has the focus, and the
 // chosen title read; nothing when there is no picker, the right is missing or nothing was
 // chosen.
-std::optional<postings::Jogcim> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz);
+std::optional<PickedTitle> JogcimValasztasSzureshez(QWidget* parent, bool gyorskodFokusz, bool nevFokusz);

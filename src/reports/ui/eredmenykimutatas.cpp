@@ -5,9 +5,7 @@
 #include "eredmenykimutatasnyomt.h"
 #include "ui_eredmenykimutatas.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTableView>
 
 using namespace Qt::Literals::StringLiterals;
@@ -58,59 +56,22 @@ TEredmenykimutatasForm::TEredmenykimutatasForm(QWidget* parent)
     j.kereses = false;
     j.pozicio = false;
     keret(j);
-    auto* evLabel = new QLabel(u"Év kiválasztása:"_s, body());
-    m_evCombo = new QComboBox(body());
-    m_evCombo->setObjectName(u"EvCombo"_s);
-    m_evCombo->setEnabled(false);
-    felsoSav()->addWidget(evLabel);
-    felsoSav()->addWidget(m_evCombo);
-    connect(m_evCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_evCombo->isEnabled()) {
-            Frissites();
-        }
-    });
-    enterNavigacio(m_evCombo);
+    evValasztas();
     footer();
 }
 
 TEredmenykimutatasForm::~TEredmenykimutatasForm() = default;
 
-void TEredmenykimutatasForm::Init()
-{
-    const QSignalBlocker block(m_evCombo);
-    m_evCombo->setEnabled(false);
-    m_evCombo->clear();
-    QList<int> years;
-    olvasas([&] { years = reports::EvLista(dataModule().MainConnection()); });
-    if (years.isEmpty()) {
-        years << QDate::currentDate().year();
-    }
-    for (int y : years) {
-        m_evCombo->addItem(QString::number(y));
-    }
-    m_evCombo->setCurrentIndex(m_evCombo->count() - 1);
-}
-
-int TEredmenykimutatasForm::ev() const
-{
-    return m_listaEv != 0 ? m_listaEv : m_evCombo->currentText().toInt();
-}
-
 void TEredmenykimutatasForm::FormShow()
 {
-    m_evCombo->setEnabled(false);
-    browse()->RendezesMezo = u"HO"_s;
-    browse()->RendezesIrany = u"ASC"_s;
-    Frissites();
-    m_evCombo->setEnabled(true);
-    grid()->setFocus();
+    evesMegjelenites();
 }
 
 void TEredmenykimutatasForm::GenerateQuery()
 {
-    m_listaEv = m_evCombo->currentText().toInt();
+    const int evszam = epitendoEv();
     QList<EredmenySor> sorok;
-    if (olvasas([&] { sorok = reports::EredmenyOlvasas(dataModule().MainConnection(), m_listaEv); })) {
+    if (olvasas([&] { sorok = reports::EredmenyOlvasas(dataModule().MainConnection(), evszam); })) {
         m_rows->setRows(sorok);
         m_osszesen = reports::EredmenyOsszesites(sorok);
         showFooter();

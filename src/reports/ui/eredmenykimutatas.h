@@ -9,8 +9,6 @@ namespace Ui {
 class TEredmenykimutatasForm;
 }
 
-class QComboBox;
-
 using EredmenySorok = TypedRowModel<reports::EredmenySor>;
 
 // "Eredménykimutatás": one year's income, expense, monthly and cumulative result month by
@@ -25,9 +23,9 @@ public:
     ~TEredmenykimutatasForm() override;
 
     // The year choice from the postings' years, the newest chosen; nothing is built yet.
-    void Init();
+    void Init() { evekBetoltese(); }
 
-    int ev() const;
+    using KimutatasAblak::ev;
     const reports::EredmenyOsszesen& osszesen() const { return m_osszesen; }
     EredmenySorok* sorok() const { return m_rows; }
 
@@ -45,6 +43,4 @@ private:
     std::unique_ptr<Ui::TEredmenykimutatasForm> m_ui;
     EredmenySorok* m_rows;
     reports::EredmenyOsszesen m_osszesen;
-    int m_listaEv = 0;
-    QComboBox* m_evCombo = nullptr;
 };

@@ -10,9 +10,7 @@
 #include "ui_eveslista.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QTableView>
 
 using namespace Qt::Literals::StringLiterals;
@@ -86,23 +84,12 @@ TEvesListaForm::TEvesListaForm(Kriteriumok& criteria, QWidget* parent)
     j.pozicio = false;
     keret(j);
 
-    auto* evLabel = new QLabel(u"Év kiválasztása:"_s, body());
-    m_evCombo = new QComboBox(body());
-    m_evCombo->setObjectName(u"EvCombo"_s);
-    m_evCombo->setEnabled(false);
+    evValasztas();
     m_nyitoZaro = new QCheckBox(u"Éves nyitás-zárás mutatása"_s, body());
     m_nyitoZaro->setObjectName(u"CBMutatNyitoZaro"_s);
-    felsoSav()->addWidget(evLabel);
-    felsoSav()->addWidget(m_evCombo);
     felsoSav()->addSpacing(12);
     felsoSav()->addWidget(m_nyitoZaro);
-    connect(m_evCombo, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_evCombo->isEnabled()) {
-            Frissites();
-        }
-    });
     connect(m_nyitoZaro, &QCheckBox::clicked, this, &TEvesListaForm::NyitoZaroClick);
-    enterNavigacio(m_evCombo);
     enterNavigacio(m_nyitoZaro);
     footer();
 
@@ -125,39 +112,12 @@ TEvesListaForm::TEvesListaForm(Kriteriumok& criteria, QWidget* parent)
 
 TEvesListaForm::~TEvesListaForm() = default;
 
-void TEvesListaForm::Init()
-{
-    const QSignalBlocker block(m_evCombo);
-    m_evCombo->setEnabled(false);
-    m_evCombo->clear();
-    QList<int> years;
-    olvasas([&] { years = reports::EvLista(dataModule().MainConnection()); });
-    if (years.isEmpty()) {
-        years << QDate::currentDate().year();
-    }
-    for (int y : years) {
-        m_evCombo->addItem(QString::number(y));
-    }
-    m_evCombo->setCurrentIndex(m_evCombo->count() - 1);
-}
-
-int TEvesListaForm::ev() const
-{
-    return m_listaEv != 0 ? m_listaEv : m_evCombo->currentText().toInt();
-}
-
 void TEvesListaForm::FormShow()
 {
-    m_evCombo->setEnabled(false);
-    browse()->RendezesMezo = u"HO"_s;
-    browse()->RendezesIrany = u"ASC"_s;
-    {
+    evesMegjelenites([this] {
         const QSignalBlocker block(m_nyitoZaro);
         m_nyitoZaro->setChecked(platform::Settings::read(true, beallitasok, reports::NyitoZaroKulcs, u"0"_s) == u"1"_s);
-    }
-    Frissites();
-    m_evCombo->setEnabled(true);
-    grid()->setFocus();
+    });
 }
 
 void TEvesListaForm::GenerateQuery()
@@ -169,10 +129,10 @@ void TEvesListaForm::GenerateQuery()
         const QSignalBlocker block(m_nyitoZaro);
         m_nyitoZaro->setChecked(false);
     }
-    m_listaEv = m_evCombo->currentText().toInt();
+    const int evszam = epitendoEv();
     reports::EvesLista lista;
     if (olvasas([&] {
-            lista = reports::EvesListaOlvasas(dataModule().MainConnection(), e, m_listaEv, m_nyitoZaro->isChecked());
+            lista = reports::EvesListaOlvasas(dataModule().MainConnection(), e, evszam, m_nyitoZaro->isChecked());
         })) {
         m_lista = lista;
         m_rows->setRows(m_lista.sorok);

@@ -10,7 +10,6 @@ class TEvesListaForm;
 }
 
 class QCheckBox;
-class QComboBox;
 
 using EvesSorok = TypedRowModel<reports::EvesSor>;
 
@@ -28,9 +27,9 @@ public:
     ~TEvesListaForm() override;
 
     // The year choice from the postings' years, the newest chosen; nothing is built yet.
-    void Init();
+    void Init() { evekBetoltese(); }
 
-    int ev() const;
+    using KimutatasAblak::ev;
     const reports::EvesLista& lista() const { return m_lista; }
     EvesSorok* sorok() const { return m_rows; }
 
@@ -52,7 +51,5 @@ private:
     std::unique_ptr<Ui::TEvesListaForm> m_ui;
     EvesSorok* m_rows;
     reports::EvesLista m_lista;
-    int m_listaEv = 0;
-    QComboBox* m_evCombo = nullptr;
     QCheckBox* m_nyitoZaro = nullptr;
 };

@@ -1,13 +1,17 @@
 #include "kimutatasablak.h"
 
+#include "connections.h"
 #include "hibakezeles.h"
 #include "launchers.h"
+#include "messages/messages.h"
 #include "session.h"
 #include "windowgeometry.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -157,6 +161,89 @@ void KimutatasAblak::keret(const Jellemzok& j)
             m_stream->complete();
         }
     };
+}
+
+void KimutatasAblak::partnerAdatlapMegnyitas(const int* ugyfelid, bool nelkule)
+{
+    const auto& editor = launchers::partnerSzerk();
+    if (!editor || !ugyfelid || !core::Jogosultsag(QStringLiteral("PARTNER_MEGTEKINT"))) {
+        return;
+    }
+    if (nelkule && *ugyfelid <= 0) {
+        platform::messages().warning(QStringLiteral("Ehhez a tételhez nem tartozik partner!"));
+        return;
+    }
+    launchers::PartnerSzerkMezok fields;
+    fields.HivoForm = objectName();
+    fields.ModositandoID = *ugyfelid;
+    editor(fields, this);
+}
+
+core::ExportOsszeg KimutatasAblak::exportErtekek(const QString& field,
+                                                 const QList<std::pair<QString, QVariant>>& totals)
+{
+    for (const auto& [name, value] : totals) {
+        if (name == field) {
+            return {core::ExportOsszeg::Mod::Ertek, value};
+        }
+    }
+    return {core::ExportOsszeg::Mod::Ures, {}};
+}
+
+void KimutatasAblak::evValasztas()
+{
+    auto* evLabel = new QLabel(QStringLiteral("Év kiválasztása:"), body());
+    m_evCombo = new QComboBox(body());
+    m_evCombo->setObjectName(QStringLiteral("EvCombo"));
+    m_evCombo->setEnabled(false);
+    felsoSav()->addWidget(evLabel);
+    felsoSav()->addWidget(m_evCombo);
+    connect(m_evCombo, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_evCombo->isEnabled()) {
+            Frissites();
+        }
+    });
+    enterNavigacio(m_evCombo);
+}
+
+void KimutatasAblak::evekBetoltese()
+{
+    const QSignalBlocker block(m_evCombo);
+    m_evCombo->setEnabled(false);
+    m_evCombo->clear();
+    QList<int> years;
+    olvasas([&] { years = reports::EvLista(dataModule().MainConnection()); });
+    if (years.isEmpty()) {
+        years << QDate::currentDate().year();
+    }
+    for (int y : years) {
+        m_evCombo->addItem(QString::number(y));
+    }
+    m_evCombo->setCurrentIndex(m_evCombo->count() - 1);
+}
+
+int KimutatasAblak::ev() const
+{
+    return m_listaEv != 0 ? m_listaEv : m_evCombo->currentText().toInt();
+}
+
+int KimutatasAblak::epitendoEv()
+{
+    m_listaEv = m_evCombo->currentText().toInt();
+    return m_listaEv;
+}
+
+void KimutatasAblak::evesMegjelenites(const std::function<void()>& elotte)
+{
+    m_evCombo->setEnabled(false);
+    browse()->RendezesMezo = QStringLiteral("HO");
+    browse()->RendezesIrany = QStringLiteral("ASC");
+    if (elotte) {
+        elotte();
+    }
+    Frissites();
+    m_evCombo->setEnabled(true);
+    grid()->setFocus();
 }
 
 void KimutatasAblak::enterNavigacio(QWidget* control)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
@@ -151,6 +152,28 @@ protected:
     // A control of the report (the year, a box): with Enter navigation on, Enter in it
     // moves to the next control and is swallowed.
     void enterNavigacio(QWidget* control);
+    // Ctrl+P: the record of the current row's partner in the partner editor, under
+    // PARTNER_MEGTEKINT; nothing without a row (null). A row without a partner is warned
+    // about when nelkule says so.
+    void partnerAdatlapMegnyitas(const int* ugyfelid, bool nelkule = true);
+    // exportOsszesen from the report's own totals, as its footer shows them: the value of
+    // the field's entry, an empty cell under the other columns.
+    static core::ExportOsszeg exportErtekek(const QString& field, const QList<std::pair<QString, QVariant>>& totals);
+
+    // A list by year: "Év kiválasztása:" and its choice (EvCombo) in the top strip; a change
+    // of the year rebuilds the list while the choice is enabled (from the first show on).
+    void evValasztas();
+    // The choice from the postings' years (this year when there are none), the newest chosen;
+    // nothing is built yet.
+    void evekBetoltese();
+    // The year of the last build, else the chosen one.
+    int ev() const;
+    // In GenerateQuery: the chosen year becomes the list's.
+    int epitendoEv();
+    // The show of a list by year: sorted by month and built with the choice held still (elotte
+    // runs before the build), then the grid in focus.
+    void evesMegjelenites(const std::function<void()>& elotte = {});
+
     // F12's menu "Egyéb funkciók:" and the grid's right-click menu "Tételhez kapcsolódó
     // műveletek:", each with its heading, for the report to fill.
     QMenu* egyebMenu() const { return m_egyebMenu; }
@@ -178,6 +201,8 @@ private:
     QMenu* m_egyebMenu = nullptr;
     QMenu* m_racsMenu = nullptr;
     QList<QObject*> m_enterVezerlok;
+    QComboBox* m_evCombo = nullptr;
+    int m_listaEv = 0;
 };
 
 namespace reports {

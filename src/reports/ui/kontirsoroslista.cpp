@@ -207,19 +207,8 @@ void TKontirsoroslistaForm::Megtekintes()
 
 void TKontirsoroslistaForm::PartnerAdatlap()
 {
-    const auto& editor = launchers::partnerSzerk();
     const KontirSor* s = aktualis();
-    if (!editor || !s || !core::Jogosultsag(u"PARTNER_MEGTEKINT"_s)) {
-        return;
-    }
-    if (s->ugyfelid <= 0) {
-        platform::messages().warning(u"Ehhez a tételhez nem tartozik partner!"_s);
-        return;
-    }
-    launchers::PartnerSzerkMezok fields;
-    fields.HivoForm = FormNev;
-    fields.ModositandoID = s->ugyfelid;
-    editor(fields, this);
+    partnerAdatlapMegnyitas(s ? &s->ugyfelid : nullptr);
 }
 
 std::unique_ptr<QDialog> TKontirsoroslistaForm::nyomtatasAblak()
@@ -237,20 +226,11 @@ std::unique_ptr<QDialog> TKontirsoroslistaForm::nyomtatasAblak()
 core::ExportOsszeg TKontirsoroslistaForm::exportOsszesen(const QString& field)
 {
     // The footer's signed totals as values, not the rows' plain sums; nothing elsewhere.
-    const auto value = [](const QVariant& v) { return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, v}; };
-    if (field == u"NETTO"_s) {
-        return value(QVariant::fromValue(m_osszesen.netto));
-    }
-    if (field == u"AFA"_s) {
-        return value(QVariant::fromValue(m_osszesen.afa));
-    }
-    if (field == u"BRUTTO"_s) {
-        return value(QVariant::fromValue(m_osszesen.brutto));
-    }
-    if (field == u"MENNYISEG"_s) {
-        return value(m_osszesen.mennyiseg);
-    }
-    return {core::ExportOsszeg::Mod::Ures, {}};
+    return exportErtekek(field,
+                         {{u"NETTO"_s, QVariant::fromValue(m_osszesen.netto)},
+                          {u"AFA"_s, QVariant::fromValue(m_osszesen.afa)},
+                          {u"BRUTTO"_s, QVariant::fromValue(m_osszesen.brutto)},
+                          {u"MENNYISEG"_s, m_osszesen.mennyiseg}});
 }
 
 QString TKontirsoroslistaForm::exportFajlnev()

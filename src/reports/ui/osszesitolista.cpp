@@ -218,17 +218,10 @@ std::unique_ptr<QDialog> TOsszesitolistaForm::nyomtatasAblak()
 core::ExportOsszeg TOsszesitolistaForm::exportOsszesen(const QString& field)
 {
     // The footer's signed totals as values, not the rows' plain sums; nothing elsewhere.
-    const auto value = [](const QVariant& v) { return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, v}; };
-    if (field == u"NETTO"_s) {
-        return value(QVariant::fromValue(m_osszesen.netto));
-    }
-    if (field == u"AFA"_s) {
-        return value(QVariant::fromValue(m_osszesen.afa));
-    }
-    if (field == u"BRUTTO"_s) {
-        return value(QVariant::fromValue(m_osszesen.brutto));
-    }
-    return {core::ExportOsszeg::Mod::Ures, {}};
+    return exportErtekek(field,
+                         {{u"NETTO"_s, QVariant::fromValue(m_osszesen.netto)},
+                          {u"AFA"_s, QVariant::fromValue(m_osszesen.afa)},
+                          {u"BRUTTO"_s, QVariant::fromValue(m_osszesen.brutto)}});
 }
 
 QString TOsszesitolistaForm::exportFajlnev()

@@ -60,47 +60,19 @@ TOsszesitolistaSzuresForm::TOsszesitolistaSzuresForm(OsszesitoKriteriumok& crite
     };
     lists = [](const QSqlDatabase& db, C& c) { reports::osszesitoListakFeltoltese(db, c); };
 
-    auto pickPartner = [this] {
-        FilterDialogBase::pickPartner(
-            m_ui->ugyfelnev, m_ui->ugyfelnevszurmod, reports::TorzsbolMod, this->criteria().KivalasztottPartnerID);
-    };
-    setPages(
-        m_ui->PageControl1,
-        {{pickPartner, [this] { SetFokuszTab1(); }}, {[this] { JogcimKeresesClick(); }, [this] { SetFokuszTab2(); }}});
-    QAction* tabAlap =
-        addWindowAction(this, u"ActTabAlap"_s, u"Alapadatok szerint"_s, QKeySequence(Qt::ALT | Qt::Key_A));
-    QAction* tabKontir =
-        addWindowAction(this, u"ActTabKontir"_s, u"Kontírozás szerint"_s, QKeySequence(Qt::ALT | Qt::Key_K));
-    connect(tabAlap, &QAction::triggered, this, [this] { m_ui->PageControl1->setCurrentIndex(0); });
-    connect(tabKontir, &QAction::triggered, this, [this] { m_ui->PageControl1->setCurrentIndex(1); });
-    // A change of the partner's name or mode, or of the event's mode, forgets the picked partner.
-    forgetPartnerOnChange(m_ui->ugyfelnev, {m_ui->ugyfelnevszurmod, m_ui->esemenyszurmod}, [this] {
-        this->criteria().KivalasztottPartnerID = 0;
-    });
-    connect(m_ui->PartnerKeresesButton, &QPushButton::clicked, this, pickPartner);
-    connect(m_ui->JogcimKeresesButton, &QPushButton::clicked, this, &TOsszesitolistaSzuresForm::JogcimKeresesClick);
-    addMemoButton(
-        m_ui->DatumMemoButton,
-        m_ui->datumtol,
-        m_ui->datumig,
-        [](const QDate& from, const QDate& to) {
-            session().KonyvelesIdoszakTol = from;
-            session().KonyvelesIdoszakIg = to;
-        },
-        u"A most megadott dátumok kerülnek felajánlásra a program újraindításáig!"_s);
-    addPeriodButton(m_ui->DatumIdoszakButton, m_ui->datumtol, m_ui->datumig);
+    setPostingPages(postingPages(
+        *m_ui,
+        reports::TorzsbolMod,
+        this->criteria().KivalasztottPartnerID,
+        [this] { SetFokuszTab1(); },
+        JogcimValasztasSzureshez));
 }
 
 TOsszesitolistaSzuresForm::~TOsszesitolistaSzuresForm() = default;
 
 void TOsszesitolistaSzuresForm::FormShow()
 {
-    m_ui->PageControl1->setCurrentIndex(0);
-    for (QPushButton* b : {m_ui->PartnerKeresesButton, m_ui->JogcimKeresesButton}) {
-        b->setFocusPolicy(session().EnterNavigacio ? Qt::NoFocus : Qt::StrongFocus);
-    }
-    m_ui->PartnerKeresesButton->setEnabled(bool(launchers::partnerValaszto()));
-    m_ui->JogcimKeresesButton->setEnabled(bool(launchers::jogcimTallozo()));
+    showPostingPages();
     bool vtsz = false;
     dbWork([&] {
         vtsz = common::CegBeallitasOlvas(database(Database::Company), u"VTSZ adatok rogzitese"_s, u"0"_s) == u"1"_s;
@@ -122,26 +94,4 @@ void TOsszesitolistaSzuresForm::SetFokuszTab1()
 {
     const QString field = platform::Settings::read(true, u"Beállítások"_s, u"Szűrés felajánlás mező"_s, u"DATUM"_s);
     (field == u"UGYFELNEV"_s ? static_cast<QWidget*>(m_ui->ugyfelnev) : m_ui->datumtol)->setFocus();
-}
-
-void TOsszesitolistaSzuresForm::SetFokuszTab2()
-{
-    const bool gyorskod =
-        platform::Settings::read(true, u"Beállítások"_s, u"Jogcímnél gyorskód preferálása"_s, u"1"_s) == u"1"_s;
-    (gyorskod ? m_ui->gyorskod : m_ui->jogcimneve)->setFocus();
-}
-
-void TOsszesitolistaSzuresForm::JogcimKeresesClick()
-{
-    const std::optional<postings::Jogcim> chosen =
-        JogcimValasztasSzureshez(this, m_ui->gyorskod->hasFocus(), m_ui->jogcimneve->hasFocus());
-    if (!chosen) {
-        return;
-    }
-    setPickedTitle(m_ui->gyorskod,
-                   m_ui->gyorskodszurmod,
-                   m_ui->jogcimneve,
-                   m_ui->jogcimneveszurmod,
-                   chosen->gyorskod,
-                   chosen->megnevezes);
 }

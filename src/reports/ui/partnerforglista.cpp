@@ -188,15 +188,8 @@ void TPartnerForgListaForm::Megtekintes()
 
 void TPartnerForgListaForm::PartnerAdatlap()
 {
-    const auto& editor = launchers::partnerSzerk();
     const PartnerForgSor* s = aktualis();
-    if (!editor || !s || !core::Jogosultsag(u"PARTNER_MEGTEKINT"_s)) {
-        return;
-    }
-    launchers::PartnerSzerkMezok fields;
-    fields.HivoForm = FormNev;
-    fields.ModositandoID = s->ugyfelid;
-    editor(fields, this);
+    partnerAdatlapMegnyitas(s ? &s->ugyfelid : nullptr, false);
 }
 
 std::unique_ptr<QDialog> TPartnerForgListaForm::nyomtatasAblak()

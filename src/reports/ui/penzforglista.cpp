@@ -289,19 +289,8 @@ void TPenzforgListaForm::Megtekintes()
 
 void TPenzforgListaForm::PartnerAdatlap()
 {
-    const auto& editor = launchers::partnerSzerk();
     const PenzforgSor* s = aktualis();
-    if (!editor || !s || !core::Jogosultsag(u"PARTNER_MEGTEKINT"_s)) {
-        return;
-    }
-    if (s->ugyfelid <= 0) {
-        platform::messages().warning(u"Ehhez a tételhez nem tartozik partner!"_s);
-        return;
-    }
-    launchers::PartnerSzerkMezok fields;
-    fields.HivoForm = FormNev;
-    fields.ModositandoID = s->ugyfelid;
-    editor(fields, this);
+    partnerAdatlapMegnyitas(s ? &s->ugyfelid : nullptr);
 }
 
 void TPenzforgListaForm::NaponBeluliAtrendezesMeghivasa(const QString& direction)
@@ -363,19 +352,10 @@ core::ExportTabla TPenzforgListaForm::exportTabla()
 core::ExportOsszeg TPenzforgListaForm::exportOsszesen(const QString& field)
 {
     // The list's own totals, as the footer shows them, and nothing under the other columns.
-    const auto value = [](common::Money m) {
-        return core::ExportOsszeg{core::ExportOsszeg::Mod::Ertek, QVariant::fromValue(m)};
-    };
-    if (field == u"BEVETEL"_s) {
-        return value(m_osszesen.SumBevetel);
-    }
-    if (field == u"KIADAS"_s) {
-        return value(m_osszesen.SumKiadas);
-    }
-    if (field == u"CALCEGYENLEG"_s) {
-        return value(m_osszesen.egyenleg());
-    }
-    return {core::ExportOsszeg::Mod::Ures, {}};
+    return exportErtekek(field,
+                         {{u"BEVETEL"_s, QVariant::fromValue(m_osszesen.SumBevetel)},
+                          {u"KIADAS"_s, QVariant::fromValue(m_osszesen.SumKiadas)},
+                          {u"CALCEGYENLEG"_s, QVariant::fromValue(m_osszesen.egyenleg())}});
 }
 
 QString TPenzforgListaForm::exportFajlnev()

@@ -24,15 +24,12 @@ public:
     ~TPenzforgSzuresForm() override;
 
     void SetFokuszTab1();
-    void SetFokuszTab2();
 
 protected:
     void FormShow() override;
     void showFocus() override { SetFokuszTab1(); }
 
 private:
-    void JogcimKeresesClick();
-
     std::unique_ptr<Ui::TPenzforgSzuresForm> m_ui;
     QStandardItemModel* m_events;
 };
