@@ -1,5 +1,6 @@
 #include "formstyle.h"
 
+#include "browserows.h"
 #include "session.h"
 
 #include <QApplication>
@@ -130,5 +131,30 @@ void SzinekBeallitasa(QWidget* form)
     }
     for (QTableView* g : form->findChildren<QTableView*>()) {
         RacsBetutipus(g);
+    }
+}
+
+namespace {
+
+int bgr(const QColor& c)
+{
+    return c.red() + c.green() * 256 + c.blue() * 65536;
+}
+
+} // namespace
+
+void bevetelKiadasFejlec(const QString& field, BrowseCellStyle& s)
+{
+    const Session& ses = session();
+    if (field.startsWith(u"BEV")) {
+        s.background = ses.BevetelOszlopSzin;
+        if (bgr(ses.BevetelOszlopSzin) == 13696479) {
+            s.text = QColor(0, 128, 0);
+        }
+    } else if (field.startsWith(u"KIA")) {
+        s.background = ses.KiadasOszlopSzin;
+        if (bgr(ses.KiadasOszlopSzin) == 14671871) {
+            s.text = QColor(204, 0, 0);
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 class QTableView;
 class QWidget;
+struct BrowseCellStyle;
 
 // The program's name, as the main window's header and the about box show it.
 inline const QString programTitle = QStringLiteral("KALVORINTA Stelvarodnik");
@@ -38,6 +39,11 @@ void RacsBetutipus(QTableView* grid);
 // session) leaves the widget as it is.
 void fillBackground(QWidget* w, const QColor& c);
 void setTextColour(QWidget* w, const QColor& c);
+
+// A register's column title by its field: the income columns ("BEV...") in the session's
+// income colour, the expense columns ("KIA...") in its expense colour, each default colour
+// with its own darker text; other titles stay as they are.
+void bevetelKiadasFejlec(const QString& field, BrowseCellStyle& s);
 
 // The font families of the grids; Linux has neither Tahoma nor Arial, fontconfig picks
 // the nearest installed face.

@@ -4,6 +4,7 @@
 #include "common/sql.h"
 #include "connections.h"
 #include "excelmentes.h"
+#include "formstyle.h"
 #include "hibakezeles.h"
 #include "konyveles.h"
 #include "konyvelesszuresform.h"
@@ -50,11 +51,6 @@ TKonyvelesnyilvForm::Nyomtatas& listaHook()
 {
     static TKonyvelesnyilvForm::Nyomtatas h;
     return h;
-}
-
-int bgr(const QColor& c)
-{
-    return c.red() + c.green() * 256 + c.blue() * 65536;
 }
 
 using Column = PostingRegisterModel::Column;
@@ -181,19 +177,7 @@ TKonyvelesnyilvForm::TKonyvelesnyilvForm(postings::PostingCriteria& criteria, QW
         }
     };
     m_rows->headerStyle = [this](int column, BrowseCellStyle& s) {
-        const QString field = m_rows->columns()[column].field;
-        const Session& ses = session();
-        if (field.startsWith(u"BEV"_s)) {
-            s.background = ses.BevetelOszlopSzin;
-            if (bgr(ses.BevetelOszlopSzin) == 13696479) {
-                s.text = QColor(0, 128, 0);
-            }
-        } else if (field.startsWith(u"KIA"_s)) {
-            s.background = ses.KiadasOszlopSzin;
-            if (bgr(ses.KiadasOszlopSzin) == 14671871) {
-                s.text = QColor(204, 0, 0);
-            }
-        }
+        bevetelKiadasFejlec(m_rows->columns()[column].field, s);
     };
 
     connect(m_ui->UjAct, &QAction::triggered, this, &TKonyvelesnyilvForm::UjTetel);

@@ -3,6 +3,7 @@
 #include "connections.h"
 #include "eveslistanyomt.h"
 #include "eveslistaszures.h"
+#include "formstyle.h"
 #include "konyveles.h"
 #include "messages/messages.h"
 #include "session.h"
@@ -20,11 +21,6 @@ using reports::EvesSor;
 namespace {
 
 const QString beallitasok = u"Beállítások"_s;
-
-int bgr(const QColor& c)
-{
-    return c.red() + c.green() * 256 + c.blue() * 65536;
-}
 
 struct Oszlop
 {
@@ -74,6 +70,7 @@ TEvesListaForm::TEvesListaForm(Kriteriumok& criteria, QWidget* parent)
     , m_rows(static_cast<EvesSorok*>(rows()))
 {
     m_ui->setupUi(this);
+    szuro<TEvesListaSzuresForm>(m_criteria);
     setHelpTopic(u"eveslista.htm"_s);
     Jellemzok j;
     j.cim = u"Éves összesítő lista"_s;
@@ -94,19 +91,7 @@ TEvesListaForm::TEvesListaForm(Kriteriumok& criteria, QWidget* parent)
     footer();
 
     m_rows->headerStyle = [this](int column, BrowseCellStyle& s) {
-        const QString field = m_rows->columns()[column].field;
-        const Session& ses = session();
-        if (field.startsWith(u"BEV"_s)) {
-            s.background = ses.BevetelOszlopSzin;
-            if (bgr(ses.BevetelOszlopSzin) == 13696479) {
-                s.text = QColor(0, 128, 0);
-            }
-        } else if (field.startsWith(u"KIA"_s)) {
-            s.background = ses.KiadasOszlopSzin;
-            if (bgr(ses.KiadasOszlopSzin) == 14671871) {
-                s.text = QColor(204, 0, 0);
-            }
-        }
+        bevetelKiadasFejlec(m_rows->columns()[column].field, s);
     };
 }
 
@@ -169,17 +154,6 @@ void TEvesListaForm::NyitoZaroClick()
     }
     platform::Settings::write(true, beallitasok, reports::NyitoZaroKulcs, m_nyitoZaro->isChecked() ? u"1"_s : u"0"_s);
     Frissites();
-}
-
-bool TEvesListaForm::SzuresAblak()
-{
-    TEvesListaSzuresForm f(m_criteria, this);
-    return f.exec() == QDialog::Accepted;
-}
-
-void TEvesListaForm::SzuresTorlese()
-{
-    m_criteria.SzuresTorlese();
 }
 
 std::unique_ptr<QDialog> TEvesListaForm::nyomtatasAblak()

@@ -36,8 +36,6 @@ public:
 protected:
     void FormShow() override;
     void GenerateQuery() override;
-    bool SzuresAblak() override;
-    void SzuresTorlese() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;
     core::ExportTabla exportTabla() override;
     QString exportFajlnev() override;

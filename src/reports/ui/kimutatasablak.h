@@ -49,6 +49,7 @@ class QMenu;
 //     {
 //         m_ui->setupUi(this);
 //         keret({u"Valami lista"_s, u"VALAMI_LISTANYOMTATAS"_s, u"ValamiNyomtForm"_s, 952});
+//         szuro<TValamiSzuresForm>(m_criteria);
 //         m_stream = new StreamedRows<Sor>(m_rows, readSor, this);
 //         setStream(m_stream); // or read synchronously in GenerateQuery through olvasas()
 //     }
@@ -59,7 +60,6 @@ class QMenu;
 //         m_stream->setTotals<Osszesen>(...);
 //         m_stream->start(dataModule().mainName(), u"_Valami"_s, e.rowsSql, e.values);
 //     }
-//     bool TValamiListaForm::SzuresAblak() { TValamiSzuresForm f(m_criteria, this); return f.exec() == Accepted; }
 //
 // and its launcher: reports::KimutatasInditas<TValamiListaForm, TValamiSzuresForm>(parent, right, start).
 class KimutatasAblak : public RegisterDialog
@@ -105,11 +105,27 @@ protected:
 
     // The report's part.
     virtual void GenerateQuery() = 0;
+    // The report's filter, after the form is set up: F4 opens Szuro (a dialog over the
+    // criteria), Shift+F4 runs the criteria's SzuresTorlese; the criteria outlive the window.
+    template <class Szuro, class Kriteriumok>
+    void szuro(Kriteriumok& criteria)
+    {
+        m_szuroAblak = [this, &criteria] {
+            Szuro f(criteria, this);
+            return f.exec() == QDialog::Accepted;
+        };
+        m_szuresTorlese = [&criteria] { criteria.SzuresTorlese(); };
+    }
     // F4: the filter dialog over the criteria; true when it closed with OK.
-    virtual bool SzuresAblak() { return false; }
+    virtual bool SzuresAblak() { return m_szuroAblak && m_szuroAblak(); }
     // Shift+F4 and the link: the criteria to their defaults, then a rebuild from the first row.
     virtual void SzuresKikapcsolasa();
-    virtual void SzuresTorlese() {}
+    virtual void SzuresTorlese()
+    {
+        if (m_szuresTorlese) {
+            m_szuresTorlese();
+        }
+    }
     virtual void Megtekintes() {}
     virtual void PartnerAdatlap() {}
     virtual std::unique_ptr<QDialog> nyomtatasAblak() { return nullptr; }
@@ -146,6 +162,14 @@ protected:
     // A read of the rows on the window's thread: a database error goes through the core's
     // recovery (one message) and sikertelenEpites; false then.
     bool olvasas(const std::function<void()>& work);
+
+    // The report's row under the cursor, or null.
+    template <class Row>
+    const Row* aktualisSor(const TypedRowModel<Row>* rows) const
+    {
+        const int r = browse()->currentRow();
+        return r >= 0 && r < rows->rowCount() ? &rows->rowAt(r) : nullptr;
+    }
 
     // The report's controls in the top strip, after the caption.
     QHBoxLayout* felsoSav() const { return m_felsoSav; }
@@ -203,6 +227,8 @@ private:
     QList<QObject*> m_enterVezerlok;
     QComboBox* m_evCombo = nullptr;
     int m_listaEv = 0;
+    std::function<bool()> m_szuroAblak;
+    std::function<void()> m_szuresTorlese;
 };
 
 namespace reports {

@@ -70,6 +70,7 @@ TKontirsoroslistaForm::TKontirsoroslistaForm(Kriteriumok& criteria, QWidget* par
     , m_stream(new StreamedRows<KontirSor>(m_rows, reports::kontirSorOlvasas, this))
 {
     m_ui->setupUi(this);
+    szuro<TKonyvelesSzuresForm>(m_criteria);
     setHelpTopic(u"kontirsoroslista.htm"_s);
     Jellemzok j;
     j.cim = cim;
@@ -166,19 +167,7 @@ QList<KontirSor> TKontirsoroslistaForm::sorokSorrendben()
 
 const KontirSor* TKontirsoroslistaForm::aktualis() const
 {
-    const int r = browse()->currentRow();
-    return r >= 0 && r < m_rows->rowCount() ? &m_rows->rowAt(r) : nullptr;
-}
-
-bool TKontirsoroslistaForm::SzuresAblak()
-{
-    TKonyvelesSzuresForm f(m_criteria, this);
-    return f.exec() == QDialog::Accepted;
-}
-
-void TKontirsoroslistaForm::SzuresTorlese()
-{
-    m_criteria.SzuresTorlese();
+    return aktualisSor(m_rows);
 }
 
 void TKontirsoroslistaForm::Megtekintes()

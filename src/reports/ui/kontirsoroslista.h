@@ -39,8 +39,6 @@ public:
 protected:
     void FormShow() override;
     void GenerateQuery() override;
-    bool SzuresAblak() override;
-    void SzuresTorlese() override;
     void Megtekintes() override;
     void PartnerAdatlap() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;

@@ -65,6 +65,7 @@ TOsszesitolistaForm::TOsszesitolistaForm(Kriteriumok& criteria, QWidget* parent,
           m_rows, [mod](const QSqlQuery& q) { return reports::osszesitoSorOlvasas(q, mod); }, this))
 {
     m_ui->setupUi(this);
+    szuro<TOsszesitolistaSzuresForm>(m_criteria);
     setWindowTitle(reports::osszesitoCim(mod));
     setHelpTopic(u"osszesitolista.htm"_s);
     Jellemzok j;
@@ -160,19 +161,7 @@ void TOsszesitolistaForm::sikertelenEpites()
 
 const OsszesitoSor* TOsszesitolistaForm::aktualis() const
 {
-    const int r = browse()->currentRow();
-    return r >= 0 && r < m_rows->rowCount() ? &m_rows->rowAt(r) : nullptr;
-}
-
-bool TOsszesitolistaForm::SzuresAblak()
-{
-    TOsszesitolistaSzuresForm f(m_criteria, this);
-    return f.exec() == QDialog::Accepted;
-}
-
-void TOsszesitolistaForm::SzuresTorlese()
-{
-    m_criteria.SzuresTorlese();
+    return aktualisSor(m_rows);
 }
 
 postings::PostingCriteria TOsszesitolistaForm::lebontas(const OsszesitoSor& row)

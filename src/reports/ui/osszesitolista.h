@@ -37,8 +37,6 @@ public:
 protected:
     void FormShow() override;
     void GenerateQuery() override;
-    bool SzuresAblak() override;
-    void SzuresTorlese() override;
     void Megtekintes() override;
     std::unique_ptr<QDialog> nyomtatasAblak() override;
     core::ExportOsszeg exportOsszesen(const QString& field) override;

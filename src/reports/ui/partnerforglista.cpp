@@ -63,6 +63,7 @@ TPartnerForgListaForm::TPartnerForgListaForm(Kriteriumok& criteria, QWidget* par
 {
     m_criteria.SzamlaTipus = tipusOf(SzamlaTipus);
     m_ui->setupUi(this);
+    szuro<TPartnerForgSzuresForm>(m_criteria);
     const QString cim = reports::partnerForgCim(m_criteria.SzamlaTipus);
     setWindowTitle(cim);
     setHelpTopic(u"partnerforglista.htm"_s);
@@ -157,19 +158,7 @@ void TPartnerForgListaForm::sikertelenEpites()
 
 const PartnerForgSor* TPartnerForgListaForm::aktualis() const
 {
-    const int r = browse()->currentRow();
-    return r >= 0 && r < m_rows->rowCount() ? &m_rows->rowAt(r) : nullptr;
-}
-
-bool TPartnerForgListaForm::SzuresAblak()
-{
-    TPartnerForgSzuresForm f(m_criteria, this);
-    return f.exec() == QDialog::Accepted;
-}
-
-void TPartnerForgListaForm::SzuresTorlese()
-{
-    m_criteria.SzuresTorlese();
+    return aktualisSor(m_rows);
 }
 
 void TPartnerForgListaForm::Megtekintes()

@@ -71,6 +71,7 @@ TPenzforgListaForm::TPenzforgListaForm(Kriteriumok& criteria, QWidget* parent)
     , m_stream(new StreamedRows<PenzforgSor>(m_rows, reports::readPenzforgSor, this))
 {
     m_ui->setupUi(this);
+    szuro<TPenzforgSzuresForm>(m_criteria);
     setHelpTopic(u"penzforglista.htm"_s);
     Jellemzok j;
     j.cim = cim;
@@ -243,8 +244,7 @@ QList<PenzforgSor> TPenzforgListaForm::sorokSorrendben()
 
 const PenzforgSor* TPenzforgListaForm::aktualis() const
 {
-    const int r = browse()->currentRow();
-    return r >= 0 && r < m_rows->rowCount() ? &m_rows->rowAt(r) : nullptr;
+    return aktualisSor(m_rows);
 }
 
 void TPenzforgListaForm::helyValtozas()
@@ -253,17 +253,6 @@ void TPenzforgListaForm::helyValtozas()
         PozicionalandoID = s->id;
     }
     Frissites();
-}
-
-bool TPenzforgListaForm::SzuresAblak()
-{
-    TPenzforgSzuresForm f(m_criteria, this);
-    return f.exec() == QDialog::Accepted;
-}
-
-void TPenzforgListaForm::SzuresTorlese()
-{
-    m_criteria.SzuresTorlese();
 }
 
 void TPenzforgListaForm::SzuresKikapcsolasa()

@@ -48,8 +48,6 @@ public:
 protected:
     void FormShow() override;
     void GenerateQuery() override;
-    bool SzuresAblak() override;
-    void SzuresTorlese() override;
     void SzuresKikapcsolasa() override;
     void Megtekintes() override;
     void PartnerAdatlap() override;
