@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "common/text.h"
 #include "dbservices.h"
+#include "feladasablak.h"
 #include "feladasfajl.h"
 #include "messages/messages.h"
 #include "session.h"
@@ -27,48 +28,6 @@ const QString AnykKulcs = u"ÁNYK program útvonala"_s;
 const QString FuttatasKulcs = u"ÁNYK futtatása"_s;
 const QString UgyintezoKulcs = u"A60 bevallás ugyintezo"_s;
 const QString TelefonKulcs = u"A60 bevallás ugyintezo telefon"_s;
-
-// A key that asks for the file dialog in a path field: typing, not moving or a shortcut.
-bool tallozoBillentyu(const QKeyEvent* k)
-{
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-        return false;
-    }
-    switch (k->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-    case Qt::Key_F4:
-        return true;
-    default:
-        return !k->text().isEmpty() && k->text().at(0).isPrint();
-    }
-}
-
-// The hourglass and the progress window without its bar while the file is written.
-class Folyamatban
-{
-public:
-    explicit Folyamatban(QWidget* w)
-        : m_w(w)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        StatusWindow::progress().start();
-        StatusWindow::progress().setText(u"Adatok feladása folyamatban"_s);
-        m_w->setEnabled(false);
-    }
-    ~Folyamatban()
-    {
-        m_w->setEnabled(true);
-        StatusWindow::progress().finish();
-        QApplication::restoreOverrideCursor();
-    }
-    Folyamatban(const Folyamatban&) = delete;
-    Folyamatban& operator=(const Folyamatban&) = delete;
-
-private:
-    QWidget* m_w;
-};
 
 QString perjellel(QString mappa)
 {
@@ -201,7 +160,7 @@ bool Ta60feladasForm::ImportFajlElkeszitese()
     a.ugyintezo = m_ui->EditUgyintezo->text();
     a.telefon = m_ui->EditTelefon->text();
     bool kesz = false;
-    Folyamatban f(this);
+    FeladasFolyamatban f(this);
     dbWork([&] { kesz = A60ImportFajlElkeszitese(database(Database::Company), a, m_ui->EditUtvonal->text()); });
     return kesz;
 }

@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "dbservices.h"
 #include "eafaimport.h"
+#include "feladasablak.h"
 #include "messages/messages.h"
 #include "mezoazon.h"
 #include "rights.h"
@@ -36,47 +37,6 @@ const QString futtatasKulcs = u"ÁNYK futtatása"_s;
 const QString ugyintezoKulcs = u"ÁFA bevallás ugyintezo"_s;
 const QString telefonKulcs = u"ÁFA bevallás ugyintezo telefon"_s;
 const QString helysegKulcs = u"ÁFA bevallás helység"_s;
-
-// A key that asks for the file dialog in the path fields: typing, not moving or a shortcut.
-bool tallozoBillentyu(const QKeyEvent* k)
-{
-    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-        return false;
-    }
-    switch (k->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Delete:
-    case Qt::Key_Backspace:
-    case Qt::Key_F4:
-        return true;
-    default:
-        return !k->text().isEmpty() && k->text().at(0).isPrint();
-    }
-}
-
-class HomokOra
-{
-public:
-    explicit HomokOra(QWidget* w)
-        : m_w(w)
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        StatusWindow::progress().start();
-        StatusWindow::progress().setText(u"Adatok feladása folyamatban"_s);
-        m_w->setEnabled(false);
-    }
-    ~HomokOra()
-    {
-        m_w->setEnabled(true);
-        StatusWindow::progress().finish();
-        QApplication::restoreOverrideCursor();
-        // The progress window took the activation; the digest field's focus needs it back.
-        m_w->window()->activateWindow();
-    }
-
-private:
-    QWidget* m_w;
-};
 
 } // namespace
 
@@ -356,7 +316,7 @@ bool TAbevFeladasForm::ANYKImportFajlElkeszitese()
     if (!dbWork([&] { a = feladasAdatok(m_idoszak, *m_ui); })) {
         return false;
     }
-    HomokOra h(this);
+    FeladasFolyamatban h(this);
     return taxreturns::ANYKImportFajlElkeszitese(
         database(Database::Company), a, m_ui->EditUtvonal->text(), GetImportFileExtension(), MezoTerkepMappa());
 }
@@ -371,7 +331,7 @@ bool TAbevFeladasForm::EAFAImportFajlElkeszitese()
     }
     QString hash;
     {
-        HomokOra h(this);
+        FeladasFolyamatban h(this);
         if (!taxreturns::EAFAImportFajlElkeszitese(database(Database::Company), a, m_ui->EditUtvonal->text(), hash)) {
             return false;
         }
